@@ -1,0 +1,2 @@
+// Anchor of the shared engine library; its code comes from the subsystem archives.
+extern "C" const char* tessaroVersion() { return "0.1"; }
