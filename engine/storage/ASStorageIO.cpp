@@ -1,0 +1,3 @@
+#include "ASStorageIO.h"
+
+ASStorageIO::~ASStorageIO() = default;
