@@ -1,0 +1,6 @@
+#include "ASCodecADPCMMSMeta.h"
+
+ASCodecADPCMMSMeta::ASCodecADPCMMSMeta(ASCodecID codecID) : ASCodeS16LEMeta(codecID)
+{
+    setName("ADPCM-MS");
+}

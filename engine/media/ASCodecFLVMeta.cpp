@@ -1,0 +1,6 @@
+#include "ASCodecFLVMeta.h"
+
+ASCodecFLVMeta::ASCodecFLVMeta(ASCodecID codecID) : ASCodecMPEG4Meta(codecID)
+{
+    setName("FLV");
+}

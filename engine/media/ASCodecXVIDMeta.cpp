@@ -1,0 +1,6 @@
+#include "ASCodecXVIDMeta.h"
+
+ASCodecXVIDMeta::ASCodecXVIDMeta(ASCodecID codecID) : ASCodecMPEG4Meta(codecID)
+{
+    setName("XVID");
+}

@@ -1,0 +1,8 @@
+#include "ASFormatAACMeta.h"
+
+ASFormatAACMeta::ASFormatAACMeta(ASFormatID formatID)
+    : ASFormatMeta(formatID, "AAC", "aac", "aac",
+                   {ASCodecIDAAC},
+                   {})
+{
+}

@@ -1,0 +1,8 @@
+#include "ASFormatALACMeta.h"
+
+ASFormatALACMeta::ASFormatALACMeta(ASFormatID formatID)
+    : ASFormatMeta(formatID, "FLAC", "flac", "flac",
+                   {ASCodecIDFLAC},
+                   {})
+{
+}

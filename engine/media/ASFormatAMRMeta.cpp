@@ -1,0 +1,8 @@
+#include "ASFormatAMRMeta.h"
+
+ASFormatAMRMeta::ASFormatAMRMeta(ASFormatID formatID)
+    : ASFormatMeta(formatID, "AMR", "amr", "amr",
+                   {ASCodecIDAMRNB, ASCodecIDAMRWB},
+                   {})
+{
+}

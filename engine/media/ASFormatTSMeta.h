@@ -1,0 +1,9 @@
+#pragma once
+
+#include "ASFormatMeta.h"
+
+// The TS container.
+class ASFormatTSMeta : public ASFormatMeta {
+public:
+    explicit ASFormatTSMeta(ASFormatID formatID = ASFormatIDTS);
+};

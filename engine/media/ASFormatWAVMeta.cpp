@@ -1,0 +1,8 @@
+#include "ASFormatWAVMeta.h"
+
+ASFormatWAVMeta::ASFormatWAVMeta(ASFormatID formatID)
+    : ASFormatMeta(formatID, "WAV", "wav", "wav",
+                   {ASCodecIDADPCMIMAWAV, ASCodecIDADPCMMS},
+                   {})
+{
+}
