@@ -1,0 +1,8 @@
+#include "ASDeinterlaceParameter.h"
+
+ASDeinterlaceParameter::ASDeinterlaceParameter() : ASFilterParameter("yadif", ASFilterParameterTypeDeinterlace) {}
+
+const char* ASDeinterlaceParameter::args() const
+{
+    return formatArgs("yadif");
+}

@@ -1,0 +1,7 @@
+#pragma once
+
+// The kind of frames a filter graph carries.
+enum ASFilterType : int {
+    ASFilterTypeVideo = 0,
+    ASFilterTypeAudio = 1,
+};

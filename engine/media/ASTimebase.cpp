@@ -1,0 +1,3 @@
+#include "ASTimebase.h"
+
+const int64_t ASTimebase = 1000000;
