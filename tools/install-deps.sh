@@ -14,6 +14,7 @@ packages=(
   libgtest-dev libgmock-dev
   clang libclang-rt-14-dev
   python3 xvfb xauth
+  fonts-dejavu-core
 )
 
 missing=()

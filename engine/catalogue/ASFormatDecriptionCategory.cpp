@@ -1,0 +1,207 @@
+#include "ASFormatDecriptionCategory.h"
+
+#include <algorithm>
+#include <cstring>
+#include <utility>
+
+#include "ASFormatDescription.h"
+#include "ASStorage.h"
+
+namespace {
+
+const char* const kClassName = "ASFormatDecriptionCategory";
+
+void copyText(char* buffer, size_t size, const char* text)
+{
+    memset(buffer, 0, size);
+    if (text)
+        strncpy(buffer, text, size - 1);
+}
+
+template <class T>
+T* entryAt(const std::vector<T*>& list, int index)
+{
+    if (index < 0 || index >= static_cast<int>(list.size()))
+        return nullptr;
+    return list[static_cast<size_t>(index)];
+}
+
+} // namespace
+
+ASFormatDecriptionCategory::ASFormatDecriptionCategory(ASFormatDecriptionCategory* superCategory)
+    : m_superCategory(superCategory)
+{
+}
+
+ASFormatDecriptionCategory::ASFormatDecriptionCategory(const char* name, const char* description, int64_t faceID,
+                                                       ASFormatDecriptionCategory* superCategory)
+    : m_superCategory(superCategory), m_faceID(faceID)
+{
+    setName(name);
+    setDescription(description);
+}
+
+ASFormatDecriptionCategory::ASFormatDecriptionCategory(const ASFormatDecriptionCategory& other)
+    : ASObject(other), ASStorageObject(other), m_superCategory(other.m_superCategory), m_faceID(other.m_faceID)
+{
+    memcpy(m_name, other.m_name, sizeof(m_name));
+    memcpy(m_description, other.m_description, sizeof(m_description));
+    appendCopiesOf(other);
+}
+
+ASFormatDecriptionCategory& ASFormatDecriptionCategory::operator=(const ASFormatDecriptionCategory& other)
+{
+    if (this == &other)
+        return *this;
+    // Copy first: `other` may live inside this node's own subtree.
+    ASFormatDecriptionCategory replica(other);
+    clearChildren();
+    memcpy(m_name, replica.m_name, sizeof(m_name));
+    memcpy(m_description, replica.m_description, sizeof(m_description));
+    m_faceID = replica.m_faceID;
+    m_descriptions.swap(replica.m_descriptions);
+    m_subCategories.swap(replica.m_subCategories);
+    for (ASFormatDecriptionCategory* category : m_subCategories)
+        category->setSuperCategory(this);
+    return *this;
+}
+
+ASFormatDecriptionCategory::~ASFormatDecriptionCategory() { clearChildren(); }
+
+void ASFormatDecriptionCategory::setName(const char* name) { copyText(m_name, sizeof(m_name), name); }
+
+void ASFormatDecriptionCategory::setDescription(const char* description)
+{
+    copyText(m_description, sizeof(m_description), description);
+}
+
+int ASFormatDecriptionCategory::getNumOfSubCategories() const { return static_cast<int>(m_subCategories.size()); }
+
+ASFormatDecriptionCategory* ASFormatDecriptionCategory::getDecriptionCategoryWith(int index) const
+{
+    return entryAt(m_subCategories, index);
+}
+
+int ASFormatDecriptionCategory::getNumOfFormatDescriptions() const { return static_cast<int>(m_descriptions.size()); }
+
+ASFormatDescription* ASFormatDecriptionCategory::getDescriptionWith(int index) const
+{
+    return entryAt(m_descriptions, index);
+}
+
+void ASFormatDecriptionCategory::addCategory(ASFormatDecriptionCategory* category)
+{
+    if (category)
+        m_subCategories.push_back(category);
+}
+
+void ASFormatDecriptionCategory::addDescription(ASFormatDescription& description)
+{
+    m_descriptions.push_back(&description);
+}
+
+void ASFormatDecriptionCategory::removeCategory(ASFormatDecriptionCategory* category)
+{
+    auto it = std::find(m_subCategories.begin(), m_subCategories.end(), category);
+    if (it == m_subCategories.end())
+        return;
+    m_subCategories.erase(it);
+    category->release();
+}
+
+void ASFormatDecriptionCategory::removeDescription(int index)
+{
+    ASFormatDescription* doomed = entryAt(m_descriptions, index);
+    if (!doomed)
+        return;
+    m_descriptions.erase(m_descriptions.begin() + index);
+    doomed->release();
+}
+
+void ASFormatDecriptionCategory::moveDescription(int a, int b)
+{
+    if (entryAt(m_descriptions, a) && entryAt(m_descriptions, b))
+        std::swap(m_descriptions[static_cast<size_t>(a)], m_descriptions[static_cast<size_t>(b)]);
+}
+
+void ASFormatDecriptionCategory::combineCategory(const ASFormatDecriptionCategory* other)
+{
+    if (other)
+        appendCopiesOf(*other);
+}
+
+void ASFormatDecriptionCategory::copyCategory(int) {}
+
+void ASFormatDecriptionCategory::copyDescription(int) {}
+
+void ASFormatDecriptionCategory::clearChildren()
+{
+    for (ASFormatDecriptionCategory* category : m_subCategories)
+        category->release();
+    for (ASFormatDescription* description : m_descriptions)
+        description->release();
+    m_subCategories.clear();
+    m_descriptions.clear();
+}
+
+void ASFormatDecriptionCategory::appendCopiesOf(const ASFormatDecriptionCategory& other)
+{
+    // Snapshots keep combining a node with itself from running forever.
+    const std::vector<ASFormatDecriptionCategory*> categories = other.m_subCategories;
+    const std::vector<ASFormatDescription*> descriptions = other.m_descriptions;
+    for (const ASFormatDecriptionCategory* category : categories) {
+        auto* copy = new ASFormatDecriptionCategory(*category);
+        copy->setSuperCategory(this);
+        m_subCategories.push_back(copy);
+    }
+    for (const ASFormatDescription* description : descriptions)
+        m_descriptions.push_back(new ASFormatDescription(*description));
+}
+
+bool ASFormatDecriptionCategory::readFromStorage(ASStorage* storage, int index)
+{
+    const std::string section = sectionName(kClassName, index);
+    if (!storage || !storage->startReadSection(section.c_str()))
+        return false;
+    m_faceID = static_cast<int64_t>(storage->readIntForKey("m_faceID"));
+    storage->readStringForKey("m_name", m_name, kNameSize);
+    storage->readStringForKey("m_description", m_description, kDescriptionSize);
+    // A damaged file may hold texts without a terminator.
+    m_name[kNameSize - 1] = '\0';
+    m_description[kDescriptionSize - 1] = '\0';
+
+    for (int k = 0;; ++k) {
+        auto* category = new ASFormatDecriptionCategory(this);
+        if (!category->readFromStorage(storage, k)) {
+            category->release();
+            break;
+        }
+        m_subCategories.push_back(category);
+    }
+    for (int k = 0;; ++k) {
+        auto* description = new ASFormatDescription();
+        if (!description->readFromStorage(storage, k)) {
+            description->release();
+            break;
+        }
+        m_descriptions.push_back(description);
+    }
+    storage->endReadSection(section.c_str());
+    return true;
+}
+
+void ASFormatDecriptionCategory::writeToStorage(ASStorage* storage, int index)
+{
+    if (!storage)
+        return;
+    const std::string section = sectionName(kClassName, index);
+    storage->startSection(section.c_str());
+    storage->writeIntForKey("m_faceID", static_cast<uint64_t>(m_faceID));
+    storage->writeStringForKey("m_name", m_name, kNameSize);
+    storage->writeStringForKey("m_description", m_description, kDescriptionSize);
+    for (size_t k = 0; k < m_subCategories.size(); ++k)
+        m_subCategories[k]->writeToStorage(storage, static_cast<int>(k));
+    for (size_t k = 0; k < m_descriptions.size(); ++k)
+        m_descriptions[k]->writeToStorage(storage, static_cast<int>(k));
+    storage->endSection(section.c_str());
+}
