@@ -1,0 +1,236 @@
+// quenra-cli download: the download workspace from a terminal. Each URL gets
+// a Lintrow object; its information pass lists the formats, its download
+// pass saves the chosen one with a progress bar.
+
+#include "JTCliCommand.h"
+#include "JTCliProgress.h"
+#include "JTCliSettings.h"
+
+#include "ASVideoFormat.h"
+#include "Lintrow.h"
+
+#include <QDir>
+#include <QEventLoop>
+#include <QLoggingCategory>
+#include <QTextStream>
+
+namespace {
+
+struct DownloadOptions {
+    QStringList urls;
+    bool listOnly = false;
+    int format = 0;
+    QString folder;
+    quint32 timeoutMs = 120000;
+};
+
+QString stateReason(const Lintrow& downloader, ASDownloaderState state)
+{
+    const QString detail = downloader.errorString();
+    switch (state) {
+    case ASDownloaderStateLoginRequired:
+        return QStringLiteral("the page needs an account") + (detail.isEmpty() ? QString() : QLatin1String(" (") + detail + QLatin1Char(')'));
+    case ASDownloaderStateTerminated:
+        return QStringLiteral("the download was stopped");
+    case ASDownloaderStateDownloading:
+        return QStringLiteral("playlists of several videos are not downloaded");
+    default:
+        return detail.isEmpty() ? QStringLiteral("the download failed") : detail;
+    }
+}
+
+class JTCliDownloadCommand : public JTCliCommand {
+public:
+    QString name() const override { return QStringLiteral("download"); }
+    QString summary() const override { return QStringLiteral("Download the video of web pages with yt-dlp"); }
+    QString usage() const override
+    {
+        return QStringLiteral(
+            "Usage: quenra-cli download [options] URL...\n"
+            "\n"
+            "Downloads the video of each web page with yt-dlp (found beside quenra-cli or on PATH).\n"
+            "\n"
+            "Options:\n"
+            "  --formats          list the formats of each video and download nothing\n"
+            "  --format N         download format N of that list (default 0, the best)\n"
+            "  --out DIR          save into DIR (default: the download folder,\n"
+            "                     settings key \"videodownload-savepath\")\n"
+            "  --timeout SECONDS  give up on reading a page after SECONDS (default 120, 0 waits forever)\n"
+            "\n"
+            "Exit status: 0 when every URL succeeded, 1 when one failed, 2 on wrong usage.\n");
+    }
+
+    int run(const QStringList& args) override
+    {
+        QTextStream err(stderr);
+        DownloadOptions options;
+        QString problem;
+        if (!parse(args, options, problem)) {
+            err << "quenra-cli download: " << problem << "\n" << usage();
+            return 2;
+        }
+        if (!options.listOnly && !QDir().mkpath(options.folder)) {
+            err << "quenra-cli download: cannot create the folder " << options.folder << "\n";
+            return 2;
+        }
+        // Failures are reported below with their reason; the library's own
+        // warning lines would only repeat them.
+        QLoggingCategory::setFilterRules(QStringLiteral("quenra.downloader.warning=false"));
+
+        int failures = 0;
+        for (const QString& url : std::as_const(options.urls)) {
+            QString reason;
+            if (!handleUrl(url, options, reason)) {
+                err << "quenra-cli download: " << url << ": " << reason << "\n";
+                err.flush();
+                ++failures;
+            }
+        }
+        return failures == 0 ? 0 : 1;
+    }
+
+private:
+    static bool parse(const QStringList& args, DownloadOptions& options, QString& problem)
+    {
+        for (int i = 0; i < args.size(); ++i) {
+            const QString& arg = args.at(i);
+            const bool hasValue = i + 1 < args.size();
+            if (arg == QLatin1String("--formats")) {
+                options.listOnly = true;
+            } else if (arg == QLatin1String("--format") || arg == QLatin1String("--out") || arg == QLatin1String("--timeout")) {
+                if (!hasValue) {
+                    problem = arg + QStringLiteral(" needs a value");
+                    return false;
+                }
+                const QString value = args.at(++i);
+                bool ok = true;
+                if (arg == QLatin1String("--format")) {
+                    options.format = value.toInt(&ok);
+                    ok = ok && options.format >= 0;
+                } else if (arg == QLatin1String("--out")) {
+                    options.folder = value;
+                } else {
+                    const uint seconds = value.toUInt(&ok);
+                    ok = ok && seconds <= 4294967u;
+                    options.timeoutMs = seconds == 0 ? ASINFINTETIMEOUT : seconds * 1000u;
+                }
+                if (!ok) {
+                    problem = QStringLiteral("bad value \"%1\" for %2").arg(value, arg);
+                    return false;
+                }
+            } else if (arg.startsWith(QLatin1String("--"))) {
+                problem = QStringLiteral("unknown option ") + arg;
+                return false;
+            } else {
+                options.urls << arg;
+            }
+        }
+        if (options.urls.isEmpty()) {
+            problem = QStringLiteral("no URL given");
+            return false;
+        }
+        if (options.folder.isEmpty() && !options.listOnly)
+            options.folder = JTCliSettings::downloadPath();
+        return true;
+    }
+
+    static bool loadInformation(Lintrow& downloader, QString& reason)
+    {
+        QEventLoop loop;
+        QObject::connect(&downloader, &Lintrow::loadInfoComplteSignal, &loop, &QEventLoop::quit);
+        downloader.loadInfo();
+        loop.exec();
+        downloader.wait();
+        if (downloader.hasVideo())
+            return true;
+        reason = QStringLiteral("no downloadable video found");
+        if (!downloader.errorString().isEmpty())
+            reason += QLatin1String(" (") + downloader.errorString() + QLatin1Char(')');
+        return false;
+    }
+
+    static void listFormats(const Lintrow& downloader)
+    {
+        QTextStream out(stdout);
+        out << downloader.url() << "\n";
+        const QList<ASPlayListItem*> items = downloader.playlistItems();
+        for (int i = 0; i < items.size(); ++i) {
+            const ASPlayListItem* item = items.at(i);
+            out << "  " << (item->filename().isEmpty() ? QStringLiteral("(no name)") : item->filename());
+            if (!item->formatDuration().isEmpty())
+                out << "  [" << item->formatDuration() << "]";
+            out << "\n";
+            const QList<ASVideoFormat*>& formats = item->tidyFormatList();
+            for (int f = 0; f < formats.size(); ++f) {
+                const ASVideoFormat* format = formats.at(f);
+                out << QStringLiteral("    %1  %2 %3 %4\n")
+                           .arg(f, 3)
+                           .arg(format->formatCode(), -22)
+                           .arg(format->description(), -36)
+                           .arg(format->bytesFromFormatSize() > 0 ? format->formatSize() : QStringLiteral("-"));
+            }
+        }
+    }
+
+    static bool handleUrl(const QString& url, const DownloadOptions& options, QString& reason)
+    {
+        Lintrow downloader(url, options.timeoutMs, false);
+        if (!loadInformation(downloader, reason))
+            return false;
+        if (options.listOnly) {
+            listFormats(downloader);
+            return true;
+        }
+        ASPlayListItem* item = downloader.playlistItems().first();
+        if (options.format >= item->numberOfTidyFormats()) {
+            reason = QStringLiteral("there is no format %1 (the video offers %2; see --formats)")
+                         .arg(options.format)
+                         .arg(item->numberOfTidyFormats());
+            return false;
+        }
+        item->setIndexOfFormatSelected(options.format);
+        return download(downloader, item, options.folder, reason);
+    }
+
+    static bool download(Lintrow& downloader, ASPlayListItem* item, const QString& folder, QString& reason)
+    {
+        JTCliProgress progress;
+        const ASVideoFormat* format = item->videoFormatSelected();
+        const QString label = (item->filename().isEmpty() ? QStringLiteral("video") : item->filename())
+            + QLatin1Char('.') + format->extension();
+        const int job = progress.addJob(label);
+
+        QEventLoop loop;
+        ASDownloaderState result = ASDownloaderStateFailed;
+        QObject::connect(&downloader, &Lintrow::downloaderProgress, &loop,
+                         [&](Lintrow*, double percent, int, const QString& speed) {
+                             // Before it knows, the tool reports "Unknown B/s"; that shows as no rate.
+                             const bool known = !speed.isEmpty() && speed.at(0).isDigit();
+                             progress.update(job, percent, known ? speed : QString());
+                         });
+        QObject::connect(&downloader, &Lintrow::downloaderCompleteSignal, &loop, [&](Lintrow*, ASDownloaderState code) {
+            result = code;
+            loop.quit();
+        });
+        if (!downloader.downloadToFolder(folder)) {
+            reason = QStringLiteral("the download could not be started");
+            progress.finish(job, false, reason);
+            return false;
+        }
+        loop.exec();
+        downloader.wait();
+
+        if (result != ASDownloaderStateCompleted) {
+            reason = stateReason(downloader, result);
+            progress.finish(job, false);
+            return false;
+        }
+        progress.finish(job, true);
+        progress.message(QStringLiteral("Saved: ") + QDir::toNativeSeparators(item->GetDownloadPathFile()));
+        return true;
+    }
+};
+
+} // namespace
+
+JT_REGISTER_CLI_COMMAND(JTCliDownloadCommand)

@@ -1,0 +1,170 @@
+#pragma once
+
+#include "ASDownloaderGlobal.h"
+#include "ASPlayListItem.h"
+
+#include <QList>
+#include <QMutex>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+#include <QThread>
+
+#include <atomic>
+
+class ASVideoFormat;
+class QImage;
+class QProcess;
+
+// One page URL and what the tool yt-dlp finds on it. On its own thread it
+// first runs the tool a few times to learn the formats, file name, duration
+// and thumbnail of each video (the information pass, loadInfo), and later
+// once more to download the chosen format of the first video into a
+// temporary file that is then copied into a folder (the download pass,
+// downloadToFolder). Results arrive through the signals below, emitted on the
+// worker thread (queued to receivers on other threads).
+//
+// Typical use, on the owner's thread:
+//   auto* d = new Lintrow(url, 60000, false, parent);
+//   connect(d, &Lintrow::loadInfoComplteSignal, ...);    // state 1, or 2 when nothing was found
+//   d->loadInfo();
+//   ... d->playlistItems()[0]->setIndexOfFormatSelected(i);
+//   connect(d, &Lintrow::downloaderCompleteSignal, ...); // 4, 5, 6, 9 (3: playlist refused)
+//   d->downloadToFolder(folder);
+//
+// The owner's thread calls only the public functions; it reads the items
+// between passes. Destroying a running object stops the tool and waits.
+class LINTROW_EXPORT Lintrow : public QThread {
+    Q_OBJECT
+public:
+    // timeoutMs bounds every information run of the tool; ASINFINTETIMEOUT
+    // waits as long as it takes. With playlist false the tool is told
+    // "--no-playlist" and looks at the one video of the URL.
+    Lintrow(const QString& url, quint32 timeoutMs, bool playlist, QObject* parent = nullptr);
+    ~Lintrow() override;
+
+    // Starts the information pass. Does nothing while a pass runs.
+    void loadInfo();
+    // Starts the download pass into `folder`. False (nothing started) for an
+    // empty folder or while a pass runs.
+    bool downloadToFolder(const QString& folder);
+    // Asks the download pass to kill the tool; it notices within 3 seconds
+    // and completes with ASDownloaderStateTerminated.
+    void terminateDownload();
+    // Makes a finished or stopped object ready again (state 1).
+    void resetState();
+
+    ASDownloaderState state() const { return ASDownloaderState(m_state.load()); }
+    bool isDownloading() const { return m_isDownloading.load(); }
+    bool canDownloadPlaylist() const { return m_canDownloadPlaylist; }
+    QString url() const { return m_url; }
+    bool hasVideo() const { return numberOfVideoInPlaylist() > 0; }
+    int numberOfVideoInPlaylist() const;
+    // The items stay owned by this object and live as long as it does.
+    QList<ASPlayListItem*> playlistItems() const;
+    // The page's playlist title, "unknown" when it names none.
+    QString playlistName() const;
+    // Last speed text of the tool ("1.20MiB/s") or bit rate of the encoder.
+    QString downloadSpeed() const;
+    // Why the last pass failed or found nothing ("start process failed!",
+    // "The operation timed out!", the tool's error text ...); empty otherwise.
+    QString errorString() const;
+    // Indices chosen by the program; kept for it, not used by the passes.
+    QSet<int> downloadIndexset() const;
+    void setDownloadIndexset(const QSet<int>& indices);
+
+    // Answers from the first item; neutral values when there is none.
+    QString filename() const;
+    int duration() const;
+    QString formatDuration() const;
+    // See ASPlayListItem::thumbnail; null without items. Call as thumbnail().
+    template <typename Image = QImage>
+    Image* thumbnail() const;
+    // Borrowed entries of the first item's tidy list.
+    QList<ASVideoFormat*> formatList() const;
+    int indexOfFormatSelected() const;
+    void setIndexOfFormatSelected(int index);
+    // Borrowed; null when nothing is chosen.
+    ASVideoFormat* videoFormatSelected() const;
+
+    // A new random UUID as 32 hexadecimal digits.
+    static QString uuidString();
+    // dir/name.ext, or the first free "dir/name N.ext" (N = 1, 2 ...) when
+    // that exists. dir unchanged when dir or name is empty.
+    static QString createUniformFilename(const QString& dir, const QString& name, const QString& ext);
+    // Absolute path in dir of the first free "base.ext", "base 1.ext",
+    // "base 2.ext" ... ("base", "base 1" ... when ext is empty).
+    static QString makeUniqueFileName(const QString& dir, const QString& base, const QString& ext);
+    // How many characters to cut from the end of a tool file name so that a
+    // "-<id>" tail goes when the id also ends the URL.
+    static int commonSuffix(const QString& name, const QString& url);
+    // "hh:mm:ss.xx" -> whole seconds.
+    static int durationFromString(const QString& text);
+    // ASDownloaderStateCompleted when src exists and was copied to dst, else
+    // ASDownloaderStateFailed.
+    static ASDownloaderState CopyDownloadTempFile(const QString& src, const QString& dst);
+    // "yt-dlp.exe" / "ffmpeg.exe" on Windows, "yt-dlp" / "ffmpeg" elsewhere.
+    static QString pathForDownloadTool();
+    static QString pathForFFMpeg();
+
+signals:
+    // End of every information pass, whatever it found.
+    void loadInfoComplteSignal(Lintrow* self);
+    // Start of every download pass (state 3 already set).
+    void downloaderStartSignal(Lintrow* self);
+    // progress in percent; index of the playlist item; info the speed text.
+    void downloaderProgress(Lintrow* self, double progress, int index, QString info);
+    // End of every download pass with its final state.
+    void downloaderCompleteSignal(Lintrow* self, ASDownloaderState code);
+
+protected:
+    // Worker thread: the pass chosen by loadInfo or downloadToFolder.
+    void run() override;
+
+private:
+    enum Operation { InfoOperation = 0, DownloadOperation = 1 };
+
+    // All below run on the worker thread.
+    void loadInfoOperate();
+    void downloadOperate();
+    QString getInfoFromServer(const QStringList& arguments, QString* error);
+    bool waitForInfoRun(QProcess& process) const;
+    void getFormatListFromServer(QString* error);
+    void getFileNameFromServer(QString* error);
+    void getDurationFromServer(QString* error);
+    void getThumbnailFromServer(QString* error);
+    void finishItem(ASPlayListItem* item);
+    ASDownloaderState downloadSingleItem(int index, const QString& folder, QString* error);
+    ASDownloaderState parseDownloadMessage(const QString& text, int index, QString* error);
+    bool parseToolProgress(const QString& line, int index);
+    bool parseEncoderProgress(const QString& line, int index);
+    QStringList queryArguments(const QString& query) const;
+    ASPlayListItem* itemAt(int index) const;
+    void setDownloadSpeed(const QString& speed);
+
+    const QString m_url;
+    const quint32 m_timeoutMs;
+    QSet<int> m_downloadIndexset;
+    const bool m_canDownloadPlaylist;
+    QList<ASPlayListItem*> m_playlistItems;
+    ASPlayListItem* m_currentItem = nullptr;
+    std::atomic<bool> m_isDownloading{false};
+    std::atomic<bool> m_terminateRequested{false};
+    QString m_downloadSpeed;
+    QString m_playlistName;
+    std::atomic<int> m_state{ASDownloaderStateIdle};
+    int m_operation = InfoOperation;
+    QString m_destinationFolder;
+    QString m_errorString;
+    // Set by the destructor so that an information run stops waiting.
+    std::atomic<bool> m_stopRequested{false};
+    // Guards the items list, the index set and the texts above.
+    mutable QMutex m_mutex;
+};
+
+template <typename Image>
+Image* Lintrow::thumbnail() const
+{
+    const QList<ASPlayListItem*> items = playlistItems();
+    return items.isEmpty() ? nullptr : items.first()->template thumbnail<Image>();
+}

@@ -1,0 +1,187 @@
+// The real yt-dlp against pages this test serves itself on 127.0.0.1.
+
+#include "Lintrow.h"
+
+#include "ASMergeFormat.h"
+#include "ASPlatform.h"
+#include "DownloaderTestSupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using namespace downloader_test;
+
+namespace {
+
+// "python3 -m http.server" on a free loopback port over one folder.
+class LoopbackServer {
+public:
+    LoopbackServer(const QString& folder, const QProcessEnvironment& environment)
+    {
+        const QString python = QStandardPaths::findExecutable(QStringLiteral("python3"));
+        if (python.isEmpty())
+            return;
+        m_process.setProcessEnvironment(environment);
+        m_process.setProcessChannelMode(QProcess::MergedChannels);
+        m_process.start(python, {"-u", "-m", "http.server", "0", "--bind", "127.0.0.1", "--directory", folder});
+        // It announces "Serving HTTP on 127.0.0.1 port N (...)" once listening.
+        static const QRegularExpression announce(QStringLiteral("port (\\d+)"));
+        QByteArray said;
+        while (m_process.waitForReadyRead(15000)) {
+            said += m_process.readAll();
+            const QRegularExpressionMatch match = announce.match(QString::fromUtf8(said));
+            if (match.hasMatch()) {
+                m_port = match.captured(1).toInt();
+                return;
+            }
+        }
+    }
+    ~LoopbackServer()
+    {
+        m_process.kill();
+        m_process.waitForFinished();
+    }
+    bool isRunning() const { return m_port > 0; }
+    QString url(const QString& path) const { return QStringLiteral("http://127.0.0.1:%1/%2").arg(m_port).arg(path); }
+
+private:
+    QProcess m_process;
+    int m_port = 0;
+};
+
+class LintrowEndToEndTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        ensureApplication();
+        for (const char* tool : {"yt-dlp", "ffmpeg", "ffprobe", "python3"}) {
+            if (ASPlatform::findTool(QString::fromLatin1(tool)).isEmpty())
+                GTEST_SKIP() << tool << " is not installed";
+        }
+        ASSERT_TRUE(m_dir.isValid());
+        m_site = m_dir.filePath(QStringLiteral("site"));
+        m_destination = m_dir.filePath(QStringLiteral("dest"));
+        QDir().mkpath(m_site);
+        QDir().mkpath(m_destination);
+        m_serverEnvironment = QProcessEnvironment::systemEnvironment();
+        // The tool must not read the user's configuration or cache.
+        const QByteArray home = QFile::encodeName(m_dir.filePath(QStringLiteral("home")));
+        QDir().mkpath(QString::fromLocal8Bit(home));
+        m_env.set("HOME", home);
+        m_env.set("XDG_CONFIG_HOME", home + "/.config");
+        m_env.set("XDG_CACHE_HOME", home + "/.cache");
+        m_env.set("TMPDIR", QFile::encodeName(m_dir.filePath(QStringLiteral("tmp"))));
+        QDir().mkpath(m_dir.filePath(QStringLiteral("tmp")));
+    }
+
+    void ffmpeg(const QStringList& arguments)
+    {
+        ASSERT_EQ(runProgram(QStringLiteral("ffmpeg"), QStringList({"-hide_banner", "-loglevel", "error", "-y"}) + arguments), 0);
+    }
+
+    void writeSiteFile(const QString& name, const QByteArray& text)
+    {
+        QFile file(m_site + "/" + name);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(text);
+    }
+
+    static void runPass(Lintrow& downloader, bool download, const QString& folder = QString())
+    {
+        if (download)
+            ASSERT_TRUE(downloader.downloadToFolder(folder));
+        else
+            downloader.loadInfo();
+        ASSERT_TRUE(downloader.wait(180000));
+    }
+
+    QTemporaryDir m_dir;
+    EnvGuard m_env;
+    QProcessEnvironment m_serverEnvironment;
+    QString m_site;
+    QString m_destination;
+};
+
+TEST_F(LintrowEndToEndTest, PageWithOneVideoDownloadsTwice)
+{
+    ffmpeg({"-f", "lavfi", "-i", "testsrc=size=160x120:rate=10", "-f", "lavfi", "-i", "sine=frequency=440",
+            "-t", "1", "-c:v", "libx264", "-pix_fmt", "yuv420p", "-c:a", "aac", "-shortest", m_site + "/clip.mp4"});
+    ffmpeg({"-f", "lavfi", "-i", "testsrc=size=64x48", "-frames:v", "1", m_site + "/thumb.jpg"});
+    LoopbackServer server(m_site, m_serverEnvironment);
+    ASSERT_TRUE(server.isRunning());
+    writeSiteFile("clip.html",
+                  "<!DOCTYPE html><html><head><title>Loopback Clip</title>\n"
+                  "<script type=\"application/ld+json\">{\"@context\":\"https://schema.org\",\"@type\":\"VideoObject\","
+                  "\"name\":\"Loopback Clip\",\"description\":\"A tiny clip\",\"uploadDate\":\"2023-01-01\","
+                  "\"duration\":\"PT12S\",\"thumbnailUrl\":\"" + server.url("thumb.jpg").toUtf8() + "\","
+                  "\"contentUrl\":\"" + server.url("clip.mp4").toUtf8() + "\"}</script>\n"
+                  "</head><body><p>clip</p></body></html>\n");
+
+    Lintrow downloader(server.url("clip.html"), 120000, false);
+    runPass(downloader, false);
+    ASSERT_EQ(downloader.state(), ASDownloaderStateInfoLoaded) << qPrintable(downloader.errorString());
+    ASSERT_EQ(downloader.numberOfVideoInPlaylist(), 1);
+    ASPlayListItem* item = downloader.playlistItems().first();
+    EXPECT_TRUE(item->filename().startsWith("Loopback Clip")) << qPrintable(item->filename());
+    EXPECT_EQ(item->duration(), 12);
+    EXPECT_TRUE(QFileInfo::exists(item->thumbnialCacheFile())) << qPrintable(item->thumbnialCacheFile());
+    ASSERT_EQ(item->numberOfTidyFormats(), 1);
+    EXPECT_EQ(item->tidyFormatList().first()->extension(), "mp4");
+
+    const QString name = item->filename();
+    runPass(downloader, true, m_destination);
+    ASSERT_EQ(downloader.state(), ASDownloaderStateCompleted) << qPrintable(downloader.errorString());
+    EXPECT_EQ(item->GetDownloadPathFile(), m_destination + "/" + name + ".mp4");
+    runPass(downloader, true, m_destination);
+    ASSERT_EQ(downloader.state(), ASDownloaderStateCompleted) << qPrintable(downloader.errorString());
+    EXPECT_EQ(item->GetDownloadPathFile(), m_destination + "/" + name + " 1.mp4");
+
+    EXPECT_EQ(QDir(m_destination).entryList(QDir::Files, QDir::Name), QStringList({name + " 1.mp4", name + ".mp4"}));
+    const qint64 served = QFileInfo(m_site + "/clip.mp4").size();
+    EXPECT_EQ(QFileInfo(m_destination + "/" + name + ".mp4").size(), served);
+    EXPECT_EQ(QFileInfo(m_destination + "/" + name + " 1.mp4").size(), served);
+    const QString cache = QStandardPaths::standardLocations(QStandardPaths::CacheLocation).value(0);
+    EXPECT_TRUE(QDir(cache).entryList(QDir::Files).isEmpty()) << "temporary files are removed";
+}
+
+TEST_F(LintrowEndToEndTest, DashManifestDownloadsAMergedPair)
+{
+    QDir().mkpath(m_site + "/dash");
+    ffmpeg({"-f", "lavfi", "-i", "testsrc=size=320x180:rate=10", "-f", "lavfi", "-i", "sine=frequency=440", "-t", "1",
+            "-map", "0:v", "-map", "1:a", "-c:v", "libx264", "-pix_fmt", "yuv420p", "-b:v", "100k", "-c:a", "aac",
+            "-b:a", "32k", "-adaptation_sets", "id=0,streams=v id=1,streams=a", "-f", "dash",
+            m_site + "/dash/manifest.mpd"});
+    LoopbackServer server(m_site, m_serverEnvironment);
+    ASSERT_TRUE(server.isRunning());
+
+    Lintrow downloader(server.url("dash/manifest.mpd"), 120000, false);
+    runPass(downloader, false);
+    ASSERT_EQ(downloader.state(), ASDownloaderStateInfoLoaded) << qPrintable(downloader.errorString());
+    const QList<ASVideoFormat*> formats = downloader.formatList();
+    ASSERT_FALSE(formats.isEmpty());
+    ASSERT_NE(qobject_cast<ASMergeFormat*>(formats.first()), nullptr);
+    EXPECT_EQ(formats.first()->formatCode(), "0+1");
+
+    runPass(downloader, true, m_destination);
+    ASSERT_EQ(downloader.state(), ASDownloaderStateCompleted) << qPrintable(downloader.errorString());
+    const QString file = downloader.playlistItems().first()->GetDownloadPathFile();
+    ASSERT_TRUE(QFileInfo::exists(file));
+    EXPECT_TRUE(file.endsWith(".mp4"));
+    QByteArray streams;
+    ASSERT_EQ(runProgram(QStringLiteral("ffprobe"), {"-v", "error", "-show_entries", "stream=codec_type", "-of", "csv=p=0", file},
+                         &streams),
+              0);
+    EXPECT_EQ(QString::fromUtf8(streams).split('\n', Qt::SkipEmptyParts), QStringList({"video", "audio"}));
+}
+
+} // namespace

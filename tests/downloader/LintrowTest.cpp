@@ -1,0 +1,595 @@
+#include "Lintrow.h"
+
+#include "ASMergeFormat.h"
+#include "ASUtility.h"
+#include "DownloaderTestSupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMutex>
+#include <QMutexLocker>
+#include <QRegularExpression>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+
+using namespace downloader_test;
+
+namespace {
+
+const QString kUrl = QStringLiteral("http://127.0.0.1:9/watch?v=abc123");
+
+// What a Lintrow reported, collected on its worker thread.
+struct Recorder {
+    explicit Recorder(Lintrow& downloader)
+    {
+        QObject::connect(&downloader, &Lintrow::loadInfoComplteSignal, [this](Lintrow*) { ++infoCompleted; });
+        QObject::connect(&downloader, &Lintrow::downloaderStartSignal, [this](Lintrow* self) {
+            startedWhileDownloading = self->isDownloading() && self->state() == ASDownloaderStateDownloading;
+            ++started;
+        });
+        QObject::connect(&downloader, &Lintrow::downloaderProgress,
+                         [this](Lintrow*, double value, int index, const QString& info) {
+                             QMutexLocker lock(&mutex);
+                             progress << value;
+                             infos << info;
+                             indices << index;
+                             ++progressCount;
+                         });
+        QObject::connect(&downloader, &Lintrow::downloaderCompleteSignal, [this](Lintrow*, ASDownloaderState state) {
+            code = state;
+            ++completed;
+        });
+    }
+    QList<double> progressValues()
+    {
+        QMutexLocker lock(&mutex);
+        return progress;
+    }
+    QStringList infoTexts()
+    {
+        QMutexLocker lock(&mutex);
+        return infos;
+    }
+
+    std::atomic<int> infoCompleted{0};
+    std::atomic<int> started{0};
+    std::atomic<bool> startedWhileDownloading{false};
+    std::atomic<int> completed{0};
+    std::atomic<int> progressCount{0};
+    std::atomic<int> code{-1};
+    QMutex mutex;
+    QList<double> progress;
+    QStringList infos;
+    QList<int> indices;
+};
+
+QByteArray catFixture(const char* name)
+{
+    return "cat '" + QFile::encodeName(fixturePath(QString::fromLatin1(name))) + "'\n";
+}
+
+// A tool whose information answers describe one video with DASH formats:
+// "0+2" (640x360 mp4 with m4a audio) comes first in the tidy list.
+void answerOneVideo(FakeTool& tool, const QByteArray& duration = "3:00")
+{
+    tool.respond(QStringLiteral("formats"), catFixture("list-formats-dash.txt"));
+    tool.respond(QStringLiteral("filename"), "printf 'My Clip-abc123.mp4\\n'\n");
+    tool.respond(QStringLiteral("duration"), "printf '" + duration + "\\n'\n");
+    tool.respond(QStringLiteral("thumbnail"),
+                 "printf '[info] Downloading video thumbnail 0 ...\\n'\n"
+                 "printf '[info] Writing video thumbnail 0 to: %s\\n' \"$out.jpg\"\n");
+}
+
+void runInfo(Lintrow& downloader)
+{
+    downloader.loadInfo();
+    ASSERT_TRUE(downloader.wait(60000));
+}
+
+void runDownload(Lintrow& downloader, const QString& folder)
+{
+    ASSERT_TRUE(downloader.downloadToFolder(folder));
+    ASSERT_TRUE(downloader.wait(60000));
+}
+
+QStringList filesIn(const QString& folder)
+{
+    return QDir(folder).entryList(QDir::Files, QDir::Name);
+}
+
+TEST(LintrowTest, InformationPassRunsEveryQuery)
+{
+    FakeTool tool;
+    answerOneVideo(tool, "3:05");
+    Lintrow downloader(kUrl, 60000, false);
+    Recorder recorder(downloader);
+    EXPECT_EQ(downloader.state(), ASDownloaderStateIdle);
+    runInfo(downloader);
+
+    EXPECT_EQ(recorder.infoCompleted, 1);
+    EXPECT_EQ(downloader.state(), ASDownloaderStateInfoLoaded);
+    EXPECT_TRUE(downloader.errorString().isEmpty()) << qPrintable(downloader.errorString());
+    ASSERT_TRUE(downloader.hasVideo());
+    EXPECT_EQ(downloader.numberOfVideoInPlaylist(), 1);
+    EXPECT_EQ(downloader.downloadIndexset(), QSet<int>({0}));
+    EXPECT_EQ(downloader.playlistName(), "unknown");
+
+    EXPECT_EQ(tool.arguments("formats"), QStringList({"--list-formats", "--no-playlist", kUrl}));
+    EXPECT_EQ(tool.arguments("filename"), QStringList({"--get-filename", "--no-playlist", kUrl}));
+    EXPECT_EQ(tool.arguments("duration"), QStringList({"--get-duration", "--no-playlist", kUrl}));
+    const QStringList thumbnailArgs = tool.arguments("thumbnail");
+    ASSERT_EQ(thumbnailArgs.size(), 6);
+    EXPECT_EQ(thumbnailArgs.at(0), "--write-thumbnail");
+    EXPECT_EQ(thumbnailArgs.at(1), "-o");
+    const QString thumbnailTemplate = QRegularExpression::escape(ASUtility::cachePath()) + "/[0-9a-f]{32}\\.jpg";
+    EXPECT_TRUE(QRegularExpression("^" + thumbnailTemplate + "$").match(thumbnailArgs.at(2)).hasMatch())
+        << qPrintable(thumbnailArgs.at(2));
+    EXPECT_EQ(thumbnailArgs.mid(3), QStringList({"--skip-download", "--no-playlist", kUrl}));
+
+    // "My Clip-abc123" loses its "-abc123" tail because the URL ends in the id.
+    EXPECT_EQ(downloader.filename(), "My Clip");
+    EXPECT_EQ(downloader.duration(), 185);
+    EXPECT_EQ(downloader.formatDuration(), "3:05");
+    EXPECT_EQ(downloader.playlistItems().first()->thumbnialCacheFile(), thumbnailArgs.at(2) + ".jpg");
+    QStringList codes;
+    for (const ASVideoFormat* format : downloader.formatList())
+        codes << format->formatCode();
+    EXPECT_EQ(codes, QStringList({"0+2", "1+2", "2"}));
+    EXPECT_EQ(downloader.videoFormatSelected(), nullptr);
+    EXPECT_EQ(downloader.indexOfFormatSelected(), 0);
+    EXPECT_EQ(downloader.videoFormatSelected()->formatCode(), "0+2");
+    EXPECT_EQ(downloader.playlistItems().first()->thread(), downloader.thread()) << "items belong to the owner";
+}
+
+TEST(LintrowTest, PlaylistPassFillsEveryItemAndRefusesToDownload)
+{
+    FakeTool tool;
+    tool.respond(QStringLiteral("formats"), catFixture("list-formats-playlist.txt"));
+    tool.respond(QStringLiteral("filename"),
+                 "printf 'Two Clips (1) [two-1].mp4\\nTwo Clips (2) [two-2].mp4\\nOne too many.mp4\\n'\n");
+    tool.respond(QStringLiteral("duration"), "printf '45\\n\\n1:02:03\\n7\\n'\n");
+    tool.respond(QStringLiteral("thumbnail"),
+                 "for n in 1 2 3; do printf '[info] Writing video thumbnail 0 to: /tmp/thumb-%s.jpg\\n' $n; done\n");
+    const QString url = QStringLiteral("http://127.0.0.1:9/two.html");
+    Lintrow downloader(url, 60000, true);
+    Recorder recorder(downloader);
+    runInfo(downloader);
+
+    EXPECT_EQ(downloader.state(), ASDownloaderStateInfoLoaded);
+    EXPECT_EQ(downloader.playlistName(), "Two Clips");
+    EXPECT_EQ(tool.arguments("formats"), QStringList({"--list-formats", url}));
+    EXPECT_EQ(tool.arguments("filename"), QStringList({"--get-filename", url}));
+    EXPECT_EQ(tool.arguments("thumbnail"),
+              QStringList({"--write-thumbnail", "-o", ASUtility::cachePath() + "/%(title)s-%(id)s.%(ext)s",
+                           "--skip-download", url}));
+
+    const QList<ASPlayListItem*> items = downloader.playlistItems();
+    ASSERT_EQ(items.size(), 2);
+    EXPECT_EQ(downloader.downloadIndexset(), QSet<int>({0, 1}));
+    EXPECT_EQ(items[0]->numberOfTidyFormats(), 1);
+    EXPECT_EQ(items[1]->tidyFormatList().value(0)->formatCode(), "0+2");
+    EXPECT_EQ(items[0]->filename(), "Two Clips (1) [two-1]");
+    EXPECT_EQ(items[1]->filename(), "Two Clips (2) [two-2]");
+    EXPECT_EQ(items[0]->duration(), 45);
+    EXPECT_EQ(items[1]->duration(), 3723);
+    EXPECT_EQ(items[1]->formatDuration(), "1:02:03");
+    EXPECT_EQ(items[0]->thumbnialCacheFile(), "/tmp/thumb-1.jpg");
+    EXPECT_EQ(items[1]->thumbnialCacheFile(), "/tmp/thumb-2.jpg");
+
+    runDownload(downloader, tool.destination());
+    EXPECT_EQ(recorder.code, ASDownloaderStateDownloading);
+    EXPECT_EQ(downloader.errorString(), "Can't download play list.");
+    EXPECT_FALSE(tool.wasCalled("download"));
+}
+
+TEST(LintrowTest, DurationLinesGiveSeconds)
+{
+    const struct {
+        const char* line;
+        int seconds;
+    } cases[] = {{"45", 45}, {"3:05", 185}, {"1:02:03", 3723}, {"1:02:03:04", 3723}, {"7", 7}};
+    for (const auto& c : cases) {
+        FakeTool tool;
+        answerOneVideo(tool, c.line);
+        Lintrow downloader(kUrl, 60000, false);
+        runInfo(downloader);
+        EXPECT_EQ(downloader.duration(), c.seconds) << c.line;
+        EXPECT_EQ(downloader.formatDuration(), c.line);
+    }
+}
+
+TEST(LintrowTest, GbkOutputIsDecoded)
+{
+    FakeTool tool;
+    answerOneVideo(tool);
+    tool.respond(QStringLiteral("filename"), "printf '\\304\\343\\272\\303 Clip.mp4\\n'\n");
+    Lintrow downloader(kUrl, 60000, false);
+    runInfo(downloader);
+    EXPECT_EQ(downloader.filename(), QStringLiteral(u"\u4f60\u597d Clip"));
+}
+
+TEST(LintrowTest, FileNameLosesFoldersOfTheUsersTemplate)
+{
+    FakeTool tool;
+    answerOneVideo(tool);
+    tool.respond(QStringLiteral("filename"), "printf '/home/someone/Videos/Clip [x1].webm\\n'\n");
+    Lintrow downloader(kUrl, 60000, false);
+    runInfo(downloader);
+    EXPECT_EQ(downloader.filename(), "Clip [x1]");
+}
+
+TEST(LintrowTest, MissingToolFindsNothing)
+{
+    FakeTool tool;
+    tool.uninstall();
+    Lintrow downloader(kUrl, 60000, false);
+    Recorder recorder(downloader);
+    runInfo(downloader);
+    EXPECT_EQ(recorder.infoCompleted, 1);
+    EXPECT_EQ(downloader.state(), ASDownloaderStateLoadingInfo);
+    EXPECT_FALSE(downloader.hasVideo());
+    EXPECT_EQ(downloader.errorString(), "start process failed!");
+    EXPECT_TRUE(downloader.filename().isEmpty());
+    EXPECT_EQ(downloader.duration(), 0);
+    EXPECT_TRUE(downloader.formatList().isEmpty());
+    EXPECT_EQ(downloader.indexOfFormatSelected(), -1);
+    EXPECT_EQ(downloader.videoFormatSelected(), nullptr);
+
+    // Nothing to download is refused, not dereferenced.
+    runDownload(downloader, tool.destination());
+    EXPECT_EQ(recorder.completed, 1);
+    EXPECT_EQ(recorder.code, ASDownloaderStateFailed);
+    EXPECT_FALSE(downloader.errorString().isEmpty());
+}
+
+TEST(LintrowTest, ToolComplaintBecomesTheReason)
+{
+    FakeTool tool;
+    tool.respond(QStringLiteral("formats"),
+                 "printf '[generic] Extracting URL\\n'\n"
+                 "printf 'WARNING: [generic] Falling back\\nERROR: [generic] Unable to download webpage: HTTP Error 404\\n' >&2\n"
+                 "exit 1\n");
+    Lintrow downloader(kUrl, 60000, false);
+    runInfo(downloader);
+    EXPECT_EQ(downloader.state(), ASDownloaderStateLoadingInfo);
+    EXPECT_EQ(downloader.errorString(), "ERROR: [generic] Unable to download webpage: HTTP Error 404");
+}
+
+TEST(LintrowTest, InformationTimesOut)
+{
+    FakeTool tool;
+    answerOneVideo(tool);
+    tool.respond(QStringLiteral("formats"), "exec sleep 30\n");
+    Lintrow downloader(kUrl, 300, false);
+    Recorder recorder(downloader);
+    runInfo(downloader);
+    EXPECT_EQ(recorder.infoCompleted, 1);
+    EXPECT_EQ(downloader.state(), ASDownloaderStateLoadingInfo);
+    EXPECT_EQ(downloader.errorString(), "The operation timed out!");
+    EXPECT_FALSE(tool.wasCalled("filename"));
+}
+
+TEST(LintrowTest, GarbageAnswersFindNothing)
+{
+    FakeTool tool;
+    QByteArray garbage;
+    quint32 seed = 12345;
+    for (int i = 0; i < 3 * 1024 * 1024; ++i) {
+        seed = seed * 1664525u + 1013904223u;
+        garbage.append(char(seed >> 24));
+    }
+    garbage.append(QByteArray(4 * 1024 * 1024, '|'));
+    garbage.append("\nID EXT RESOLUTION | x | y\n");
+    garbage.append(QByteArray(2 * 1024 * 1024, 'a'));
+    QFile file(tool.path(QStringLiteral("garbage.bin")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(garbage);
+    file.close();
+    tool.respond(QStringLiteral("formats"), "cat \"$here/garbage.bin\"\n");
+    Lintrow downloader(kUrl, 60000, false);
+    runInfo(downloader);
+    EXPECT_EQ(downloader.state(), ASDownloaderStateLoadingInfo);
+    EXPECT_FALSE(downloader.hasVideo());
+}
+
+TEST(LintrowTest, EmptyFolderStartsNothing)
+{
+    FakeTool tool;
+    answerOneVideo(tool);
+    Lintrow downloader(kUrl, 60000, false);
+    Recorder recorder(downloader);
+    runInfo(downloader);
+    EXPECT_FALSE(downloader.downloadToFolder(QString()));
+    EXPECT_FALSE(downloader.downloadToFolder(QStringLiteral("")));
+    EXPECT_TRUE(downloader.wait(60000));
+    EXPECT_EQ(recorder.started, 0);
+    EXPECT_FALSE(tool.wasCalled("download"));
+}
+
+// One download run of the scripted tool and what it must leave behind.
+struct DownloadCase {
+    const char* name;
+    QByteArray script;
+    ASDownloaderState code;
+    QList<double> progress;
+    QStringList infos;
+    bool fileArrives;
+    const char* reason;
+};
+
+void PrintTo(const DownloadCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class LintrowDownloadTest : public testing::TestWithParam<DownloadCase> {};
+
+TEST_P(LintrowDownloadTest, ReportsWhatTheToolSays)
+{
+    const DownloadCase& c = GetParam();
+    FakeTool tool;
+    answerOneVideo(tool);
+    tool.respond(QStringLiteral("download"), c.script);
+    Lintrow downloader(kUrl, 60000, false);
+    Recorder recorder(downloader);
+    runInfo(downloader);
+    runDownload(downloader, tool.destination());
+
+    EXPECT_EQ(recorder.started, 1);
+    EXPECT_TRUE(recorder.startedWhileDownloading);
+    EXPECT_EQ(recorder.completed, 1);
+    EXPECT_EQ(recorder.code, c.code);
+    EXPECT_EQ(downloader.state(), c.code);
+    EXPECT_FALSE(downloader.isDownloading());
+    EXPECT_EQ(recorder.progressValues(), c.progress);
+    EXPECT_EQ(recorder.infoTexts(), c.infos);
+    if (!c.infos.isEmpty()) {
+        EXPECT_EQ(downloader.downloadSpeed(), c.infos.last());
+    }
+
+    const QString tempFile = tool.cacheFolder() + "/My Clip.mp4";
+    EXPECT_EQ(tool.arguments("download"),
+              QStringList({kUrl, "-f", "0+2", "-o", tempFile, "--merge-output-format", "mp4"}));
+    EXPECT_FALSE(QFile::exists(tempFile)) << "the temporary file is not left behind";
+    ASPlayListItem* item = downloader.playlistItems().first();
+    if (c.fileArrives) {
+        EXPECT_EQ(filesIn(tool.destination()), QStringList({"My Clip.mp4"}));
+        EXPECT_EQ(item->GetDownloadPathFile(), tool.destination() + "/My Clip.mp4");
+        EXPECT_TRUE(downloader.errorString().isEmpty());
+    } else {
+        EXPECT_TRUE(filesIn(tool.destination()).isEmpty());
+        EXPECT_TRUE(item->GetDownloadPathFile().isEmpty());
+        EXPECT_EQ(downloader.errorString(), c.reason);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ScriptedTool, LintrowDownloadTest,
+    testing::Values(
+        DownloadCase{"ToolProgress",
+                     "printf '[generic] abc123: Downloading webpage\\n[download] Destination: %s\\n' \"$out\"\n"
+                     "printf '[download]  42.7%% of 10.00MiB at 1.20MiB/s ETA 00:05\\n'\n"
+                     "printf 'video' > \"$out\"\n",
+                     ASDownloaderStateCompleted, {42}, {"1.20MiB/s"}, true, ""},
+        // Without a terminal the tool writes carriage returns between records.
+        DownloadCase{"ToolProgressRecords",
+                     "printf '[download]   3.2%% of   31.22KiB at  Unknown B/s ETA Unknown\\r"
+                     "[download]  48.0%% of   31.22KiB at   14.48MiB/s ETA 00:00\\r"
+                     "[download] 100%% of   31.22KiB in 00:00:00 at 8.65MiB/s   \\n'\n"
+                     "printf 'video' > \"$out\"\n",
+                     ASDownloaderStateCompleted, {100}, {"8.65MiB/s"}, true, ""},
+        DownloadCase{"EncoderProgress",
+                     "printf 'frame=  100 fps= 25 q=-1.0 size=    1024kB time=00:01:30.50 bitrate= 512.0kbits/s "
+                     "speed=1.5x\\n'\n"
+                     "printf 'video' > \"$out\"\n",
+                     ASDownloaderStateCompleted, {50}, {"512.0kbits/s"}, true, ""},
+        DownloadCase{"AlreadyDownloaded",
+                     "printf 'video' > \"$out\"\n"
+                     "printf '[download] %s has already been downloaded\\n' \"$out\"\n",
+                     ASDownloaderStateCompleted, {}, {}, true, ""},
+        DownloadCase{"WarningOnErrorChannel",
+                     "printf 'WARNING: [generic] Falling back on generic information extractor\\n' >&2\n"
+                     "printf 'video' > \"$out\"\n",
+                     ASDownloaderStateCompleted, {}, {}, true, ""},
+        DownloadCase{"GbkBytes",
+                     "printf '[download] Destination: \\304\\343\\272\\303.mp4\\n\\304\\343\\272\\303\\n'\n"
+                     "printf 'video' > \"$out\"\n",
+                     ASDownloaderStateCompleted, {}, {}, true, ""},
+        DownloadCase{"UnableToDownload",
+                     "printf '[generic] abc123: Downloading webpage\\n"
+                     "ERROR: Unable to download webpage: HTTP Error 404: Not Found\\n'\n",
+                     ASDownloaderStateFailed, {}, {}, false,
+                     "ERROR: Unable to download webpage: HTTP Error 404: Not Found"},
+        DownloadCase{"ErrorChannel", "printf 'ERROR: [generic] Unsupported URL\\n' >&2\nexit 1\n",
+                     ASDownloaderStateFailed, {}, {}, false, "ERROR: [generic] Unsupported URL"},
+        DownloadCase{"LoginPrompt",
+                     "printf 'This video is only available for registered users. Use --username and --password\\n'\n",
+                     ASDownloaderStateLoginRequired, {}, {}, false,
+                     "This video is only available for registered users. Use --username and --password"},
+        DownloadCase{"LoginPromptOnErrorChannel",
+                     "printf 'ERROR: [site] abc123: Log in first. Use --cookies or --username and --password\\n' >&2\n"
+                     "exit 1\n",
+                     ASDownloaderStateLoginRequired, {}, {}, false,
+                     "ERROR: [site] abc123: Log in first. Use --cookies or --username and --password"},
+        DownloadCase{"NoFileLeft", "exit 0\n", ASDownloaderStateFailed, {}, {}, false,
+                     "The tool left no downloaded file."}),
+    [](const testing::TestParamInfo<DownloadCase>& info) { return std::string(info.param.name); });
+
+TEST(LintrowTest, GarbageDownloadOutputIsSurvived)
+{
+    FakeTool tool;
+    answerOneVideo(tool);
+    QByteArray garbage;
+    quint32 seed = 777;
+    for (int i = 0; i < 2 * 1024 * 1024; ++i) {
+        seed = seed * 1664525u + 1013904223u;
+        garbage.append(char(seed >> 24));
+    }
+    garbage.append("\n[download] ");
+    for (int i = 0; i < 200000; ++i)
+        garbage.append("%% of at in / /s 1e999% -5% nan% ");
+    garbage.append("\nframe= fps= size= speed= bitrate= time=\n");
+    garbage.append("frame=1 fps=1 size=1 time=99:99:99.99 bitrate=speed=\n");
+    QFile file(tool.path(QStringLiteral("garbage.bin")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(garbage);
+    file.close();
+    tool.respond(QStringLiteral("download"), "cat \"$here/garbage.bin\"\nprintf 'video' > \"$out\"\n");
+    Lintrow downloader(kUrl, 60000, false);
+    Recorder recorder(downloader);
+    runInfo(downloader);
+    runDownload(downloader, tool.destination());
+    EXPECT_EQ(recorder.code, ASDownloaderStateCompleted);
+    EXPECT_EQ(filesIn(tool.destination()), QStringList({"My Clip.mp4"}));
+}
+
+TEST(LintrowTest, SecondDownloadGetsANumberedName)
+{
+    FakeTool tool;
+    answerOneVideo(tool);
+    tool.respond(QStringLiteral("download"), "printf 'video' > \"$out\"\n");
+    Lintrow downloader(kUrl, 60000, false);
+    Recorder recorder(downloader);
+    runInfo(downloader);
+    runDownload(downloader, tool.destination());
+    runDownload(downloader, tool.destination());
+    EXPECT_EQ(recorder.completed, 2);
+    EXPECT_EQ(recorder.code, ASDownloaderStateCompleted);
+    EXPECT_EQ(filesIn(tool.destination()), QStringList({"My Clip 1.mp4", "My Clip.mp4"}));
+    EXPECT_EQ(downloader.playlistItems().first()->GetDownloadPathFile(), tool.destination() + "/My Clip 1.mp4");
+}
+
+TEST(LintrowTest, ChosenFormatDecidesTheArguments)
+{
+    FakeTool tool;
+    tool.respond(QStringLiteral("formats"), catFixture("list-formats-handmade.txt"));
+    tool.respond(QStringLiteral("filename"), "printf 'Big One.mp4\\n'\n");
+    tool.respond(QStringLiteral("download"), "printf 'video' > \"$out\"\n");
+    Lintrow downloader(kUrl, 60000, false);
+    runInfo(downloader);
+    ASSERT_EQ(downloader.formatList().value(0)->formatCode(), "337+139");
+
+    const QString cache = tool.cacheFolder();
+    runDownload(downloader, tool.destination());
+    EXPECT_EQ(tool.arguments("download"),
+              QStringList({kUrl, "-f", "337+139", "-o", cache + "/Big One.webm", "--postprocessor-args",
+                           "ffmpeg:-c:a libopus", "--merge-output-format", "webm"}));
+
+    downloader.setIndexOfFormatSelected(3);
+    ASSERT_EQ(downloader.videoFormatSelected()->formatCode(), "139");
+    runDownload(downloader, tool.destination());
+    EXPECT_EQ(tool.arguments("download"), QStringList({kUrl, "-f", "139", "-o", cache + "/Big One.m4a"}));
+    EXPECT_EQ(filesIn(tool.destination()), QStringList({"Big One.m4a", "Big One.webm"}));
+}
+
+TEST(LintrowTest, ToolThatCannotStartEndsTheDownload)
+{
+    FakeTool tool;
+    answerOneVideo(tool);
+    Lintrow downloader(kUrl, 60000, false);
+    Recorder recorder(downloader);
+    runInfo(downloader);
+    ASSERT_TRUE(downloader.hasVideo());
+    tool.uninstall();
+    runDownload(downloader, tool.destination());
+    EXPECT_EQ(recorder.completed, 1);
+    EXPECT_EQ(recorder.code, ASDownloaderStateFailed);
+    EXPECT_EQ(downloader.errorString(), "start process failed!");
+}
+
+TEST(LintrowTest, TerminateStopsARunningDownload)
+{
+    FakeTool tool;
+    answerOneVideo(tool);
+    tool.respond(QStringLiteral("download"),
+                 "printf '[download]   5.0%% of 10.00MiB at 1.00MiB/s ETA 00:09\\n'\n"
+                 "printf 'partial' > \"$out.part\"\n"
+                 "exec sleep 60\n");
+    Lintrow downloader(kUrl, 60000, false);
+    Recorder recorder(downloader);
+    runInfo(downloader);
+    ASSERT_TRUE(downloader.downloadToFolder(tool.destination()));
+    for (int i = 0; i < 1000 && recorder.progressCount == 0; ++i)
+        QThread::msleep(20);
+    ASSERT_EQ(recorder.progressCount, 1);
+    EXPECT_TRUE(downloader.isDownloading());
+
+    downloader.terminateDownload();
+    EXPECT_FALSE(downloader.isDownloading());
+    ASSERT_TRUE(downloader.wait(30000));
+    EXPECT_EQ(recorder.completed, 1);
+    EXPECT_EQ(recorder.code, ASDownloaderStateTerminated);
+    EXPECT_TRUE(filesIn(tool.destination()).isEmpty());
+    EXPECT_FALSE(QFile::exists(tool.cacheFolder() + "/My Clip.mp4.part"));
+
+    // A stopped object can start again.
+    tool.respond(QStringLiteral("download"), "printf 'video' > \"$out\"\n");
+    runDownload(downloader, tool.destination());
+    EXPECT_EQ(recorder.code, ASDownloaderStateCompleted);
+}
+
+TEST(LintrowTest, FileNameHelpers)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString folder = dir.path();
+    EXPECT_EQ(Lintrow::createUniformFilename(folder, "Title", "mp4"), folder + "/Title.mp4");
+    EXPECT_EQ(Lintrow::makeUniqueFileName(folder, "Title", "mp4"), folder + "/Title.mp4");
+    EXPECT_EQ(Lintrow::makeUniqueFileName(folder, "Title", ""), folder + "/Title");
+    for (const char* name : {"Title.mp4", "Title 1.mp4", "Title"}) {
+        QFile file(folder + "/" + name);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    EXPECT_EQ(Lintrow::createUniformFilename(folder, "Title", "mp4"), folder + "/Title 2.mp4");
+    EXPECT_EQ(Lintrow::makeUniqueFileName(folder, "Title", "mp4"), folder + "/Title 2.mp4");
+    EXPECT_EQ(Lintrow::makeUniqueFileName(folder, "Title", ""), folder + "/Title 1");
+    EXPECT_EQ(Lintrow::createUniformFilename(QString(), "Title", "mp4"), "");
+    EXPECT_EQ(Lintrow::createUniformFilename(folder, QString(), "mp4"), folder);
+
+    const QString uuid = Lintrow::uuidString();
+    EXPECT_TRUE(QRegularExpression("^[0-9a-f]{32}$").match(uuid).hasMatch()) << qPrintable(uuid);
+    EXPECT_NE(uuid, Lintrow::uuidString());
+
+    EXPECT_EQ(Lintrow::CopyDownloadTempFile(folder + "/missing", folder + "/copy"), ASDownloaderStateFailed);
+    EXPECT_EQ(Lintrow::CopyDownloadTempFile(folder + "/Title.mp4", folder + "/Title.mp4"), ASDownloaderStateFailed);
+    EXPECT_EQ(Lintrow::CopyDownloadTempFile(folder + "/Title.mp4", folder + "/copy.mp4"), ASDownloaderStateCompleted);
+    EXPECT_TRUE(QFile::exists(folder + "/copy.mp4"));
+}
+
+TEST(LintrowTest, CommonSuffixCutsTheIdTail)
+{
+    const struct {
+        const char* name;
+        const char* url;
+        int cut;
+    } cases[] = {
+        {"My Clip-abc123", "http://x/watch?v=abc123", 7},
+        {"My Clip [abc123]", "http://x/watch?v=abc123", 0},
+        {"clip", "http://x/clip", 4},
+        {"abc", "abc", 3},
+        {"", "http://x/", 0},
+        {"x-", "http://x/y", 1},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Lintrow::commonSuffix(QString::fromLatin1(c.name), QString::fromLatin1(c.url)), c.cut) << c.name;
+    EXPECT_EQ(Lintrow::durationFromString("00:01:30.50"), 90);
+    EXPECT_EQ(Lintrow::durationFromString("01:02:03.99"), 3723);
+}
+
+TEST(LintrowTest, ToolNamesFollowThePlatform)
+{
+#ifdef _WIN32
+    EXPECT_EQ(Lintrow::pathForDownloadTool(), "yt-dlp.exe");
+    EXPECT_EQ(Lintrow::pathForFFMpeg(), "ffmpeg.exe");
+#else
+    EXPECT_EQ(Lintrow::pathForDownloadTool(), "yt-dlp");
+    EXPECT_EQ(Lintrow::pathForFFMpeg(), "ffmpeg");
+#endif
+    EXPECT_EQ(ASINFINTETIMEOUT, 4294967295u);
+    EXPECT_STREQ(ASFormatMoreInfo, "MORE INFO");
+}
+
+} // namespace
