@@ -50,13 +50,13 @@ protected:
         preset->setVideoQuality(2);
         category->addDescription(*preset);
         written.getRootCategory()->addCategory(category);
-        writeStorage(folder.path("format.fcfg"), [&](ASStorage* storage) { written.writeToStorage(storage, 0); });
+        writeStorageFile(folder.path("format.fcfg"), [&](ASStorage* storage) { written.writeToStorage(storage, 0); });
     }
 
     // The category and preset as a reader sees them.
     void read(ASFormatDescriptionMgr& catalogue)
     {
-        Ref<ASStorage> storage = readStorage(folder.path("format.fcfg"));
+        Ref<ASStorage> storage = openStorageFile(folder.path("format.fcfg"), false);
         ASSERT_TRUE(catalogue.readFromStorage(storage.get(), 0));
     }
 
@@ -128,9 +128,9 @@ TEST_F(RoundTrip, ReadingAgainAppends)
 TEST_F(RoundTrip, AnotherIndexOrFileIsAbsent)
 {
     ASFormatDescriptionMgr catalogue(nullptr);
-    Ref<ASStorage> storage = readStorage(folder.path("format.fcfg"));
+    Ref<ASStorage> storage = openStorageFile(folder.path("format.fcfg"), false);
     EXPECT_FALSE(catalogue.readFromStorage(storage.get(), 1));
-    Ref<ASStorage> missing = readStorage(folder.path("missing.fcfg"));
+    Ref<ASStorage> missing = openStorageFile(folder.path("missing.fcfg"), false);
     EXPECT_FALSE(catalogue.readFromStorage(missing.get(), 0));
     EXPECT_EQ(catalogue.getRootCategory()->getNumOfSubCategories(), 0);
 }
@@ -161,13 +161,13 @@ class DamagedPreset : public ::testing::Test {
 protected:
     Ref<ASFormatDescription> readPreset(const std::function<void(ASStorage*)>& keys)
     {
-        writeStorage(folder.path("preset.fcfg"), [&](ASStorage* storage) {
+        writeStorageFile(folder.path("preset.fcfg"), [&](ASStorage* storage) {
             storage->startSection("ASFormatDescription_0");
             keys(storage);
             storage->endSection("ASFormatDescription_0");
         });
         Ref<ASFormatDescription> preset(new ASFormatDescription("before", "before", 9, ASFormatIDMKV));
-        Ref<ASStorage> storage = readStorage(folder.path("preset.fcfg"));
+        Ref<ASStorage> storage = openStorageFile(folder.path("preset.fcfg"), false);
         EXPECT_TRUE(preset->readFromStorage(storage.get(), 0));
         return preset;
     }
@@ -217,13 +217,13 @@ TEST(DamagedCategory, MissingFaceIsAllOnesAndTextsAreTerminated)
 {
     TempFolder folder;
     const std::string name(128, 'c');
-    writeStorage(folder.path("category.fcfg"), [&](ASStorage* storage) {
+    writeStorageFile(folder.path("category.fcfg"), [&](ASStorage* storage) {
         storage->startSection("ASFormatDecriptionCategory_0");
         storage->writeStringForKey("m_name", name.data(), 128);
         storage->endSection("ASFormatDecriptionCategory_0");
     });
     Ref<ASFormatDecriptionCategory> category(new ASFormatDecriptionCategory("x", "kept", 5, nullptr));
-    Ref<ASStorage> storage = readStorage(folder.path("category.fcfg"));
+    Ref<ASStorage> storage = openStorageFile(folder.path("category.fcfg"), false);
     ASSERT_TRUE(category->readFromStorage(storage.get(), 0));
     EXPECT_EQ(category->getFaceID(), -1);
     EXPECT_EQ(strlen(category->getName()), 127u);

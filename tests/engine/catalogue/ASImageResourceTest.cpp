@@ -237,7 +237,7 @@ protected:
         images.addImage("0123456789", infoOf(32, 32, 10), 1, 0);
         images.addImage("abcdefghij", infoOf(64, 64, 10), 1, 1);
         images.addImage("ABCDEFGHIJ", infoOf(0, 16, 10), 2, 0);
-        writeStorage(folder.path("index.fcfg"), [&](ASStorage* storage) { images.writeToStorage(storage, 0); });
+        writeStorageFile(folder.path("index.fcfg"), [&](ASStorage* storage) { images.writeToStorage(storage, 0); });
     }
 
     int imagesReadWithBlobOf(size_t size)
@@ -246,7 +246,7 @@ protected:
         writeBytes(path, counting(size));
         ASImageResourceStorage store(path.c_str());
         ASImageResourceMgr images(store);
-        Ref<ASStorage> storage = readStorage(folder.path("index.fcfg"));
+        Ref<ASStorage> storage = openStorageFile(folder.path("index.fcfg"), false);
         EXPECT_TRUE(images.readFromStorage(storage.get(), 0));
         EXPECT_EQ(images.getItemsNum(), 2);
         int count = 0;
@@ -262,7 +262,7 @@ TEST_F(IndexAgainstBlob, ReadsBackWhatWasWritten)
 {
     ASImageResourceStorage store(folder.path("written.res").c_str());
     ASImageResourceMgr images(store);
-    Ref<ASStorage> storage = readStorage(folder.path("index.fcfg"));
+    Ref<ASStorage> storage = openStorageFile(folder.path("index.fcfg"), false);
     ASSERT_TRUE(images.readFromStorage(storage.get(), 0));
     EXPECT_FALSE(images.readFromStorage(storage.get(), 1));
     ASSERT_EQ(images.getItemsNum(), 2);
@@ -289,7 +289,7 @@ TEST_F(IndexAgainstBlob, ImagesOutsideAShortBlobAreDropped)
 TEST(DamagedIndex, HugeLengthsAndOffsetsAreNotTrusted)
 {
     TempFolder folder;
-    writeStorage(folder.path("index.fcfg"), [](ASStorage* storage) {
+    writeStorageFile(folder.path("index.fcfg"), [](ASStorage* storage) {
         storage->startSection("ASImageResourceMgr_0");
         storage->startSection("ASImageResourceItem_0");
         storage->writeIntForKey("m_resID", 1);
@@ -312,7 +312,7 @@ TEST(DamagedIndex, HugeLengthsAndOffsetsAreNotTrusted)
     writeBytes(folder.path("blob.res"), counting(16));
     ASImageResourceStorage store(folder.path("blob.res").c_str());
     ASImageResourceMgr images(store);
-    Ref<ASStorage> storage = readStorage(folder.path("index.fcfg"));
+    Ref<ASStorage> storage = openStorageFile(folder.path("index.fcfg"), false);
     ASSERT_TRUE(images.readFromStorage(storage.get(), 0));
     ASSERT_EQ(images.getItemsNum(), 1);
     const std::vector<ASImageInfo*> kept = images.getItemWithIndex(0)->getImgInfoList();

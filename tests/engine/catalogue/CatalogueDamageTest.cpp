@@ -47,7 +47,7 @@ Walked readAndWalk(const std::string& fcfg, const std::string& res)
     ASImageResourceStorage blob(res.c_str());
     ASImageResourceMgr images(blob);
     ASFormatDescriptionMgr catalogue(&images);
-    Ref<ASStorage> storage = readStorage(fcfg);
+    Ref<ASStorage> storage = openStorageFile(fcfg, false);
     catalogue.readFromStorage(storage.get(), 0);
 
     Walked walked;

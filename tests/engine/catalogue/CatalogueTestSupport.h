@@ -8,30 +8,22 @@
 #include <QTemporaryDir>
 
 #include <fstream>
-#include <functional>
 #include <iterator>
-#include <memory>
 #include <string>
 #include <vector>
 
 #include "ASAudioDescription.h"
 #include "ASCodecMeta.h"
 #include "ASStorage.h"
-#include "ASStorageFileIO.h"
 #include "ASVideoDescription.h"
+#include "QuenraTestRef.h"
+#include "StorageTestFile.h"
 
 namespace cataloguetest {
 
-struct Releaser {
-    void operator()(const ASObject* object) const
-    {
-        if (object)
-            object->release();
-    }
-};
-// Holds the one reference a test owns.
-template <class T>
-using Ref = std::unique_ptr<T, Releaser>;
+using quenratest::openStorageFile;
+using quenratest::Ref;
+using quenratest::writeStorageFile;
 
 // A folder of its own for each test that writes files.
 class TempFolder {
@@ -42,25 +34,6 @@ public:
 private:
     QTemporaryDir m_dir;
 };
-
-// Writes one storage file through `write`, then finishes it.
-inline void writeStorage(const std::string& path, const std::function<void(ASStorage*)>& write)
-{
-    ASStorageIO* io = new ASStorageFileIO(path.c_str(), true);
-    Ref<ASStorage> storage(new ASStorage(io));
-    io->release();
-    write(storage.get());
-    storage->endWrite();
-}
-
-// A storage reading `path`; the test owns it.
-inline Ref<ASStorage> readStorage(const std::string& path)
-{
-    ASStorageIO* io = new ASStorageFileIO(path.c_str(), false);
-    Ref<ASStorage> storage(new ASStorage(io));
-    io->release();
-    return storage;
-}
 
 inline std::vector<char> fileBytes(const std::string& path)
 {

@@ -18,8 +18,7 @@
 #include "ASFormatDescriptionMgr.h"
 #include "ASImageResourceMgr.h"
 #include "ASImageResourceStorage.h"
-#include "ASStorage.h"
-#include "ASStorageFileIO.h"
+#include "StorageTestFile.h"
 
 namespace cataloguetest {
 
@@ -35,11 +34,7 @@ struct ShippedCatalogue {
           images(blob),
           catalogue(&images)
     {
-        ASStorageIO* io = new ASStorageFileIO(fcfgPath.c_str(), false);
-        ASStorage* storage = new ASStorage(io);
-        io->release();
-        read = catalogue.readFromStorage(storage, 0);
-        storage->release();
+        read = catalogue.readFromStorage(quenratest::openStorageFile(fcfgPath, false).get(), 0);
     }
 
     const ASFormatDecriptionCategory* root() const { return catalogue.getRootCategory(); }

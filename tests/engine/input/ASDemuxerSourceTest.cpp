@@ -16,6 +16,7 @@
 #include "ASVideoDescription.h"
 #include "ASVideoFrame.h"
 #include "QuenraTestMedia.h"
+#include "QuenraTestRef.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -26,15 +27,7 @@ namespace {
 
 using Fixture = QuenraTestMedia::Fixture;
 
-struct Releaser {
-    void operator()(const ASObject* object) const
-    {
-        if (object)
-            object->release();
-    }
-};
-template <typename T>
-using Ref = std::unique_ptr<T, Releaser>;
+using quenratest::Ref;
 
 Ref<ASDemuxerSource> openDemuxer(Fixture fixture, int* result = nullptr)
 {

@@ -8,6 +8,7 @@
 #include "ASFileIOSource.h"
 #include "ASMetadata.h"
 #include "QuenraTestMedia.h"
+#include "QuenraTestRef.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -16,15 +17,7 @@ extern "C" {
 
 namespace {
 
-// Releases an engine object at the end of a scope.
-struct Releaser {
-    void operator()(const ASObject* object) const
-    {
-        if (object)
-            object->release();
-    }
-};
-using FileSource = std::unique_ptr<ASFileIOSource, Releaser>;
+using FileSource = quenratest::Ref<ASFileIOSource>;
 
 FileSource openSource(QuenraTestMedia::Fixture fixture)
 {

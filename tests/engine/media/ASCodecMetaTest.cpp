@@ -13,6 +13,7 @@
 #include "ASFrameRateDescription.h"
 #include "ASResolutionDescription.h"
 #include "ASSampleRateDescription.h"
+#include "QuenraTestRef.h"
 
 #include "ASCodeAC3Meta.h"
 #include "ASCodeALACMeta.h"
@@ -50,10 +51,7 @@
 
 namespace {
 
-struct Releaser {
-    void operator()(const ASObject* object) const { object->release(); }
-};
-using MetaPtr = std::unique_ptr<ASCodecMeta, Releaser>;
+using MetaPtr = quenratest::Ref<ASCodecMeta>;
 
 MetaPtr metaFor(int codecID) { return MetaPtr(ASCodecMeta::ASCodecMetaFromID(static_cast<ASCodecID>(codecID))); }
 

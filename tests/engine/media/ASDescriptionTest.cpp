@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -9,8 +8,9 @@
 
 #include "ASAudioDescription.h"
 #include "ASStorage.h"
-#include "ASStorageFileIO.h"
 #include "ASVideoDescription.h"
+#include "QuenraTestRef.h"
+#include "StorageTestFile.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -20,47 +20,10 @@ extern "C" {
 
 namespace {
 
-// A storage file in the build tree named after the running test, written in
-// one pass and read back in another.
-class StorageFile {
-public:
-    StorageFile()
-    {
-        const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        std::string name = std::string(info->test_suite_name()) + "-" + info->name();
-        for (char& ch : name) {
-            if (ch == '/')
-                ch = '_';
-        }
-        const std::filesystem::path dir = std::filesystem::path(QUENRA_BINARY_DIR) / "test-tmp" / "media";
-        std::filesystem::create_directories(dir);
-        m_path = (dir / (name + ".fcfg")).string();
-    }
-    ~StorageFile() { std::filesystem::remove(m_path); }
+using quenratest::Ref;
+using quenratest::StorageTestFile;
 
-    void write(const std::function<void(ASStorage*)>& body) const { run(true, body); }
-    void read(const std::function<void(ASStorage*)>& body) const { run(false, body); }
-
-private:
-    void run(bool out, const std::function<void(ASStorage*)>& body) const
-    {
-        ASStorageIO* io = new ASStorageFileIO(m_path.c_str(), out);
-        ASStorage* storage = new ASStorage(io);
-        io->release();
-        body(storage);
-        if (out)
-            storage->endWrite();
-        storage->release();
-    }
-
-    std::string m_path;
-};
-
-struct Releaser {
-    void operator()(const ASObject* object) const { object->release(); }
-};
-template <class T>
-using Ref = std::unique_ptr<T, Releaser>;
+constexpr char kStorageFolder[] = "test-tmp/media";
 
 struct AVFrameFree {
     void operator()(AVFrame* frame) const { av_frame_free(&frame); }
@@ -753,7 +716,7 @@ TEST(DescriptionFromFFmpeg, NullSourcesGiveTheDefaults)
 
 TEST(DescriptionStorage, VideoRoundTrip)
 {
-    StorageFile file;
+    StorageTestFile file(kStorageFolder);
     file.write([](ASStorage* storage) {
         Ref<ASVideoDescription> video(new ASVideoDescription());
         video->setCodecID(ASCodecIDH265);
@@ -801,7 +764,7 @@ TEST(DescriptionStorage, VideoRoundTrip)
 
 TEST(DescriptionStorage, VideoSectionLayout)
 {
-    StorageFile file;
+    StorageTestFile file(kStorageFolder);
     file.write([](ASStorage* storage) {
         Ref<ASVideoDescription> video(new ASVideoDescription());
         video->addResolution(k720p);
@@ -822,7 +785,7 @@ TEST(DescriptionStorage, VideoSectionLayout)
 
 TEST(DescriptionStorage, AudioRoundTrip)
 {
-    StorageFile file;
+    StorageTestFile file(kStorageFolder);
     file.write([](ASStorage* storage) {
         Ref<ASAudioDescription> audio(new ASAudioDescription());
         audio->setCodecID(ASCodecIDOpus);
@@ -855,7 +818,7 @@ TEST(DescriptionStorage, AudioRoundTrip)
 
 TEST(DescriptionStorage, MissingSectionLeavesTheDescriptionAlone)
 {
-    StorageFile file;
+    StorageTestFile file(kStorageFolder);
     file.write([](ASStorage* storage) {
         Ref<ASAudioDescription> audio(new ASAudioDescription());
         audio->writeToStorage(storage, 0);
@@ -880,7 +843,7 @@ TEST(DescriptionStorage, MissingSectionLeavesTheDescriptionAlone)
 
 TEST(DescriptionStorage, AbsentKeysReadAsMinusOne)
 {
-    StorageFile file;
+    StorageTestFile file(kStorageFolder);
     file.write([](ASStorage* storage) {
         storage->startSection("ASVideoDescription_0");
         storage->endSection("ASVideoDescription_0");

@@ -8,13 +8,11 @@
 #include "ASCodecMeta.h"
 #include "ASFormatMeta.h"
 #include "ASSampleRateDescription.h"
+#include "QuenraTestRef.h"
 
 namespace {
 
-struct Releaser {
-    void operator()(const ASObject* object) const { object->release(); }
-};
-using FormatPtr = std::unique_ptr<ASFormatMeta, Releaser>;
+using FormatPtr = quenratest::Ref<ASFormatMeta>;
 
 FormatPtr formatFor(int formatID) { return FormatPtr(ASFormatMeta::formatMetaFromID(static_cast<ASFormatID>(formatID))); }
 

@@ -2,9 +2,7 @@
 
 #include <cstdint>
 #include <cstring>
-#include <filesystem>
 #include <functional>
-#include <memory>
 #include <string>
 
 #include "ASBitRateDescription.h"
@@ -15,51 +13,15 @@
 #include "ASSampleAspectDescription.h"
 #include "ASSampleRateDescription.h"
 #include "ASStorage.h"
-#include "ASStorageFileIO.h"
+#include "QuenraTestRef.h"
+#include "StorageTestFile.h"
 
 namespace {
 
-// A storage file in the build tree named after the running test, written in
-// one pass and read back in another.
-class StorageFile {
-public:
-    StorageFile()
-    {
-        const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        std::string name = std::string(info->test_suite_name()) + "-" + info->name();
-        for (char& ch : name) {
-            if (ch == '/')
-                ch = '_';
-        }
-        const std::filesystem::path dir = std::filesystem::path(QUENRA_BINARY_DIR) / "test-tmp" / "media";
-        std::filesystem::create_directories(dir);
-        m_path = (dir / (name + ".fcfg")).string();
-    }
-    ~StorageFile() { std::filesystem::remove(m_path); }
+using quenratest::Ref;
+using quenratest::StorageTestFile;
 
-    void write(const std::function<void(ASStorage*)>& body) const { run(true, body); }
-    void read(const std::function<void(ASStorage*)>& body) const { run(false, body); }
-
-private:
-    void run(bool out, const std::function<void(ASStorage*)>& body) const
-    {
-        ASStorageIO* io = new ASStorageFileIO(m_path.c_str(), out);
-        ASStorage* storage = new ASStorage(io);
-        io->release();
-        body(storage);
-        if (out)
-            storage->endWrite();
-        storage->release();
-    }
-
-    std::string m_path;
-};
-
-struct Releaser {
-    void operator()(const ASObject* object) const { object->release(); }
-};
-template <class T>
-using Ref = std::unique_ptr<T, Releaser>;
+constexpr char kStorageFolder[] = "test-tmp/media";
 
 struct TextCase {
     const char* text;
@@ -152,7 +114,7 @@ TEST(NumberList, CopiesAreIndependent)
 
 TEST(NumberListStorage, BitRateEntryRoundTrips)
 {
-    StorageFile file;
+    StorageTestFile file(kStorageFolder);
     file.write([](ASStorage* storage) {
         Ref<ASBitRateDescription> entry(new ASBitRateDescription(128000, "128 kbps"));
         entry->writeToStorage(storage, 3);
@@ -169,7 +131,7 @@ TEST(NumberListStorage, BitRateEntryRoundTrips)
 
 TEST(NumberListStorage, LayoutUsesTheFixedKeyNames)
 {
-    StorageFile file;
+    StorageTestFile file(kStorageFolder);
     file.write([](ASStorage* storage) {
         Ref<ASResolutionDescription> entry(new ASResolutionDescription(640, 480, "640x480"));
         entry->writeToStorage(storage, 1);
@@ -190,7 +152,7 @@ TEST(NumberListStorage, LayoutUsesTheFixedKeyNames)
 
 TEST(NumberListStorage, LargeValuesReadBackAsLow32Bits)
 {
-    StorageFile file;
+    StorageTestFile file(kStorageFolder);
     const int64_t big = (int64_t(1) << 32) + 5;
     file.write([&](ASStorage* storage) {
         Ref<ASBitRateDescription> entry(new ASBitRateDescription(big, "big"));
@@ -215,7 +177,7 @@ class NumberListSectionTest : public ::testing::TestWithParam<SectionCase> {};
 TEST_P(NumberListSectionTest, WritesAndReadsItsOwnSection)
 {
     const SectionCase& c = GetParam();
-    StorageFile file;
+    StorageTestFile file(kStorageFolder);
     file.write([&](ASStorage* storage) {
         Ref<ASNumberList> entry(c.make());
         entry->writeToStorage(storage, 4);
@@ -243,7 +205,7 @@ INSTANTIATE_TEST_SUITE_P(Classes, NumberListSectionTest,
 
 TEST(NumberListStorage, UnterminatedStoredTextIsCut)
 {
-    StorageFile file;
+    StorageTestFile file(kStorageFolder);
     file.write([](ASStorage* storage) {
         const std::string junk(ASNumberList::kDescriptionSize, 'z');
         storage->startSection("ASBitRateDescription_0");
@@ -260,7 +222,7 @@ TEST(NumberListStorage, UnterminatedStoredTextIsCut)
 
 TEST(NumberListStorage, AbsentTextLeavesTheTextAlone)
 {
-    StorageFile file;
+    StorageTestFile file(kStorageFolder);
     file.write([](ASStorage* storage) {
         storage->startSection("ASChannelDescription_0");
         storage->writeIntForKey("valueList_0", 4);

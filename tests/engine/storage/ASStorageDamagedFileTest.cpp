@@ -201,7 +201,7 @@ TEST_P(ASStorageDamagedFileTest, OpensAndReadsOnlyWhatIsSound)
     const std::string path = testFilePath();
     writeFileBytes(path, bytes);
 
-    StoragePtr storage = openStorage(path, false);
+    StoragePtr storage = openStorageFile(path, false);
     const size_t entries = entriesBelow(storage->getCurrentEntry());
     if (file.entries >= 0) {
         EXPECT_EQ(entries, static_cast<size_t>(file.entries));

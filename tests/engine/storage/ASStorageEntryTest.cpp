@@ -1,19 +1,17 @@
 #include "ASStorageEntry.h"
+#include "QuenraTestRef.h"
 
 #include <gtest/gtest.h>
 
-#include <memory>
 #include <string>
 
 namespace {
 
-struct Releaser {
-    void operator()(const ASObject* object) const { object->release(); }
-};
+using quenratest::Ref;
 
 TEST(ASStorageEntryTest, NamesAreCutTo127Characters)
 {
-    std::unique_ptr<ASStorageEntry, Releaser> entry(new ASStorageEntry);
+    Ref<ASStorageEntry> entry(new ASStorageEntry);
     const std::string longName(200, 'q');
     entry->setName(longName.c_str());
     EXPECT_EQ(std::string(entry->name()), longName.substr(0, 127));
@@ -21,7 +19,7 @@ TEST(ASStorageEntryTest, NamesAreCutTo127Characters)
 
 TEST(ASStorageEntryTest, NameFieldWithoutTerminatorGetsOne)
 {
-    std::unique_ptr<ASStorageEntry, Releaser> entry(new ASStorageEntry);
+    Ref<ASStorageEntry> entry(new ASStorageEntry);
     const std::string field(128, 'f');
     entry->setNameField(field.data());
     EXPECT_EQ(std::string(entry->name()), field.substr(0, 127));
@@ -34,7 +32,7 @@ TEST(ASStorageEntryTest, NameFieldWithoutTerminatorGetsOne)
 
 TEST(ASStorageEntryTest, ChildrenBelongToTheirParent)
 {
-    std::unique_ptr<ASStorageEntry, Releaser> parent(new ASStorageEntry);
+    Ref<ASStorageEntry> parent(new ASStorageEntry);
     auto* child = new ASStorageEntry;
     child->setName("c");
     child->retain();

@@ -22,7 +22,7 @@ private:
     bool m_out;
 };
 
-using MemoryPtr = std::unique_ptr<DirectedMemoryIO, Releaser>;
+using MemoryPtr = Ref<DirectedMemoryIO>;
 
 TEST(ASStorageMemoryIOTest, GrowsInWholeStepsToFitAWrite)
 {

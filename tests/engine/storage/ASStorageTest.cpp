@@ -23,14 +23,14 @@ protected:
     Bytes writeFile(Write write)
     {
         {
-            StoragePtr storage = openStorage(path, true);
+            StoragePtr storage = openStorageFile(path, true);
             write(*storage);
             storage->endWrite();
         }
         return readFileBytes(path);
     }
 
-    StoragePtr reopen() { return openStorage(path, false); }
+    StoragePtr reopen() { return openStorageFile(path, false); }
 
     const std::string path = testFilePath();
 };
@@ -252,7 +252,7 @@ TEST(ASStorageMissingFileTest, ReadsAsEmpty)
 {
     const std::string path = testFilePath(".missing");
     std::filesystem::remove(path);
-    StoragePtr storage = openStorage(path, false);
+    StoragePtr storage = openStorageFile(path, false);
 
     EXPECT_FALSE(storage->startReadSection("A"));
     EXPECT_FALSE(storage->startReadSection("root"));
@@ -263,40 +263,39 @@ TEST(ASStorageMissingFileTest, ReadsAsEmpty)
 TEST(ASStorageMissingFileTest, WritingIntoAMissingFolderIsSilent)
 {
     const std::string path = testFilePath("-no-such-folder/file.fcfg");
-    StoragePtr storage = openStorage(path, true);
+    StoragePtr storage = openStorageFile(path, true);
     storage->writeIntForKey("k", 1);
     storage->endWrite();
     EXPECT_FALSE(std::filesystem::exists(path));
 }
 
-TEST(ASStorageOlderHeaderTest, ReadsWithoutMagic)
+// A file of the older layout without the magic: `version`, the table offset,
+// then the value 42 at 16 stored under "v". Returns its path.
+std::string olderHeaderFile(uint64_t version)
 {
-    // Version whose low 32 bits are 11, table offset, values from 16.
     Bytes bytes;
-    appendU64(bytes, (uint64_t{3} << 32) | 11);
+    appendU64(bytes, version);
     appendU64(bytes, 24);
     appendU64(bytes, 42);
     appendRecord(bytes, "root", 0, 0, 1);
     appendRecord(bytes, "v", 8, 16, 0);
     const std::string path = testFilePath();
     writeFileBytes(path, bytes);
+    return path;
+}
 
-    StoragePtr storage = openStorage(path, false);
+TEST(ASStorageOlderHeaderTest, ReadsWithoutMagic)
+{
+    // Only the low 32 bits of the version count.
+    const std::string path = olderHeaderFile((uint64_t{3} << 32) | 11);
+    StoragePtr storage = openStorageFile(path, false);
     EXPECT_EQ(storage->readIntForKey("v"), 42u);
 }
 
 TEST(ASStorageOlderHeaderTest, OtherVersionOpensEmpty)
 {
-    Bytes bytes;
-    appendU64(bytes, 12);
-    appendU64(bytes, 24);
-    appendU64(bytes, 42);
-    appendRecord(bytes, "root", 0, 0, 1);
-    appendRecord(bytes, "v", 8, 16, 0);
-    const std::string path = testFilePath();
-    writeFileBytes(path, bytes);
-
-    StoragePtr storage = openStorage(path, false);
+    const std::string path = olderHeaderFile(12);
+    StoragePtr storage = openStorageFile(path, false);
     EXPECT_FALSE(storage->validKeyOfCurrentEntry("v"));
 }
 
@@ -332,13 +331,13 @@ TEST(ASStorageObjectTest, ObjectsFindTheirOwnSection)
 {
     const std::string path = testFilePath();
     {
-        StoragePtr storage = openStorage(path, true);
+        StoragePtr storage = openStorageFile(path, true);
         Volume loud;
         loud.level = 90;
         loud.writeToStorage(storage.get(), 2);
         storage->endWrite();
     }
-    StoragePtr storage = openStorage(path, false);
+    StoragePtr storage = openStorageFile(path, false);
     Volume read;
     ASSERT_TRUE(read.readFromStorage(storage.get(), 2));
     EXPECT_EQ(read.level, 90u);

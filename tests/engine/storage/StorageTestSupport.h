@@ -1,16 +1,16 @@
 #pragma once
 
-// Helpers shared by the storage tests: byte builders for hand-made files and
-// storages opened on files in the build tree.
+// Helpers shared by the storage tests: byte builders for hand-made files,
+// files in the build tree and owned storages on them.
 
 #include "ASStorage.h"
-#include "ASStorageFileIO.h"
+#include "QuenraTestRef.h"
+#include "StorageTestFile.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <cstring>
-#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -67,15 +67,7 @@ inline uint64_t u64At(const Bytes& bytes, size_t at)
 // A file path in the build tree unique to the running test.
 inline std::string testFilePath(const std::string& suffix = ".fcfg")
 {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    std::string name = std::string(info->test_suite_name()) + "_" + info->name();
-    for (char& c : name) {
-        if (c == '/')
-            c = '_';
-    }
-    const std::filesystem::path dir = std::filesystem::path(QUENRA_BINARY_DIR) / "test-storage";
-    std::filesystem::create_directories(dir);
-    return (dir / (name + suffix)).string();
+    return quenratest::testFilePath("test-storage", suffix);
 }
 
 inline Bytes readFileBytes(const std::string& path)
@@ -90,19 +82,9 @@ inline void writeFileBytes(const std::string& path, const Bytes& bytes)
     out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
-struct Releaser {
-    void operator()(const ASObject* object) const { object->release(); }
-};
-using StoragePtr = std::unique_ptr<ASStorage, Releaser>;
-
-// The path must outlive the storage: the channel keeps the pointer.
-inline StoragePtr openStorage(const std::string& path, bool out)
-{
-    auto* io = new ASStorageFileIO(path.c_str(), out);
-    StoragePtr storage(new ASStorage(io));
-    io->release();
-    return storage;
-}
+using quenratest::openStorageFile;
+using quenratest::Ref;
+using StoragePtr = Ref<ASStorage>;
 
 struct FreeDeleter {
     void operator()(void* p) const { free(p); }
