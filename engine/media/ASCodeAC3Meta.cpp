@@ -2,7 +2,7 @@
 
 ASCodeAC3Meta::ASCodeAC3Meta(ASCodecID codecID) : ASCodecMeta(codecID, "AC3")
 {
-    buildAudioBitRates({56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320, 384, 448, 512, 576, 640});
+    buildAudioBitRatesTo640();
     buildSampleRates({32000, 44100, 48000});
     buildChannels({
         {4, "MONO"},

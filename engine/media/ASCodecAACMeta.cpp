@@ -2,7 +2,7 @@
 
 ASCodecAACMeta::ASCodecAACMeta(ASCodecID codecID) : ASCodecMeta(codecID, "aac")
 {
-    buildAudioBitRates({56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320, 384, 448, 512, 576, 640});
+    buildAudioBitRatesTo640();
     buildSampleRates({8000, 11025, 12000, 16000, 22050, 24000, 32000, 44100, 48000, 64000, 88200, 96000});
     buildChannels({
         {4, "MONO"},

@@ -356,6 +356,39 @@ void ASCodecMeta::buildChannels(std::initializer_list<ValueEntry> layouts)
         m_channels.push_back(new ASChannelDescription(entry.value, entry.text));
 }
 
+void ASCodecMeta::buildWideVideoBitRates()
+{
+    buildBitRates({
+        {640000, "640 kbps"},
+        {1200000, "1.2 mbps"},
+        {1500000, "1.5 mbps"},
+        {2000000, "2 mbps"},
+        {2500000, "2.5 mbps"},
+        {3000000, "3 mbps"},
+        {4000000, "4 mbps"},
+        {5000000, "5 mbps"},
+        {8000000, "8 mbps"},
+        {12000000, "12 mbps"},
+        {20000000, "20 mbps"},
+        {30000000, "30 mbps"},
+        {100000000, "100 mbps"},
+        {300000000, "300 mbps"},
+        {500000000, "500 mbps"},
+    });
+}
+
+void ASCodecMeta::buildAudioBitRatesTo320()
+{
+    buildAudioBitRates({32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320});
+}
+
+void ASCodecMeta::buildAudioBitRatesTo640()
+{
+    buildAudioBitRates({56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320, 384, 448, 512, 576, 640});
+}
+
+void ASCodecMeta::buildMonoStereoChannels() { buildChannels({{4, "MONO"}, {3, "STEREO"}}); }
+
 void ASCodecMeta::setRanges(ASSizeDescription bitRate, ASSizeDescription width, ASSizeDescription height)
 {
     m_bitRateSize = bitRate;

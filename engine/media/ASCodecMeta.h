@@ -87,6 +87,16 @@ protected:
     void buildSampleRates(std::initializer_list<int> hz);
     void buildChannels(std::initializer_list<ValueEntry> layouts);
 
+    // Lists that several codecs offer alike, each written once.
+    // Video bit rates 640 kbps to 500 mbps (H.264, H.265, VP8, VP9).
+    void buildWideVideoBitRates();
+    // Audio bit rates 32 to 320 kbps (MP2, AMR, 16-bit PCM and its kin).
+    void buildAudioBitRatesTo320();
+    // Audio bit rates 56 to 640 kbps (AAC, AC3).
+    void buildAudioBitRatesTo640();
+    // "MONO" and "STEREO".
+    void buildMonoStereoChannels();
+
     void setRanges(ASSizeDescription bitRate, ASSizeDescription width = {0, 0},
                    ASSizeDescription height = {0, 0});
 
