@@ -170,22 +170,8 @@ bool ASFormatDecriptionCategory::readFromStorage(ASStorage* storage, int index)
     m_name[kNameSize - 1] = '\0';
     m_description[kDescriptionSize - 1] = '\0';
 
-    for (int k = 0;; ++k) {
-        auto* category = new ASFormatDecriptionCategory(this);
-        if (!category->readFromStorage(storage, k)) {
-            category->release();
-            break;
-        }
-        m_subCategories.push_back(category);
-    }
-    for (int k = 0;; ++k) {
-        auto* description = new ASFormatDescription();
-        if (!description->readFromStorage(storage, k)) {
-            description->release();
-            break;
-        }
-        m_descriptions.push_back(description);
-    }
+    readEach(storage, m_subCategories, this);
+    readEach(storage, m_descriptions);
     storage->endReadSection(section.c_str());
     return true;
 }
@@ -199,9 +185,7 @@ void ASFormatDecriptionCategory::writeToStorage(ASStorage* storage, int index)
     storage->writeIntForKey("m_faceID", static_cast<uint64_t>(m_faceID));
     storage->writeStringForKey("m_name", m_name, kNameSize);
     storage->writeStringForKey("m_description", m_description, kDescriptionSize);
-    for (size_t k = 0; k < m_subCategories.size(); ++k)
-        m_subCategories[k]->writeToStorage(storage, static_cast<int>(k));
-    for (size_t k = 0; k < m_descriptions.size(); ++k)
-        m_descriptions[k]->writeToStorage(storage, static_cast<int>(k));
+    writeEach(storage, m_subCategories);
+    writeEach(storage, m_descriptions);
     storage->endSection(section.c_str());
 }

@@ -253,22 +253,8 @@ bool ASFormatDescription::readFromStorage(ASStorage* storage, int index)
 
     const int firstAudio = getMaxSupportAudioNum();
     const int firstVideo = getMaxSupportVideoNum();
-    for (int k = 0;; ++k) {
-        auto* description = new ASAudioDescription();
-        if (!description->readFromStorage(storage, k)) {
-            description->release();
-            break;
-        }
-        m_audioDescriptions.push_back(description);
-    }
-    for (int k = 0;; ++k) {
-        auto* description = new ASVideoDescription();
-        if (!description->readFromStorage(storage, k)) {
-            description->release();
-            break;
-        }
-        m_videoDescriptions.push_back(description);
-    }
+    readEach(storage, m_audioDescriptions);
+    readEach(storage, m_videoDescriptions);
     readSelections(storage, firstVideo, firstAudio);
     storage->endReadSection(section.c_str());
     return true;
@@ -284,10 +270,8 @@ void ASFormatDescription::writeToStorage(ASStorage* storage, int index)
     storage->writeIntForKey("m_formatID", static_cast<uint64_t>(static_cast<int64_t>(m_formatID)));
     storage->writeStringForKey("m_name", m_name, kNameSize);
     storage->writeStringForKey("m_description", m_description, kDescriptionSize);
-    for (size_t k = 0; k < m_audioDescriptions.size(); ++k)
-        m_audioDescriptions[k]->writeToStorage(storage, static_cast<int>(k));
-    for (size_t k = 0; k < m_videoDescriptions.size(); ++k)
-        m_videoDescriptions[k]->writeToStorage(storage, static_cast<int>(k));
+    writeEach(storage, m_audioDescriptions);
+    writeEach(storage, m_videoDescriptions);
     writeSelections(storage);
     storage->endSection(section.c_str());
 }

@@ -82,14 +82,7 @@ bool ASImageResourceItem::readFromStorage(ASStorage* storage, int index)
         return false;
     m_resID = static_cast<int64_t>(storage->readIntForKey("m_resID"));
     m_dataFormat = static_cast<int>(storage->readIntForKey("m_dataFormat"));
-    for (int k = 0;; ++k) {
-        auto* info = new ASImageInfo();
-        if (!info->readFromStorage(storage, k)) {
-            info->release();
-            break;
-        }
-        m_infos.push_back(info);
-    }
+    readEach(storage, m_infos);
     storage->endReadSection(section.c_str());
     return true;
 }
@@ -102,7 +95,6 @@ void ASImageResourceItem::writeToStorage(ASStorage* storage, int index)
     storage->startSection(section.c_str());
     storage->writeIntForKey("m_resID", static_cast<uint64_t>(m_resID));
     storage->writeIntForKey("m_dataFormat", static_cast<uint64_t>(static_cast<int64_t>(m_dataFormat)));
-    for (size_t k = 0; k < m_infos.size(); ++k)
-        m_infos[k]->writeToStorage(storage, static_cast<int>(k));
+    writeEach(storage, m_infos);
     storage->endSection(section.c_str());
 }

@@ -101,15 +101,10 @@ bool ASImageResourceMgr::readFromStorage(ASStorage* storage, int index)
     const std::string section = ASStorageObject::sectionName(kClassName, index);
     if (!storage || !storage->startReadSection(section.c_str()))
         return false;
-    for (int k = 0;; ++k) {
-        auto* item = new ASImageResourceItem();
-        if (!item->readFromStorage(storage, k)) {
-            item->release();
-            break;
-        }
-        dropImagesOutsideBlob(item);
-        m_items.push_back(item);
-    }
+    const size_t firstRead = m_items.size();
+    ASStorageObject::readEach(storage, m_items);
+    for (size_t k = firstRead; k < m_items.size(); ++k)
+        dropImagesOutsideBlob(m_items[k]);
     storage->endReadSection(section.c_str());
     return true;
 }
@@ -120,7 +115,6 @@ void ASImageResourceMgr::writeToStorage(ASStorage* storage, int index)
         return;
     const std::string section = ASStorageObject::sectionName(kClassName, index);
     storage->startSection(section.c_str());
-    for (size_t k = 0; k < m_items.size(); ++k)
-        m_items[k]->writeToStorage(storage, static_cast<int>(k));
+    ASStorageObject::writeEach(storage, m_items);
     storage->endSection(section.c_str());
 }

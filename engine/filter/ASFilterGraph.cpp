@@ -6,6 +6,7 @@
 #include "ASAudioDescription.h"
 #include "ASAudioFrame.h"
 #include "ASBufferSrcParameter.h"
+#include "ASFFmpegPointers.h"
 #include "ASFilterParameter.h"
 #include "ASVideoDescription.h"
 #include "ASVideoFrame.h"
@@ -25,11 +26,6 @@ struct InOutDeleter {
     void operator()(AVFilterInOut* inOut) const { avfilter_inout_free(&inOut); }
 };
 using InOutPtr = std::unique_ptr<AVFilterInOut, InOutDeleter>;
-
-struct FrameDeleter {
-    void operator()(AVFrame* frame) const { av_frame_free(&frame); }
-};
-using FramePtr = std::unique_ptr<AVFrame, FrameDeleter>;
 
 bool isAudio(const ASBufferSrcParameter* parameter)
 {
@@ -218,7 +214,7 @@ ASFrame* ASFilterGraph::receiveFrame()
 {
     if (!valid())
         return nullptr;
-    FramePtr filtered(av_frame_alloc());
+    AVFramePtr filtered(av_frame_alloc());
     if (!filtered || av_buffersink_get_frame(m_sinkCtx, filtered.get()) < 0)
         return nullptr;
 

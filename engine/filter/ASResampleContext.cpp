@@ -5,6 +5,7 @@
 
 #include "ASAudioDescription.h"
 #include "ASAudioFrame.h"
+#include "ASFFmpegPointers.h"
 
 extern "C" {
 #include <libavutil/channel_layout.h>
@@ -16,11 +17,6 @@ extern "C" {
 }
 
 namespace {
-
-struct FrameDeleter {
-    void operator()(AVFrame* frame) const { av_frame_free(&frame); }
-};
-using FramePtr = std::unique_ptr<AVFrame, FrameDeleter>;
 
 struct LayoutHolder {
     AVChannelLayout layout = {};
@@ -96,7 +92,7 @@ bool ASResampleContext::ConvertAudioFrame(const ASAudioFrame* frame, ASAudioFram
     const int64_t capacity = av_rescale_rnd(swr_get_delay(m_swrContext.get(), inRate) + input->nb_samples, outRate,
                                             inRate, AV_ROUND_UP);
 
-    FramePtr converted(av_frame_alloc());
+    AVFramePtr converted(av_frame_alloc());
     if (!converted)
         return false;
     converted->format = m_outputDes->format();

@@ -10,6 +10,7 @@
 #include "ASBufferSrcParameter.h"
 #include "ASCodecID.h"
 #include "ASDecoderCache.h"
+#include "ASFFmpegPointers.h"
 #include "ASFileIOSource.h"
 #include "ASGainContext.h"
 #include "ASIOSource.h"
@@ -31,11 +32,6 @@ namespace {
 // Invalid packets (or decoding errors) in a row that are skipped; the next
 // one ends the stream.
 constexpr int kMaxFailuresInARow = 20;
-
-struct FrameDeleter {
-    void operator()(AVFrame* frame) const { av_frame_free(&frame); }
-};
-using FramePtr = std::unique_ptr<AVFrame, FrameDeleter>;
 
 std::string errorText(int error)
 {
@@ -319,7 +315,7 @@ AVFrame* ASDemuxerSource::nextFrame(AVCodecContext* context, ASMediaType type)
     FeedState& feed = feedState(type);
     if (feed.gaveUp)
         return nullptr;
-    FramePtr frame(av_frame_alloc());
+    AVFramePtr frame(av_frame_alloc());
     if (!frame)
         return nullptr;
     for (;;) {
@@ -393,8 +389,8 @@ int ASDemuxerSource::sendPacket(AVCodecContext* context, ASMediaType type)
 
 AVFrame* ASDemuxerSource::downloadHardwareFrame(AVFrame* frame)
 {
-    FramePtr surface(frame);
-    FramePtr software(av_frame_alloc());
+    AVFramePtr surface(frame);
+    AVFramePtr software(av_frame_alloc());
     if (!software || av_hwframe_transfer_data(software.get(), surface.get(), 0) < 0) {
         fprintf(stderr, "Error transferring the data to system memory\n");
         return nullptr;
@@ -445,7 +441,7 @@ ASVideoFrame* ASDemuxerSource::nextFrameDirectly()
     const AVRational timeBase = streamTimeBase(m_ioSource, stream);
     const int64_t startTime = streamStartTime(m_ioSource, stream);
     for (;;) {
-        FramePtr frame(nextFrame(m_videoCodecCtx, ASMediaTypeVideo));
+        AVFramePtr frame(nextFrame(m_videoCodecCtx, ASMediaTypeVideo));
         if (!frame)
             return nullptr;
         if (m_waitKeyFrame && !frameIsKey(frame.get()))

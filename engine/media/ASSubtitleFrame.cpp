@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "ASFFmpegPointers.h"
 #include "ASVideoFrame.h"
 
 extern "C" {
@@ -16,10 +17,6 @@ extern "C" {
 namespace {
 
 constexpr int64_t kTicksPerMillisecond = 1000;
-
-struct ScalerDeleter {
-    void operator()(SwsContext* context) const { sws_freeContext(context); }
-};
 
 struct BufferDeleter {
     void operator()(uint8_t* buffer) const { av_free(buffer); }
@@ -87,7 +84,7 @@ ClippedRect clip(const AVSubtitleRect& rect, int pictureWidth, int pictureHeight
 // A rectangle's bitmap converted to the colour family of the pictures it is
 // drawn on, kept while the clipped size and that family stay the same.
 struct ASSubtitleFrame::RectCache {
-    std::unique_ptr<SwsContext, ScalerDeleter> scaler;
+    SwsContextPtr scaler;
     std::unique_ptr<uint8_t, BufferDeleter> buffer;
     uint8_t* data[4] = {};
     int linesize[4] = {};
@@ -142,8 +139,8 @@ struct ASSubtitleFrame::RectCache {
 
 namespace {
 
-void blendPlanarYuv(AVFrame* picture, const ClippedRect& area, const uint8_t* const bitmap[4],
-                    const int bitmapStride[4])
+// The Y plane, full resolution, for every YUV layout.
+void blendLuma(AVFrame* picture, const ClippedRect& area, const uint8_t* const bitmap[4], const int bitmapStride[4])
 {
     for (int j = 0; j < area.height; ++j) {
         const uint8_t* alpha = bitmap[3] + j * bitmapStride[3];
@@ -152,6 +149,12 @@ void blendPlanarYuv(AVFrame* picture, const ClippedRect& area, const uint8_t* co
         for (int i = 0; i < area.width; ++i)
             row[i] = mix(luma[i], row[i], alpha[i]);
     }
+}
+
+void blendPlanarYuv(AVFrame* picture, const ClippedRect& area, const uint8_t* const bitmap[4],
+                    const int bitmapStride[4])
+{
+    blendLuma(picture, area, bitmap, bitmapStride);
     for (int j = 0; j < area.height; j += 2) {
         const uint8_t* alpha = bitmap[3] + j * bitmapStride[3];
         const uint8_t* u = bitmap[1] + (j / 2) * bitmapStride[1];
@@ -170,13 +173,7 @@ void blendPlanarYuv(AVFrame* picture, const ClippedRect& area, const uint8_t* co
 void blendSemiPlanarYuv(AVFrame* picture, const ClippedRect& area, const uint8_t* const bitmap[4],
                         const int bitmapStride[4], bool vFirst)
 {
-    for (int j = 0; j < area.height; ++j) {
-        const uint8_t* alpha = bitmap[3] + j * bitmapStride[3];
-        const uint8_t* luma = bitmap[0] + j * bitmapStride[0];
-        uint8_t* row = picture->data[0] + (area.y + j) * picture->linesize[0] + area.x;
-        for (int i = 0; i < area.width; ++i)
-            row[i] = mix(luma[i], row[i], alpha[i]);
-    }
+    blendLuma(picture, area, bitmap, bitmapStride);
     const int uOffset = vFirst ? 1 : 0;
     const int vOffset = vFirst ? 0 : 1;
     for (int j = 0; j < area.height; j += 2) {

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "ASFFmpegPointers.h"
 #include "ASTimebase.h"
 #include "ASVideoDescription.h"
 
@@ -11,20 +12,6 @@ extern "C" {
 #include <libavutil/pixdesc.h>
 #include <libswscale/swscale.h>
 }
-
-namespace {
-
-struct FrameDeleter {
-    void operator()(AVFrame* frame) const { av_frame_free(&frame); }
-};
-using FramePtr = std::unique_ptr<AVFrame, FrameDeleter>;
-
-struct ScalerDeleter {
-    void operator()(SwsContext* context) const { sws_freeContext(context); }
-};
-using ScalerPtr = std::unique_ptr<SwsContext, ScalerDeleter>;
-
-} // namespace
 
 ASVideoFrame::ASVideoFrame() = default;
 
@@ -86,7 +73,7 @@ ASVideoFrame* ASVideoFrame::deepCopy() const
     const AVFrame* source = frame();
     if (!source)
         return nullptr;
-    FramePtr copy(av_frame_alloc());
+    AVFramePtr copy(av_frame_alloc());
     if (!copy)
         return nullptr;
     copy->format = source->format;
@@ -104,11 +91,11 @@ AVFrame* ASVideoFrame::convertAVFrame(const AVFrame* src, int pixelFormat)
     if (!src || src->width <= 0 || src->height <= 0)
         return nullptr;
     const auto target = static_cast<AVPixelFormat>(pixelFormat);
-    ScalerPtr scaler(sws_getContext(src->width, src->height, static_cast<AVPixelFormat>(src->format), src->width,
+    SwsContextPtr scaler(sws_getContext(src->width, src->height, static_cast<AVPixelFormat>(src->format), src->width,
                                     src->height, target, SWS_BICUBIC, nullptr, nullptr, nullptr));
     if (!scaler)
         return nullptr;
-    FramePtr converted(av_frame_alloc());
+    AVFramePtr converted(av_frame_alloc());
     if (!converted)
         return nullptr;
     converted->width = src->width;

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "ASFFmpegPointers.h"
 #include "ASVideoDescription.h"
 #include "ASVideoFrame.h"
 
@@ -11,16 +12,6 @@ extern "C" {
 }
 
 namespace {
-
-struct FrameDeleter {
-    void operator()(AVFrame* frame) const { av_frame_free(&frame); }
-};
-using FramePtr = std::unique_ptr<AVFrame, FrameDeleter>;
-
-struct ScalerDeleter {
-    void operator()(SwsContext* context) const { sws_freeContext(context); }
-};
-using ScalerPtr = std::unique_ptr<SwsContext, ScalerDeleter>;
 
 bool isBgraInMemory(QImage::Format format)
 {
@@ -85,7 +76,7 @@ ASVideoFrame* ASVideoFrameToolQT::convertImageToFrame(QImage image)
     if (!isBgraInMemory(image.format()))
         image = image.convertToFormat(QImage::Format_ARGB32);
 
-    FramePtr picture(av_frame_alloc());
+    AVFramePtr picture(av_frame_alloc());
     if (!picture)
         return nullptr;
     picture->width = image.width();
@@ -94,7 +85,7 @@ ASVideoFrame* ASVideoFrameToolQT::convertImageToFrame(QImage image)
     if (av_frame_get_buffer(picture.get(), 8) < 0)
         return nullptr;
 
-    ScalerPtr scaler(sws_getContext(image.width(), image.height(), AV_PIX_FMT_BGRA, image.width(), image.height(),
+    SwsContextPtr scaler(sws_getContext(image.width(), image.height(), AV_PIX_FMT_BGRA, image.width(), image.height(),
                                     AV_PIX_FMT_YUV420P, SWS_BICUBIC, nullptr, nullptr, nullptr));
     if (!scaler)
         return nullptr;

@@ -3,6 +3,7 @@
 #include "ASInterface.h"
 
 #include <string>
+#include <vector>
 
 class ASStorage;
 
@@ -34,4 +35,28 @@ public:
 
     // The section name of object `index` of a class: "%s_%d".
     static std::string sectionName(const char* className, int index);
+
+    // Appends to `list` the objects of one class stored in the open section,
+    // each made as `new T(args...)` and read at index 0, 1, ... until the first
+    // absent one (released again). `list` takes over each object's reference.
+    template <class T, class... Args>
+    static void readEach(ASStorage* storage, std::vector<T*>& list, Args... args)
+    {
+        for (int k = 0;; ++k) {
+            T* object = new T(args...);
+            if (!object->readFromStorage(storage, k)) {
+                object->release();
+                return;
+            }
+            list.push_back(object);
+        }
+    }
+
+    // Writes the objects of `list` at index 0, 1, ... into the open section.
+    template <class T>
+    static void writeEach(ASStorage* storage, const std::vector<T*>& list)
+    {
+        for (size_t k = 0; k < list.size(); ++k)
+            list[k]->writeToStorage(storage, static_cast<int>(k));
+    }
 };
