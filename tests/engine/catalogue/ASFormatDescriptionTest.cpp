@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <ostream>
 #include <string>
 
 #include "ASFormatDescription.h"
 #include "CatalogueTestSupport.h"
+#include "QuenraTestNames.h"
 
 using namespace cataloguetest;
 
@@ -14,6 +16,8 @@ struct ExtensionCase {
     int formatID;
     const char* extension;
 };
+
+void PrintTo(const ExtensionCase& c, std::ostream* os) { *os << "format " << c.formatID << " -> " << c.extension; }
 
 class ExtensionTest : public ::testing::TestWithParam<ExtensionCase> {};
 
@@ -34,7 +38,10 @@ INSTANTIATE_TEST_SUITE_P(
                       ExtensionCase{106, "ac3"}, ExtensionCase{107, "dv"}, ExtensionCase{108, "m4v"},
                       ExtensionCase{109, "m4a"}, ExtensionCase{110, "flac"}, ExtensionCase{111, "amr"},
                       ExtensionCase{112, "mka"}, ExtensionCase{113, "au"}, ExtensionCase{57, "mp4"},
-                      ExtensionCase{-1, "mp4"}, ExtensionCase{100, "mp4"}, ExtensionCase{114, "mp4"}));
+                      ExtensionCase{-1, "mp4"}, ExtensionCase{100, "mp4"}, ExtensionCase{114, "mp4"}),
+    [](const ::testing::TestParamInfo<ExtensionCase>& info) {
+        return "id" + quenratest::nameNumber(info.param.formatID) + "_" + info.param.extension;
+    });
 
 // A preset listing H.264 then MPEG-4 video and AAC then MP3 audio.
 class TwoCandidates : public ::testing::Test {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <numeric>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -125,6 +126,8 @@ struct RemovalCase {
     std::vector<uint64_t> offsetsAfter;
 };
 
+void PrintTo(const RemovalCase& c, std::ostream* os) { *os << c.name; }
+
 class RemovalTest : public ::testing::TestWithParam<RemovalCase> {};
 
 // A 1000-byte blob with images listed at offsets 100, 250 and 500.
@@ -175,6 +178,8 @@ struct AddCase {
     int64_t returned;
     int itemsAfter;
 };
+
+void PrintTo(const AddCase& c, std::ostream* os) { *os << c.name; }
 
 class AddImageTest : public ::testing::TestWithParam<AddCase> {};
 

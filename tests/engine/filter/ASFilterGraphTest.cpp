@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -130,6 +131,8 @@ struct ChainCase {
     int width;
     int height;
 };
+
+void PrintTo(const ChainCase& c, std::ostream* os) { *os << c.label; }
 
 class VideoChain : public ::testing::TestWithParam<ChainCase> {};
 
@@ -341,6 +344,8 @@ const SourceCase kSources[] = {
      "sample_rate=44100:sample_fmt=s16:channel_layout=mono"},
     {"empty", [] { return new ASBufferSrcParameter(); }, ASFilterTypeAudio, ""},
 };
+
+void PrintTo(const SourceCase& c, std::ostream* os) { *os << c.label; }
 
 class BufferSource : public ::testing::TestWithParam<SourceCase> {};
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <ostream>
 #include <string>
 
 #include "ASAFormatParameter.h"
@@ -108,6 +109,8 @@ const StepCase kSteps[] = {
     {"panMono", [] { return pan(AV_CH_LAYOUT_MONO, {"c0=0.5*c0+0.5*c1"}); }, "pan", ASFilterParameterTypePan,
      "pan=mono|c0=0.5*c0+0.5*c1"},
 };
+
+void PrintTo(const StepCase& c, std::ostream* os) { *os << c.label; }
 
 class FilterStep : public ::testing::TestWithParam<StepCase> {};
 

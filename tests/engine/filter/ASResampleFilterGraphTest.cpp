@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <ostream>
 #include <string>
 
 #include "ASAudioDescription.h"
@@ -9,6 +10,7 @@
 #include "ASGainContext.h"
 #include "ASResampleContext.h"
 #include "ASResampleFilterGraph.h"
+#include "QuenraTestNames.h"
 
 extern "C" {
 #include <libavutil/channel_layout.h>
@@ -87,6 +89,8 @@ struct ConversionCase {
     int outFormat, outRate, outChannels;
     double inLevel, outLevel;
 };
+
+void PrintTo(const ConversionCase& c, std::ostream* os) { *os << c.label; }
 
 class Conversion : public ::testing::TestWithParam<ConversionCase> {};
 
@@ -176,6 +180,8 @@ struct GainCase {
     double factor;
 };
 
+void PrintTo(const GainCase& c, std::ostream* os) { *os << c.gainDb << " dB, factor " << c.factor; }
+
 class Gain : public ::testing::TestWithParam<GainCase> {};
 
 TEST_P(Gain, ScalesTheLevelAndKeepsTheFormat)
@@ -201,7 +207,10 @@ TEST_P(Gain, ScalesTheLevelAndKeepsTheFormat)
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, Gain,
-                         ::testing::Values(GainCase{6, 1.9953}, GainCase{-6, 0.5012}, GainCase{-20, 0.1}));
+                         ::testing::Values(GainCase{6, 1.9953}, GainCase{-6, 0.5012}, GainCase{-20, 0.1}),
+                         [](const ::testing::TestParamInfo<GainCase>& info) {
+                             return quenratest::nameNumber(info.param.gainDb) + "dB";
+                         });
 
 TEST(ASGainContext, DoesNothingWithoutGainOrForOtherFrames)
 {

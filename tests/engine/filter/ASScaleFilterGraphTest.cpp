@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <ostream>
 #include <string>
 
 #include "ASBufferSrcParameter.h"
@@ -51,6 +52,8 @@ const LetterboxCase kCases[] = {
     {"anamorphicOutputFromFourThree", 640, 480, 0, 0, 1440, 1080, 4, 3,
      "scale=1080:1080,format=0,pad=1440:1080:180:0:black"},
 };
+
+void PrintTo(const LetterboxCase& c, std::ostream* os) { *os << c.label; }
 
 class Letterboxing : public ::testing::TestWithParam<LetterboxCase> {};
 

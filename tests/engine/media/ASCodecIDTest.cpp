@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <cstring>
+#include <ostream>
 #include <set>
 #include <string>
 
@@ -18,6 +19,11 @@ struct ToAVCase {
     int codecID;
     AVCodecID expected;
 };
+
+void PrintTo(const ToAVCase& c, std::ostream* os)
+{
+    *os << "engine codec " << c.codecID << " -> " << avcodec_get_name(c.expected);
+}
 
 // Every engine identifier, the gaps around them and values it never issues.
 const ToAVCase kToAV[] = {
@@ -85,6 +91,11 @@ struct FromAVCase {
     AVCodecID av;
     int expected;
 };
+
+void PrintTo(const FromAVCase& c, std::ostream* os)
+{
+    *os << avcodec_get_name(c.av) << " -> engine codec " << c.expected;
+}
 
 const FromAVCase kFromAV[] = {
     { AV_CODEC_ID_AAC, 1 },

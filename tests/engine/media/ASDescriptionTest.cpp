@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <thread>
 
@@ -109,6 +110,8 @@ struct ListCase {
     const char* video;
     const char* audio;
 };
+
+void PrintTo(const ListCase& c, std::ostream* os) { *os << c.name; }
 
 class OptionListTest : public ::testing::TestWithParam<ListCase> {};
 
@@ -325,6 +328,11 @@ struct DisplayCase {
     int width, num, den, expected;
 };
 
+void PrintTo(const DisplayCase& c, std::ostream* os)
+{
+    *os << "width " << c.width << " at " << c.num << ":" << c.den << ", shown " << c.expected;
+}
+
 class DisplayWidthTest : public ::testing::TestWithParam<DisplayCase> {};
 
 TEST_P(DisplayWidthTest, StretchesTheStoredWidth)
@@ -344,13 +352,19 @@ INSTANTIATE_TEST_SUITE_P(Ratios, DisplayWidthTest,
     ::testing::Values(DisplayCase { 1280, 4, 3, 1706 }, DisplayCase { 1280, 1, 1, 1280 },
         DisplayCase { 1280, 0, 1, 1280 }, DisplayCase { 1280, 3, 0, 1280 }, DisplayCase { 720, 16, 11, 1047 },
         DisplayCase { 720, 8, 9, 640 }, DisplayCase { 320, 4, 3, 426 },
-        DisplayCase { 1000000, 3000, 1000, 3000000 }));
+        DisplayCase { 1000000, 3000, 1000, 3000000 }),
+    [](const ::testing::TestParamInfo<DisplayCase>& info) {
+        const DisplayCase& c = info.param;
+        return "w" + std::to_string(c.width) + "_sar" + std::to_string(c.num) + "_" + std::to_string(c.den);
+    });
 
 struct VideoEqualCase {
     const char* name;
     std::function<void(ASVideoDescription&)> change;
     bool equal;
 };
+
+void PrintTo(const VideoEqualCase& c, std::ostream* os) { *os << c.name; }
 
 class VideoEqualityTest : public ::testing::TestWithParam<VideoEqualCase> {};
 
@@ -396,6 +410,8 @@ struct AudioEqualCase {
     std::function<void(ASAudioDescription&)> change;
     bool equal;
 };
+
+void PrintTo(const AudioEqualCase& c, std::ostream* os) { *os << c.name; }
 
 class AudioEqualityTest : public ::testing::TestWithParam<AudioEqualCase> {};
 

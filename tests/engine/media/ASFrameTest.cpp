@@ -2,12 +2,15 @@
 
 #include <cstdint>
 #include <cstring>
+#include <ostream>
+#include <string>
 
 #include "ASAudioDescription.h"
 #include "ASAudioFrame.h"
 #include "ASTimebase.h"
 #include "ASVideoDescription.h"
 #include "ASVideoFrame.h"
+#include "QuenraTestNames.h"
 
 extern "C" {
 #include <libavutil/channel_layout.h>
@@ -46,6 +49,11 @@ struct VideoDurationCase {
     int64_t duration;
 };
 
+void PrintTo(const VideoDurationCase& c, std::ostream* os)
+{
+    *os << "time base " << c.timeBase.num << "/" << c.timeBase.den << ", " << c.duration << " ticks";
+}
+
 class VideoFrameDuration : public ::testing::TestWithParam<VideoDurationCase> {};
 
 TEST_P(VideoFrameDuration, IsOneTimeBaseUnitInTicks)
@@ -57,13 +65,22 @@ TEST_P(VideoFrameDuration, IsOneTimeBaseUnitInTicks)
 
 INSTANTIATE_TEST_SUITE_P(TimeBases, VideoFrameDuration,
                          ::testing::Values(VideoDurationCase{{1, 25}, 40000}, VideoDurationCase{{1001, 30000}, 33366},
-                                           VideoDurationCase{{1, 90000}, 11}, VideoDurationCase{{0, 0}, 0}));
+                                           VideoDurationCase{{1, 90000}, 11}, VideoDurationCase{{0, 0}, 0}),
+                         [](const ::testing::TestParamInfo<VideoDurationCase>& info) {
+                             const AVRational& tb = info.param.timeBase;
+                             return "tb" + std::to_string(tb.num) + "_" + std::to_string(tb.den);
+                         });
 
 struct AudioDurationCase {
     int samples;
     int rate;
     int64_t duration;
 };
+
+void PrintTo(const AudioDurationCase& c, std::ostream* os)
+{
+    *os << c.samples << " samples at " << c.rate << " Hz, " << c.duration << " ticks";
+}
 
 class AudioFrameDuration : public ::testing::TestWithParam<AudioDurationCase> {};
 
@@ -75,13 +92,25 @@ TEST_P(AudioFrameDuration, IsSamplesOverRateInTicks)
 
 INSTANTIATE_TEST_SUITE_P(Blocks, AudioFrameDuration,
                          ::testing::Values(AudioDurationCase{1024, 48000, 21333}, AudioDurationCase{1152, 44100, 26122},
-                                           AudioDurationCase{480, 48000, 10000}));
+                                           AudioDurationCase{480, 48000, 10000}),
+                         [](const ::testing::TestParamInfo<AudioDurationCase>& info) {
+                             return std::to_string(info.param.samples) + "at" + std::to_string(info.param.rate);
+                         });
 
 struct PtsCase {
     int64_t pts;
     AVRational timeBase;
     int64_t ticks;
 };
+
+void PrintTo(const PtsCase& c, std::ostream* os)
+{
+    if (c.pts == AV_NOPTS_VALUE)
+        *os << "no pts";
+    else
+        *os << "pts " << c.pts;
+    *os << " in " << c.timeBase.num << "/" << c.timeBase.den;
+}
 
 class FramePtsInTicks : public ::testing::TestWithParam<PtsCase> {};
 
@@ -101,7 +130,12 @@ INSTANTIATE_TEST_SUITE_P(
                       // A zero denominator gives 0 instead of a division by zero.
                       PtsCase{90000, {1, 0}, 0},
                       // No timestamp stays "no timestamp" rather than overflowing.
-                      PtsCase{AV_NOPTS_VALUE, {1, 90000}, AV_NOPTS_VALUE}));
+                      PtsCase{AV_NOPTS_VALUE, {1, 90000}, AV_NOPTS_VALUE}),
+    [](const ::testing::TestParamInfo<PtsCase>& info) {
+        const PtsCase& c = info.param;
+        return "pts" + quenratest::nameNumber(c.pts) + "_tb" + std::to_string(c.timeBase.num) + "_" +
+               std::to_string(c.timeBase.den);
+    });
 
 TEST(ASFrame, EmptyFrameReportsZeroAndIgnoresPts)
 {

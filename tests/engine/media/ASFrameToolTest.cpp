@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <ostream>
+#include <string>
 
 #include "ASAudioDescription.h"
 #include "ASAudioFrame.h"
@@ -49,6 +51,11 @@ struct BitmapSizeCase {
     int height;
 };
 
+void PrintTo(const BitmapSizeCase& c, std::ostream* os)
+{
+    *os << "aspect " << c.aspect.num << ":" << c.aspect.den << ", " << c.width << "x" << c.height;
+}
+
 class FrameToBitmapSize : public ::testing::TestWithParam<BitmapSizeCase> {};
 
 TEST_P(FrameToBitmapSize, StretchesToDisplayAspect)
@@ -66,7 +73,11 @@ TEST_P(FrameToBitmapSize, StretchesToDisplayAspect)
 
 INSTANTIATE_TEST_SUITE_P(Aspects, FrameToBitmapSize,
                          ::testing::Values(BitmapSizeCase{{16, 15}, 768, 576}, BitmapSizeCase{{1, 1}, 720, 576},
-                                           BitmapSizeCase{{0, 1}, 720, 576}, BitmapSizeCase{{64, 45}, 1024, 576}));
+                                           BitmapSizeCase{{0, 1}, 720, 576}, BitmapSizeCase{{64, 45}, 1024, 576}),
+                         [](const ::testing::TestParamInfo<BitmapSizeCase>& info) {
+                             const AVRational& aspect = info.param.aspect;
+                             return "aspect" + std::to_string(aspect.num) + "_" + std::to_string(aspect.den);
+                         });
 
 TEST(ASVideoFrameToolQT, FrameColoursSurviveConversion)
 {
@@ -133,7 +144,17 @@ TEST_P(ImageRoundTrip, KeepsSizeAndColours)
 
 INSTANTIATE_TEST_SUITE_P(Formats, ImageRoundTrip,
                          ::testing::Values(QImage::Format_ARGB32, QImage::Format_RGB32, QImage::Format_RGB888,
-                                           QImage::Format_RGBA8888, QImage::Format_RGB16));
+                                           QImage::Format_RGBA8888, QImage::Format_RGB16),
+                         [](const ::testing::TestParamInfo<QImage::Format>& info) -> std::string {
+                             switch (info.param) {
+                             case QImage::Format_ARGB32: return "ARGB32";
+                             case QImage::Format_RGB32: return "RGB32";
+                             case QImage::Format_RGB888: return "RGB888";
+                             case QImage::Format_RGBA8888: return "RGBA8888";
+                             case QImage::Format_RGB16: return "RGB16";
+                             default: return "format" + std::to_string(static_cast<int>(info.param));
+                             }
+                         });
 
 // --- audio
 

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdint>
 #include <cstring>
 #include <functional>
+#include <ostream>
 #include <string>
 
 #include "ASBitRateDescription.h"
@@ -29,6 +31,14 @@ struct TextCase {
     bool isAuto;
 };
 
+void PrintTo(const TextCase& c, std::ostream* os)
+{
+    if (c.text)
+        *os << "text \"" << c.text << "\"";
+    else
+        *os << "no text";
+}
+
 class NumberListTextTest : public ::testing::TestWithParam<TextCase> {};
 
 TEST_P(NumberListTextTest, ShowsTextOrPlaceholderAndDetectsAuto)
@@ -43,7 +53,20 @@ INSTANTIATE_TEST_SUITE_P(Texts, NumberListTextTest,
     ::testing::Values(TextCase { "", "aaa x bbbb", false }, TextCase { nullptr, "aaa x bbbb", false },
         TextCase { "Auto", "Auto", true }, TextCase { "Automatic", "Automatic", true },
         TextCase { "auto", "auto", false }, TextCase { "Aut", "Aut", false },
-        TextCase { "128 kbps", "128 kbps", false }));
+        TextCase { "128 kbps", "128 kbps", false }),
+    [](const ::testing::TestParamInfo<TextCase>& info) {
+        const char* text = info.param.text;
+        if (!text)
+            return std::string("null");
+        if (!*text)
+            return std::string("empty");
+        std::string name = text;
+        for (char& ch : name) {
+            if (!std::isalnum(static_cast<unsigned char>(ch)))
+                ch = '_';
+        }
+        return name;
+    });
 
 TEST(NumberList, LongTextIsCutTo511Characters)
 {
@@ -171,6 +194,8 @@ struct SectionCase {
     const char* section;
     std::function<ASNumberList*()> make;
 };
+
+void PrintTo(const SectionCase& c, std::ostream* os) { *os << c.section; }
 
 class NumberListSectionTest : public ::testing::TestWithParam<SectionCase> {};
 

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <ostream>
 #include <random>
 #include <string>
 
@@ -191,6 +192,8 @@ const DamagedFile kDamagedFiles[] = {
     {"Garbage", [] { return garbage(4096, 1); }, -1, noCheck},
     {"ValidHeaderThenGarbage", validHeaderThenGarbage, -1, noCheck},
 };
+
+void PrintTo(const DamagedFile& file, std::ostream* os) { *os << file.name; }
 
 class ASStorageDamagedFileTest : public ::testing::TestWithParam<DamagedFile> {};
 
