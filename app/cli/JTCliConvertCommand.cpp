@@ -1,0 +1,419 @@
+// quenra-cli convert: the converter page from a terminal. Each input file
+// becomes a job (or all of them one merged job), up to --jobs at a time,
+// each with a progress bar; a summary follows and the exit status says
+// whether every job succeeded.
+
+#include "JTCliCommand.h"
+#include "JTCliConvertCatalogue.h"
+#include "JTCliConvertChoices.h"
+#include "JTCliConvertConsole.h"
+#include "JTCliConvertJob.h"
+#include "JTCliProgress.h"
+#include "JTCliSettings.h"
+
+#include "ASFormatDescription.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QSet>
+#include <QSettings>
+#include <QTextStream>
+#include <QThread>
+
+#include <atomic>
+#include <csignal>
+#include <memory>
+#include <vector>
+
+extern "C" {
+#include <libavutil/log.h>
+}
+
+namespace {
+
+std::atomic<bool> g_interrupted{false};
+
+extern "C" void onInterrupt(int)
+{
+    g_interrupted = true;
+    // A second Ctrl-C ends the program at once.
+    std::signal(SIGINT, SIG_DFL);
+}
+
+struct ConvertOptions {
+    QStringList inputs;
+    QString preset;
+    JTCliConvertChoices choices;
+    QString start;
+    QString end;
+    bool merge = false;
+    int jobs = 2;
+    QString folder;
+    QString catalogue;
+    bool verbose = false;
+};
+
+// The preset the converter page starts with: the stored category path and
+// index, "0" and 0 unless the program has stored others.
+QString defaultPresetAddress()
+{
+    QSettings settings;
+    QStringList path;
+    for (const QVariant& step : settings.value(QStringLiteral("videoconvert-categoryindexpath")).toList())
+        path << QString::number(step.toInt());
+    if (path.isEmpty())
+        path << QStringLiteral("0");
+    return path.join(QLatin1Char('/')) + QLatin1Char('/')
+        + QString::number(settings.value(QStringLiteral("videoconvert-formatindex"), 0).toInt());
+}
+
+// The name the program gives a converted file: the input's file name with
+// its extension (characters a file name cannot hold removed), a dot and the
+// preset's extension; "Merged" and the time for a merge. An existing file
+// is never replaced: "clip.mp4 1.mkv", "clip.mp4 2.mkv" ... are tried in
+// turn, as are names already given to another job of this run.
+QString outputPathFor(const QString& folder, QString base, const QString& extension, QSet<QString>* taken)
+{
+    base.remove(QRegularExpression(QStringLiteral("[/:*?<>]")));
+    if (base.isEmpty())
+        base = QDateTime::currentDateTime().toString(QStringLiteral("-ddMMyyyy-hhmmss-ap"));
+    const QDir dir(folder);
+    QString path = dir.filePath(base + QLatin1Char('.') + extension);
+    for (int n = 1; QFileInfo::exists(path) || taken->contains(path); ++n)
+        path = dir.filePath(QStringLiteral("%1 %2.%3").arg(base).arg(n).arg(extension));
+    taken->insert(path);
+    return path;
+}
+
+// The engine's own explanation among the lines it wrote while a job started.
+QString engineReason(const QStringList& lines)
+{
+    static const char* const kReasons[] = { "Can not find", "Could not deduce", "Could not open '",
+                                            "Error occurred", "video size set err" };
+    QStringList found;
+    for (const QString& line : lines) {
+        for (const char* reason : kReasons) {
+            if (line.startsWith(QLatin1String(reason))) {
+                found << line;
+                break;
+            }
+        }
+    }
+    return found.join(QStringLiteral("; "));
+}
+
+QString seconds(double value)
+{
+    return QStringLiteral("%1 s").arg(value, 0, 'f', 1);
+}
+
+class JTCliConvertCommand : public JTCliCommand {
+public:
+    QString name() const override { return QStringLiteral("convert"); }
+    QString summary() const override { return QStringLiteral("Convert or merge media files to an output preset"); }
+    QString usage() const override
+    {
+        return QStringLiteral(
+            "Usage: quenra-cli convert [options] FILE...\n"
+            "\n"
+            "Converts each FILE to an output preset of the catalogue (see \"quenra-cli presets\"),\n"
+            "or joins them all into one file with --merge. Output files are named as the program\n"
+            "names them (clip.mp4 -> clip.mp4.mkv); an existing file is never replaced, the next\n"
+            "free name (\"clip.mp4 1.mkv\" ...) is taken instead.\n"
+            "\n"
+            "Options:\n"
+            "  --preset P          the preset by number (\"0/0\", \"3/1/2\") or by name\n"
+            "                      (default: the converter page's preset, 0/0)\n"
+            "  --video-codec C     advanced settings, chosen by the texts the program's\n"
+            "  --resolution R        \"Advanced Settings\" dialog shows for the preset\n"
+            "  --fps F               (e.g. h264, \"1280x720(16:9 720p)\" or just 1280x720,\n"
+            "  --quality Q           \"25 FPS\", high|normal|lower, aac, \"44.1 khz\", STEREO);\n"
+            "  --audio-codec C       a text the preset does not offer is an error that\n"
+            "  --sample-rate S       lists the valid ones\n"
+            "  --channels L\n"
+            "  --start T           convert from T (seconds or hh:mm:ss)\n"
+            "  --end T             convert up to T (seconds or hh:mm:ss)\n"
+            "  --merge             join all files, in the order given, into one output\n"
+            "  --jobs N            conversions running at once (default 2)\n"
+            "  --out DIR           output folder (default: the converted-files folder,\n"
+            "                      settings key \"videoconvert-savepath\"); created when missing\n"
+            "  --catalogue DIR     read format.fcfg from DIR instead of the program's folder\n"
+            "  --verbose           also show the engine's own diagnostic lines\n"
+            "\n"
+            "Ctrl-C stops the running conversions; their files are finished, only shorter.\n"
+            "Exit status: 0 when every conversion succeeded, 1 when one failed or was stopped,\n"
+            "2 on wrong usage.\n");
+    }
+
+    int run(const QStringList& args) override
+    {
+        QTextStream err(stderr);
+        ConvertOptions options;
+        QString problem;
+        if (!parse(args, &options, &problem)) {
+            err << "quenra-cli convert: " << problem << "\n";
+            err.flush();
+            return 2;
+        }
+        int64_t start = 0;
+        int64_t end = 0;
+        if ((!options.start.isEmpty() && !JTCliParseTime(options.start, &start))
+            || (!options.end.isEmpty() && !JTCliParseTime(options.end, &end))) {
+            err << "quenra-cli convert: times are seconds or hh:mm:ss\n";
+            return 2;
+        }
+        if (end != 0 && end <= start) {
+            err << "quenra-cli convert: --end must come after --start\n";
+            return 2;
+        }
+
+        JTCliConvertCatalogue catalogue;
+        if (!catalogue.load(options.catalogue, &problem)) {
+            err << "quenra-cli convert: " << problem << "\n";
+            return 1;
+        }
+        const QString address = options.preset.isEmpty() ? defaultPresetAddress() : options.preset;
+        const ASFormatDescription* shipped = catalogue.find(address, &problem);
+        if (!shipped) {
+            err << "quenra-cli convert: " << problem << "\n";
+            return 2;
+        }
+        std::unique_ptr<ASFormatDescription, void (*)(ASFormatDescription*)> preset(
+            new ASFormatDescription(*shipped), [](ASFormatDescription* p) { p->release(); });
+        if (!options.choices.applyTo(preset.get(), &problem)) {
+            err << "quenra-cli convert: " << problem << "\n";
+            return 2;
+        }
+
+        QString folder = options.folder;
+        if (folder.isEmpty())
+            folder = JTCliSettings::convertedPath();
+        if (!QDir().mkpath(folder) || !QFileInfo(folder).isDir()) {
+            err << "quenra-cli convert: cannot create the output folder " << QDir::toNativeSeparators(folder) << "\n";
+            return 1;
+        }
+        return convert(options, *preset, folder, start, end);
+    }
+
+private:
+    static bool parse(const QStringList& args, ConvertOptions* options, QString* problem)
+    {
+        struct ValueOption {
+            const char* name;
+            QString* target;
+        };
+        const ValueOption valued[] = {
+            { "--preset", &options->preset },
+            { "--video-codec", &options->choices.videoCodec },
+            { "--resolution", &options->choices.resolution },
+            { "--fps", &options->choices.frameRate },
+            { "--quality", &options->choices.quality },
+            { "--audio-codec", &options->choices.audioCodec },
+            { "--sample-rate", &options->choices.sampleRate },
+            { "--channels", &options->choices.channels },
+            { "--start", &options->start },
+            { "--end", &options->end },
+            { "--out", &options->folder },
+            { "--catalogue", &options->catalogue },
+        };
+        QString jobs;
+        for (int i = 0; i < args.size(); ++i) {
+            const QString& arg = args.at(i);
+            if (arg == QLatin1String("--merge")) {
+                options->merge = true;
+                continue;
+            }
+            if (arg == QLatin1String("--verbose")) {
+                options->verbose = true;
+                continue;
+            }
+            QString* target = arg == QLatin1String("--jobs") ? &jobs : nullptr;
+            for (const ValueOption& option : valued) {
+                if (arg == QLatin1String(option.name))
+                    target = option.target;
+            }
+            if (target) {
+                if (i + 1 >= args.size()) {
+                    *problem = arg + QStringLiteral(" needs a value");
+                    return false;
+                }
+                *target = args.at(++i);
+            } else if (arg.startsWith(QLatin1String("--"))) {
+                *problem = QStringLiteral("unknown option ") + arg;
+                return false;
+            } else {
+                options->inputs << arg;
+            }
+        }
+        if (!jobs.isEmpty()) {
+            bool ok = false;
+            options->jobs = jobs.toInt(&ok);
+            if (!ok || options->jobs < 1) {
+                *problem = QStringLiteral("--jobs needs a number of 1 or more");
+                return false;
+            }
+        }
+        if (options->inputs.isEmpty()) {
+            *problem = QStringLiteral("no input file given");
+            return false;
+        }
+        return true;
+    }
+
+    struct Outcome {
+        JTCliConvertJob* job;
+        QString failure;
+        int bar = -1;
+        bool started = false;
+        bool stopped = false;
+        bool succeeded = false;
+        double seconds = 0;
+    };
+
+    static int convert(const ConvertOptions& options, const ASFormatDescription& preset, const QString& folder,
+                       int64_t start, int64_t end)
+    {
+        const QString extension = QString::fromUtf8(preset.getExtension());
+        QSet<QString> taken;
+        std::vector<Outcome> outcomes;
+        if (options.merge) {
+            const QString base = QStringLiteral("Merged")
+                + QDateTime::currentDateTime().toString(QStringLiteral("-ddMMyyyy-hhmmss-ap"));
+            const QString label = QStringLiteral("Merged (%1 files)").arg(options.inputs.size());
+            outcomes.push_back({ new JTCliConvertJob(options.inputs, label, outputPathFor(folder, base, extension, &taken),
+                                                     preset, start, end),
+                                 QString() });
+        } else {
+            for (const QString& input : options.inputs) {
+                const QString output = outputPathFor(folder, QFileInfo(input).fileName(), extension, &taken);
+                outcomes.push_back({ new JTCliConvertJob({ input }, QFileInfo(input).fileName(), output, preset, start, end),
+                                     QString() });
+            }
+        }
+
+        if (!options.verbose)
+            av_log_set_level(AV_LOG_QUIET);
+        g_interrupted = false;
+        std::signal(SIGINT, onInterrupt);
+        int exitStatus = 0;
+        {
+            JTCliConvertConsole console;
+            JTCliProgress progress(console.out());
+            if (options.verbose)
+                console.setForward([&progress](const QString& line) { progress.message(line); });
+            runJobs(options.jobs, &outcomes, &console, &progress);
+            exitStatus = summarize(outcomes, &progress);
+            if (g_interrupted)
+                progress.message(QStringLiteral("Interrupted: the running conversions were stopped."));
+        }
+        std::signal(SIGINT, SIG_DFL);
+        for (Outcome& outcome : outcomes)
+            outcome.job->release();
+        return g_interrupted ? 130 : exitStatus;
+    }
+
+    static void runJobs(int limit, std::vector<Outcome>* outcomes, JTCliConvertConsole* console, JTCliProgress* progress)
+    {
+        size_t next = 0;
+        std::vector<Outcome*> running;
+        bool stopping = false;
+        while (next < outcomes->size() || !running.empty()) {
+            if (g_interrupted && !stopping) {
+                stopping = true;
+                for (Outcome* outcome : running)
+                    outcome->job->stop();
+            }
+            while (!stopping && next < outcomes->size() && static_cast<int>(running.size()) < limit) {
+                Outcome& outcome = (*outcomes)[next++];
+                if (startJob(&outcome, console, progress))
+                    running.push_back(&outcome);
+            }
+            if (stopping) {
+                for (; next < outcomes->size(); ++next) {
+                    (*outcomes)[next].stopped = true;
+                    (*outcomes)[next].failure = QStringLiteral("not started");
+                }
+            }
+            for (auto it = running.begin(); it != running.end();) {
+                if (!(*it)->job->isDone()) {
+                    ++it;
+                    continue;
+                }
+                endJob(*it, progress);
+                it = running.erase(it);
+            }
+            QThread::msleep(50);
+        }
+    }
+
+    static bool startJob(Outcome* outcome, JTCliConvertConsole* console, JTCliProgress* progress)
+    {
+        JTCliConvertJob* job = outcome->job;
+        outcome->bar = progress->addJob(job->label());
+        job->setProgress(progress, outcome->bar);
+        const int mark = console->sync();
+        QString problem;
+        outcome->started = job->start(&problem);
+        if (outcome->started)
+            return true;
+        console->sync();
+        const QString detail = engineReason(console->linesSince(mark));
+        outcome->failure = detail.isEmpty() ? problem : problem + QStringLiteral(" (") + detail + QLatin1Char(')');
+        progress->finish(outcome->bar, false, outcome->failure);
+        return false;
+    }
+
+    static void endJob(Outcome* outcome, JTCliProgress* progress)
+    {
+        JTCliConvertJob* job = outcome->job;
+        job->finish();
+        outcome->seconds = job->elapsedSeconds();
+        switch (job->result()) {
+        case ASTranscodingCompleteSuccess:
+            outcome->succeeded = true;
+            break;
+        case ASTranscodingCompleteCanceled:
+            outcome->stopped = true;
+            outcome->failure = QStringLiteral("stopped by Ctrl-C; the file is valid, only shorter");
+            break;
+        default:
+            outcome->failure = QStringLiteral("the output could not be written completely");
+            break;
+        }
+        progress->finish(outcome->bar, outcome->succeeded, outcome->failure);
+    }
+
+    static int summarize(const std::vector<Outcome>& outcomes, JTCliProgress* progress)
+    {
+        int succeeded = 0;
+        int stopped = 0;
+        int failed = 0;
+        for (const Outcome& outcome : outcomes) {
+            if (outcome.succeeded)
+                ++succeeded;
+            else if (outcome.stopped)
+                ++stopped;
+            else
+                ++failed;
+        }
+        progress->message(QStringLiteral("Summary: %1 converted, %2 failed, %3 stopped").arg(succeeded).arg(failed).arg(stopped));
+        for (const Outcome& outcome : outcomes) {
+            const QString output = QDir::toNativeSeparators(outcome.job->outputPath());
+            if (outcome.succeeded)
+                progress->message(QStringLiteral("  done     %1 -> %2 (%3)").arg(outcome.job->label(), output, seconds(outcome.seconds)));
+            else if (outcome.stopped && !outcome.started)
+                progress->message(QStringLiteral("  skipped  %1: not started").arg(outcome.job->label()));
+            else if (outcome.stopped)
+                progress->message(QStringLiteral("  stopped  %1 -> %2: %3").arg(outcome.job->label(), output, outcome.failure));
+            else
+                progress->message(QStringLiteral("  failed   %1: %2").arg(outcome.job->label(), outcome.failure));
+        }
+        return succeeded == static_cast<int>(outcomes.size()) ? 0 : 1;
+    }
+};
+
+} // namespace
+
+JT_REGISTER_CLI_COMMAND(JTCliConvertCommand)

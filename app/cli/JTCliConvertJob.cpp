@@ -1,0 +1,151 @@
+#include "JTCliConvertJob.h"
+
+#include "JTCliProgress.h"
+
+#include "ASDemuxerSource.h"
+#include "ASFormatDescription.h"
+#include "ASTimebase.h"
+#include "ASTranscodingDestination.h"
+#include "ASTranscodingMergeSource.h"
+#include "ASTranscodingTask.h"
+
+#include <QDir>
+
+#include <algorithm>
+#include <QFile>
+#include <QFileInfo>
+
+JTCliConvertJob::JTCliConvertJob(const QStringList& inputs, const QString& label, const QString& outputPath,
+                                 const ASFormatDescription& preset, int64_t start, int64_t end)
+    : m_inputs(inputs)
+    , m_label(label)
+    , m_outputPath(outputPath)
+    , m_preset(new ASFormatDescription(preset))
+    , m_start(start)
+    , m_end(end)
+{
+}
+
+JTCliConvertJob::~JTCliConvertJob()
+{
+    releaseEngineObjects();
+    m_preset->release();
+}
+
+void JTCliConvertJob::setProgress(JTCliProgress* progress, int bar)
+{
+    m_progress = progress;
+    m_bar = bar;
+}
+
+bool JTCliConvertJob::openSources(QString* problem)
+{
+    for (const QString& input : m_inputs) {
+        const QByteArray path = QFile::encodeName(QDir::toNativeSeparators(input));
+        auto* member = new ASDemuxerSource(path.constData());
+        m_members.push_back(member);
+        if (!QFileInfo(input).isFile() || member->openIOSource(true) != 0) {
+            *problem = QStringLiteral("cannot open %1 as media").arg(input);
+            return false;
+        }
+        if (!ASTranscodingTask::checkTranscodeEnable(member, m_preset)) {
+            *problem = QStringLiteral("the preset needs %1, which %2 does not have")
+                           .arg(m_preset->getVideoDes() ? QStringLiteral("a video stream") : QStringLiteral("an audio stream"),
+                                input);
+            return false;
+        }
+    }
+    if (m_members.size() == 1) {
+        m_source = m_members.front();
+        m_source->retain();
+    } else {
+        m_source = new ASTranscodingMergeSource(std::vector<ASTranscodingSource*>(m_members.begin(), m_members.end()));
+    }
+    return true;
+}
+
+bool JTCliConvertJob::start(QString* problem)
+{
+    if (!openSources(problem)) {
+        releaseEngineObjects();
+        return false;
+    }
+    const QByteArray output = QFile::encodeName(QDir::toNativeSeparators(m_outputPath));
+    auto* destination = new ASTranscodingDestination(output.constData(), m_preset, m_source);
+    m_task = new ASTranscodingTask(m_source, destination);
+    m_task->setDelegate(this);
+    if (m_start > 0)
+        m_task->setConvertStartTime(m_start);
+    if (m_end > 0)
+        m_task->setConvertTime(m_end);
+    m_length = mediaLength();
+    m_clock.start();
+    const int started = m_task->startTranscoding();
+    if (started == 0)
+        return true;
+    *problem = started == ASTranscodingTask::kNoEncoder
+        ? QStringLiteral("no encoder for the preset could be opened")
+        : QStringLiteral("cannot write %1").arg(QDir::toNativeSeparators(m_outputPath));
+    releaseEngineObjects();
+    return false;
+}
+
+int64_t JTCliConvertJob::mediaLength() const
+{
+    if (m_end > m_start)
+        return m_end - m_start;
+    return std::max<int64_t>(0, static_cast<int64_t>(m_source->getFileDuration()) - m_start);
+}
+
+void JTCliConvertJob::stop()
+{
+    if (m_task)
+        m_task->stopTranscoding();
+}
+
+void JTCliConvertJob::finish()
+{
+    releaseEngineObjects();
+}
+
+double JTCliConvertJob::elapsedSeconds() const
+{
+    return m_clock.isValid() ? m_clock.elapsed() / 1000.0 : 0.0;
+}
+
+// Worker thread.
+void JTCliConvertJob::taskProcessAtPercent(float percent)
+{
+    if (!m_progress)
+        return;
+    const double seconds = elapsedSeconds();
+    QString rate;
+    if (seconds > 0.2 && m_length > 0) {
+        const double speed = percent * (static_cast<double>(m_length) / ASTimebase) / seconds;
+        rate = QStringLiteral("%1x").arg(speed, 0, 'f', speed < 10 ? 2 : 1);
+    }
+    m_progress->update(m_bar, percent * 100.0, rate);
+}
+
+// Worker thread.
+void JTCliConvertJob::taskCompleteWithResultCode(ASTranscodingCompleteResult result)
+{
+    m_result = result;
+    m_done = true;
+}
+
+void JTCliConvertJob::releaseEngineObjects()
+{
+    if (m_task) {
+        m_task->waitUtilExit();
+        m_task->release();
+        m_task = nullptr;
+    }
+    if (m_source) {
+        m_source->release();
+        m_source = nullptr;
+    }
+    for (ASDemuxerSource* member : m_members)
+        member->release();
+    m_members.clear();
+}

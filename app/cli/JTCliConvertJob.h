@@ -1,0 +1,79 @@
+#pragma once
+
+#include <QElapsedTimer>
+#include <QString>
+#include <QStringList>
+
+#include <atomic>
+#include <cstdint>
+#include <vector>
+
+#include "ASTranscodingTaskDelegate.h"
+
+class ASDemuxerSource;
+class ASFormatDescription;
+class ASTranscodingSource;
+class ASTranscodingTask;
+class JTCliProgress;
+
+// One conversion of quenra-cli: one input file, or several merged into one
+// output. Owns its engine objects (sources, task and, through the task, the
+// destination) and is the task's delegate, so the progress bar follows the
+// worker thread directly.
+//
+// Create with new, free with release() after finish(). Driven from the main
+// thread; the delegate calls arrive on the task's worker thread.
+class JTCliConvertJob : public ASTranscodingTaskDelegate {
+public:
+    // `inputs` holds one file, or the members of a merge in order. The preset
+    // is copied. The window [start, end) is in ticks; end 0 means no end.
+    JTCliConvertJob(const QStringList& inputs, const QString& label, const QString& outputPath,
+                    const ASFormatDescription& preset, int64_t start, int64_t end);
+    ~JTCliConvertJob() override;
+    JTCliConvertJob(const JTCliConvertJob&) = delete;
+    JTCliConvertJob& operator=(const JTCliConvertJob&) = delete;
+
+    const QString& label() const { return m_label; }
+    const QString& outputPath() const { return m_outputPath; }
+
+    // Shows the job's progress as bar `bar` of `progress` (borrowed).
+    void setProgress(JTCliProgress* progress, int bar);
+    // Opens the inputs, checks that the preset can be applied to them, opens
+    // the encoders and the output file and starts the worker. False with the
+    // reason when any of that fails; nothing runs then.
+    bool start(QString* problem);
+    // Asks a running job to end early; its file is finished normally.
+    void stop();
+    // Whether the task has reported its end.
+    bool isDone() const { return m_done.load(); }
+    ASTranscodingCompleteResult result() const { return m_result.load(); }
+    // Waits for the worker and frees the engine objects. After isDone().
+    void finish();
+    double elapsedSeconds() const;
+
+    void taskStart() override {}
+    void taskProcessAtPercent(float percent) override;
+    void taskProcessPaused() override {}
+    void taskCompleteWithResultCode(ASTranscodingCompleteResult result) override;
+
+private:
+    bool openSources(QString* problem);
+    int64_t mediaLength() const;
+    void releaseEngineObjects();
+
+    QStringList m_inputs;
+    QString m_label;
+    QString m_outputPath;
+    ASFormatDescription* m_preset;
+    int64_t m_start;
+    int64_t m_end;
+    std::vector<ASDemuxerSource*> m_members;
+    ASTranscodingSource* m_source = nullptr;
+    ASTranscodingTask* m_task = nullptr;
+    JTCliProgress* m_progress = nullptr;
+    int m_bar = -1;
+    QElapsedTimer m_clock;
+    int64_t m_length = 0;
+    std::atomic<bool> m_done{false};
+    std::atomic<ASTranscodingCompleteResult> m_result{ASTranscodingCompleteFailed};
+};

@@ -1,0 +1,455 @@
+#include "ASTranscodingMergeSource.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "ASAudioDescription.h"
+#include "ASAudioFrame.h"
+#include "ASTimebase.h"
+#include "ASVideoDescription.h"
+#include "ASVideoFrame.h"
+
+extern "C" {
+#include <libavutil/frame.h>
+#include <libavutil/imgutils.h>
+#include <libavutil/mathematics.h>
+#include <libavutil/samplefmt.h>
+}
+
+namespace {
+
+constexpr int kSilenceSamples = 1024;
+constexpr int kSilenceChannels = 2;
+constexpr int kSilenceFallbackRate = 44100;
+constexpr float kHoldFallbackFrameRate = 25.0f;
+
+// Ticks (member or merged timeline) to units of num/den, truncated.
+int64_t ticksToUnits(int64_t ticks, int num, int den)
+{
+    return av_rescale_rnd(ticks, den, int64_t(num) * ASTimebase, AV_ROUND_ZERO);
+}
+
+// Units of num/den to ticks, truncated.
+int64_t unitsToTicks(int64_t units, int num, int den)
+{
+    return av_rescale_rnd(units, int64_t(num) * ASTimebase, den, AV_ROUND_ZERO);
+}
+
+void timeBaseOf(const ASFrame* frame, int* num, int* den)
+{
+    const AVRational* timeBase = frame->timeBase();
+    *num = timeBase ? timeBase->num : 0;
+    *den = timeBase ? timeBase->den : 0;
+}
+
+} // namespace
+
+ASTranscodingMergeSource::ASTranscodingMergeSource() = default;
+
+ASTranscodingMergeSource::ASTranscodingMergeSource(const std::vector<ASTranscodingSource*>& sources)
+{
+    for (ASTranscodingSource* source : sources) {
+        if (!source)
+            continue;
+        source->retain();
+        m_sources.push_back(source);
+    }
+    restart();
+}
+
+ASTranscodingMergeSource::~ASTranscodingMergeSource()
+{
+    setLastVideoFrame(nullptr);
+    for (ASTranscodingSource* source : m_sources)
+        source->release();
+}
+
+ASTranscodingSource* ASTranscodingMergeSource::firstSource() const
+{
+    return m_sources.empty() ? nullptr : m_sources.front();
+}
+
+// ---------------------------------------------------------------------------
+// Member list
+
+void ASTranscodingMergeSource::addSource(ASTranscodingSource* source, int index)
+{
+    if (!source)
+        return;
+    const int count = static_cast<int>(m_sources.size());
+    if (index != 1 && (index < 0 || index > count)) {
+        std::printf("Error, function ASTranscodingMergeSource::addSource index beyond bounds\n");
+        std::fflush(stdout);
+        return;
+    }
+    source->retain();
+    if (index == 1)
+        m_sources.push_back(source);
+    else
+        m_sources.insert(m_sources.begin() + index, source);
+    restart();
+}
+
+void ASTranscodingMergeSource::removeSource(ASTranscodingSource* source)
+{
+    auto found = std::find(m_sources.begin(), m_sources.end(), source);
+    if (found == m_sources.end()) {
+        std::printf("Error, function ASTranscodingMergeSource::removeSource cannot find source\n");
+        std::fflush(stdout);
+        return;
+    }
+    m_sources.erase(found);
+    source->release();
+    restart();
+}
+
+void ASTranscodingMergeSource::removeSourceAtIndex(int index)
+{
+    if (index < 0 || index >= static_cast<int>(m_sources.size())) {
+        std::printf("Error, function ASTranscodingMergeSource::removeSourceAtIndex index beyond bounds\n");
+        std::fflush(stdout);
+        return;
+    }
+    ASTranscodingSource* source = m_sources[index];
+    m_sources.erase(m_sources.begin() + index);
+    source->release();
+    restart();
+}
+
+void ASTranscodingMergeSource::moveSource(int from, int to)
+{
+    if (from < 0 || from >= static_cast<int>(m_sources.size())) {
+        std::printf("Error, function ASTranscodingMergeSource::removeSourceAtIndex index beyond bounds\n");
+        std::fflush(stdout);
+        return;
+    }
+    // Checked before the member is taken out, so that a bad target does not
+    // lose it.
+    const int countWithout = static_cast<int>(m_sources.size()) - 1;
+    if (to != 1 && (to < 0 || to > countWithout)) {
+        std::printf("Error, function ASTranscodingMergeSource::addSource index beyond bounds\n");
+        std::fflush(stdout);
+        return;
+    }
+    ASTranscodingSource* source = m_sources[from];
+    source->retain();
+    removeSourceAtIndex(from);
+    addSource(source, to);
+    source->release();
+}
+
+void ASTranscodingMergeSource::moveSource(ASTranscodingSource* source, int to)
+{
+    auto found = std::find(m_sources.begin(), m_sources.end(), source);
+    if (found == m_sources.end()) {
+        std::printf("Error, function ASTranscodingMergeSource::removeSource cannot find source\n");
+        std::fflush(stdout);
+        return;
+    }
+    moveSource(static_cast<int>(found - m_sources.begin()), to);
+}
+
+void ASTranscodingMergeSource::restart()
+{
+    m_workingSource = firstSource();
+    m_offset = 0;
+    m_audioDecodeEnded = m_videoDecodeEnded = false;
+    m_memberAudioEnded = m_memberVideoEnded = false;
+    m_audioPosition = m_videoPosition = 0;
+    setLastVideoFrame(nullptr);
+}
+
+// ---------------------------------------------------------------------------
+// Timeline
+
+uint64_t ASTranscodingMergeSource::getFileDuration()
+{
+    return static_cast<uint64_t>(mergeLength());
+}
+
+int64_t ASTranscodingMergeSource::mergeLength()
+{
+    int64_t total = 0;
+    for (ASTranscodingSource* source : m_sources)
+        total += source->mergeLength();
+    return total;
+}
+
+int64_t ASTranscodingMergeSource::windowEnd(ASTranscodingSource* source)
+{
+    return source->mergeStartTime() + source->mergeLength();
+}
+
+// The offset of the member sought is the sum of the durations before it, as
+// when playback reaches it: the whole timeline then stays consistent,
+// whichever member the seek lands in.
+bool ASTranscodingMergeSource::seekTo(int64_t time)
+{
+    int64_t durations = 0;
+    int64_t lengths = 0;
+    for (ASTranscodingSource* source : m_sources) {
+        const int64_t duration = static_cast<int64_t>(source->getFileDuration());
+        if (durations + duration > time) {
+            restart();
+            m_workingSource = source;
+            m_offset = durations;
+            m_audioPosition = m_videoPosition = durations;
+            return source->seekTo(time - lengths);
+        }
+        durations += duration;
+        lengths += source->mergeLength();
+    }
+    return false;
+}
+
+bool ASTranscodingMergeSource::hasNextSource() const
+{
+    auto found = std::find(m_sources.begin(), m_sources.end(), m_workingSource);
+    return found != m_sources.end() && found + 1 != m_sources.end();
+}
+
+bool ASTranscodingMergeSource::applyNextSourceToWorking()
+{
+    if (m_workingSource)
+        m_offset += static_cast<int64_t>(m_workingSource->getFileDuration());
+    auto found = std::find(m_sources.begin(), m_sources.end(), m_workingSource);
+    if (found == m_sources.end()) {
+        std::printf("error, not find source\n");
+        std::fflush(stdout);
+        m_workingSource = nullptr;
+        return false;
+    }
+    m_memberAudioEnded = m_memberVideoEnded = false;
+    if (found + 1 == m_sources.end()) {
+        m_workingSource = nullptr;
+        return false;
+    }
+    m_workingSource = *(found + 1);
+    return true;
+}
+
+bool ASTranscodingMergeSource::decodeEnd(ASMediaType type)
+{
+    if (type == ASMediaTypeAudio)
+        return m_audioDecodeEnded || !m_workingSource;
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// Audio
+
+ASAudioFrame* ASTranscodingMergeSource::nextAudio()
+{
+    if (!m_workingSource) {
+        m_audioDecodeEnded = true;
+        return nullptr;
+    }
+    if (!m_memberAudioEnded) {
+        ASAudioFrame* frame = m_workingSource->nextAudio();
+        if (frame && frame->getFramePts() <= windowEnd(m_workingSource)) {
+            int num = 0;
+            int den = 0;
+            timeBaseOf(frame, &num, &den);
+            if (num <= 0 || den <= 0) {
+                num = 1;
+                den = std::max(1, frame->getAudioDes()->sampleRate());
+                frame->setTimeBase(num, den);
+            }
+            m_audioPosition = frame->getFramePts() + m_offset;
+            frame->setFramePts(ticksToUnits(m_audioPosition, num, den));
+            return frame;
+        }
+        if (frame)
+            frame->release();
+        m_memberAudioEnded = true;
+    }
+    if (!hasNextSource()) {
+        m_audioDecodeEnded = true;
+        return nullptr;
+    }
+    if (!m_memberVideoEnded)
+        return createSilenceFrame();
+    if (!applyNextSourceToWorking())
+        return nullptr;
+    return nextAudio();
+}
+
+ASAudioFrame* ASTranscodingMergeSource::createSilenceFrame()
+{
+    int rate = 0;
+    if (ASAudioDescription* description = m_workingSource->audioDescription()) {
+        rate = description->sampleRate();
+        description->release();
+    }
+    if (rate <= 0)
+        rate = kSilenceFallbackRate;
+    ASAudioFrame* silence = new ASAudioFrame(rate, AV_SAMPLE_FMT_S32, kSilenceSamples, kSilenceChannels, 0);
+    silence->doSilence();
+    silence->setTimeBase(1, rate);
+    m_audioPosition += int64_t(kSilenceSamples) * ASTimebase / rate;
+    silence->setFramePts(int64_t(rate) * m_audioPosition / ASTimebase);
+    return silence;
+}
+
+// ---------------------------------------------------------------------------
+// Video
+
+ASVideoFrame* ASTranscodingMergeSource::nextVideo()
+{
+    if (!m_workingSource || m_videoDecodeEnded)
+        return nullptr;
+    if (!m_memberVideoEnded) {
+        ASVideoFrame* frame = m_workingSource->nextVideo();
+        if (frame && frame->getFramePts() <= windowEnd(m_workingSource)) {
+            int num = 0;
+            int den = 0;
+            timeBaseOf(frame, &num, &den);
+            if (num <= 0 || den <= 0) {
+                num = 1;
+                den = static_cast<int>(ASTimebase);
+                frame->setTimeBase(num, den);
+            }
+            m_videoPosition = frame->getFramePts() + m_offset;
+            frame->setFramePts(ticksToUnits(m_videoPosition, num, den));
+            setLastVideoFrame(frame);
+            return frame;
+        }
+        if (frame)
+            frame->release();
+        m_memberVideoEnded = true;
+    }
+    if (ASVideoFrame* held = holdLastPicture())
+        return held;
+    if (!hasNextSource()) {
+        m_videoDecodeEnded = true;
+        return nullptr;
+    }
+    if (!applyNextSourceToWorking())
+        return nullptr;
+    return nextVideo();
+}
+
+// The member's video has ended: its last picture is shown again, one frame
+// later each time, while the member's audio still runs or reaches beyond
+// the picture. Null once the member is finished. A member that never showed
+// a picture (audio only) holds a black one, so that the video of the members
+// after it is not cut off.
+ASVideoFrame* ASTranscodingMergeSource::holdLastPicture()
+{
+    if (!m_lastVideoFrame) {
+        ASVideoDescription* description = nullptr;
+        for (ASTranscodingSource* source : m_sources) {
+            if ((description = source->videoDescription()))
+                break;
+        }
+        if (!description)
+            return nullptr;
+        description->setTimeBaseNum(1);
+        description->setTimeBaseDen(1000);
+        ASVideoFrame* black = new ASVideoFrame(description);
+        description->release();
+        AVFrame* picture = black->frame();
+        if (!picture || !picture->data[0]) {
+            black->release();
+            return nullptr;
+        }
+        const ptrdiff_t linesizes[4] = { picture->linesize[0], picture->linesize[1], picture->linesize[2],
+                                         picture->linesize[3] };
+        av_image_fill_black(picture->data, linesizes, static_cast<AVPixelFormat>(picture->format),
+                            AVCOL_RANGE_MPEG, picture->width, picture->height);
+        black->setTimeBase(1, 1000);
+        black->setFramePts(ticksToUnits(m_videoPosition, 1, 1000));
+        setLastVideoFrame(black);
+        black->release();
+    }
+    int num = 0;
+    int den = 0;
+    timeBaseOf(m_lastVideoFrame, &num, &den);
+    if (num <= 0 || den <= 0)
+        return nullptr;
+    float frameRate = m_workingSource->getVideoFrameRate();
+    if (!(frameRate > 0.0f))
+        frameRate = kHoldFallbackFrameRate;
+    const int64_t step = std::max<int64_t>(1, static_cast<int64_t>(static_cast<double>(den) / num / frameRate));
+    const int64_t stamp = m_lastVideoFrame->getAVFramePts() + step;
+    const int64_t position = unitsToTicks(stamp, num, den);
+    if (m_memberAudioEnded && m_audioPosition <= position)
+        return nullptr;
+    m_videoPosition = position;
+    m_lastVideoFrame->setFramePts(stamp);
+    m_lastVideoFrame->retain();
+    return m_lastVideoFrame;
+}
+
+void ASTranscodingMergeSource::setLastVideoFrame(ASVideoFrame* frame)
+{
+    if (frame)
+        frame->retain();
+    if (m_lastVideoFrame)
+        m_lastVideoFrame->release();
+    m_lastVideoFrame = frame;
+}
+
+ASSubtitleFrame* ASTranscodingMergeSource::nextSubtitle()
+{
+    return nullptr;
+}
+
+// ---------------------------------------------------------------------------
+// Forwarded to the member playing
+
+ASMetadata* ASTranscodingMergeSource::metaData() const
+{
+    return m_workingSource ? m_workingSource->metaData() : nullptr;
+}
+
+int ASTranscodingMergeSource::subtitleCodecID() const
+{
+    return m_workingSource ? m_workingSource->subtitleCodecID() : 0;
+}
+
+ASCodecID ASTranscodingMergeSource::audioCodecID()
+{
+    return m_workingSource ? m_workingSource->audioCodecID() : ASCodecIDAAC;
+}
+
+ASCodecID ASTranscodingMergeSource::videoCodecID()
+{
+    return m_workingSource ? m_workingSource->videoCodecID() : ASCodecIDH264;
+}
+
+bool ASTranscodingMergeSource::hasSubtitleStream() const
+{
+    return m_workingSource && m_workingSource->hasSubtitleStream();
+}
+
+ASBufferSrcParameter* ASTranscodingMergeSource::bufferSrcParameterFromStream(int stream) const
+{
+    return m_workingSource ? m_workingSource->bufferSrcParameterFromStream(stream) : nullptr;
+}
+
+ASAudioDescription* ASTranscodingMergeSource::audioDescription() const
+{
+    return m_workingSource ? m_workingSource->audioDescription() : nullptr;
+}
+
+ASVideoDescription* ASTranscodingMergeSource::videoDescription() const
+{
+    return m_workingSource ? m_workingSource->videoDescription() : nullptr;
+}
+
+float ASTranscodingMergeSource::getVideoFrameRate()
+{
+    return m_workingSource ? m_workingSource->getVideoFrameRate() : 0.0f;
+}
+
+int64_t ASTranscodingMergeSource::getVideoFrameRateNum() const
+{
+    return m_workingSource ? m_workingSource->getVideoFrameRateNum() : 0;
+}
+
+int64_t ASTranscodingMergeSource::getVideoFrameRateDen() const
+{
+    return m_workingSource ? m_workingSource->getVideoFrameRateDen() : 0;
+}

@@ -1,0 +1,105 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "ASTranscodingSource.h"
+
+// Several sources played one after another as one input, so that one task
+// joins them into one output. Every member's frames are restamped onto one
+// continuous timeline: a member starts at the sum of the file durations of
+// the members before it. Within a member the shorter stream is stretched to
+// the longer one (its last picture repeated, or silence in 1024-sample
+// frames), and the next member starts when both streams of the current one
+// are done.
+//
+// Create with new, free with release(). Holds one reference on each member.
+// Used by the task's worker thread only (members may run threads of their
+// own).
+class ASTranscodingMergeSource : public ASTranscodingSource {
+public:
+    ASTranscodingMergeSource();
+    // Retains each member; plays them in the given order.
+    explicit ASTranscodingMergeSource(const std::vector<ASTranscodingSource*>& sources);
+    ~ASTranscodingMergeSource() override;
+    ASTranscodingMergeSource(const ASTranscodingMergeSource&) = delete;
+    ASTranscodingMergeSource& operator=(const ASTranscodingMergeSource&) = delete;
+
+    // The members in play order, borrowed.
+    const std::vector<ASTranscodingSource*>& sources() const { return m_sources; }
+    // Borrowed; null without members.
+    ASTranscodingSource* firstSource() const;
+
+    // Retains `source`. Index 1 appends; any other index from 0 to the
+    // member count inserts before that position; a larger (or negative) one
+    // is refused with a message on standard output. Each of these list
+    // operations restarts playback at the first member.
+    void addSource(ASTranscodingSource* source, int index);
+    // Releases the member.
+    void removeSource(ASTranscodingSource* source);
+    void removeSourceAtIndex(int index);
+    // Removes the member and adds it again at `to` (the addSource rule).
+    void moveSource(int from, int to);
+    void moveSource(ASTranscodingSource* source, int to);
+
+    // Seeks the member in which `time` falls (by the members' durations) and
+    // makes it the one playing; false when `time` lies past the last member.
+    bool seekTo(int64_t time) override;
+    ASAudioFrame* nextAudio() override;
+    ASVideoFrame* nextVideo() override;
+    // Always null: a merge carries no subtitles.
+    ASSubtitleFrame* nextSubtitle() override;
+    // The sum of the members' mergeLength().
+    uint64_t getFileDuration() override;
+    int64_t mergeLength() override;
+    int64_t mergeStartTime() override { return 0; }
+    int64_t getStartTime(ASMediaType) override { return 0; }
+
+    // Those of the member playing (before playback, of the first member).
+    ASMetadata* metaData() const override;
+    int subtitleCodecID() const override;
+    ASCodecID audioCodecID() override;
+    ASCodecID videoCodecID() override;
+    bool hasSubtitleStream() const override;
+    ASBufferSrcParameter* bufferSrcParameterFromStream(int stream) const override;
+    ASAudioDescription* audioDescription() const override;
+    ASVideoDescription* videoDescription() const override;
+    float getVideoFrameRate() override;
+    int64_t getVideoFrameRateNum() const override;
+    int64_t getVideoFrameRateDen() const override;
+
+    // A merge always offers both kinds, whatever its members hold.
+    bool hasVideoStream() override { return true; }
+    bool hasAudioStraam() override { return true; }
+    // Audio: whether the last member's audio is exhausted (at once for an
+    // empty merge). Every other kind: true, since nextVideo returns null
+    // only when the whole merge has no more video.
+    bool decodeEnd(ASMediaType type) override;
+    const char* inputFormateName() const override { return ""; }
+    const char* sourceFilePath() override { return nullptr; }
+    ASIOSource* ioSource() override { return nullptr; }
+    AVBufferRef* contextBufferRef() override { return nullptr; }
+    void setDecodeCacheEnabled(bool) override {}
+
+private:
+    // Makes the member after the playing one the playing one; false (and no
+    // member playing) when there is none.
+    bool applyNextSourceToWorking();
+    bool hasNextSource() const;
+    void restart();
+    ASAudioFrame* createSilenceFrame();
+    ASVideoFrame* holdLastPicture();
+    void setLastVideoFrame(ASVideoFrame* frame);
+    static int64_t windowEnd(ASTranscodingSource* source);
+
+    std::vector<ASTranscodingSource*> m_sources;
+    ASTranscodingSource* m_workingSource = nullptr;
+    int64_t m_offset = 0;
+    bool m_audioDecodeEnded = false;
+    bool m_videoDecodeEnded = false;
+    bool m_memberAudioEnded = false;
+    bool m_memberVideoEnded = false;
+    ASVideoFrame* m_lastVideoFrame = nullptr;
+    int64_t m_audioPosition = 0;
+    int64_t m_videoPosition = 0;
+};

@@ -1,0 +1,181 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "ASCodecID.h"
+#include "ASObject.h"
+
+class ASAudioDescription;
+class ASAudioFrame;
+class ASFormatDescription;
+class ASMetadata;
+class ASResampleFilterGraph;
+class ASScaleFilterGraph;
+class ASSubtitleFrame;
+class ASTranscodingSource;
+class ASVideoDescription;
+class ASVideoFrame;
+struct AVChannelLayout;
+struct AVCodec;
+struct AVCodecContext;
+struct AVFormatContext;
+struct AVFrame;
+struct AVPacket;
+struct AVStream;
+
+// The output side of one conversion: turns an output preset into an FFmpeg
+// muxer with opened encoders, then takes decoded frames, converts them to
+// the encoders' formats (scaling and resampling graphs built on demand),
+// encodes them and writes the packets interleaved into the output file.
+//
+// Create with new, free with release() (a task takes over the reference,
+// see ASTranscodingTask). Set up on the caller's thread (checkParameter,
+// readyToReceive), then fed by one thread only: the task's worker.
+//
+// The preset and the source are borrowed and must outlive the destination.
+class ASTranscodingDestination : public ASObject {
+public:
+    static constexpr int kPathSize = 4096;
+
+    // readyToReceive() results.
+    static constexpr int kOpenFileFailed = -8;
+    static constexpr int kWriteHeaderFailed = -9;
+
+    // Copies the path (up to 4095 bytes); nothing is opened yet.
+    ASTranscodingDestination(const char* outputPath, const ASFormatDescription* preset,
+                             const ASTranscodingSource* source);
+    ~ASTranscodingDestination() override;
+    ASTranscodingDestination(const ASTranscodingDestination&) = delete;
+    ASTranscodingDestination& operator=(const ASTranscodingDestination&) = delete;
+
+    // A non-null `preset` replaces the stored one. Creates the output context
+    // and chooses and opens the encoders. False when the muxer cannot be
+    // deduced from the path or no candidate encoder opens; the reason is
+    // printed.
+    bool checkParameter(const ASFormatDescription* preset);
+    // Creates the streams, opens the file and writes the header. 0 or more on
+    // success, kOpenFileFailed or kWriteHeaderFailed.
+    int readyToReceive();
+
+    // Length of one output video frame in ASTimebase ticks; 0 when there is
+    // no configured video encoder.
+    int64_t getFrameDuration() const;
+
+    // Convert when needed, encode, write. 0, or 1 when the encoder reported
+    // the end of its stream. Negative when the output cannot be written any
+    // more (a failed packet write, e.g. a full disk): the frame is lost and
+    // so is every later one (see outputFailed). Frames of a kind the output
+    // has no stream for are dropped (0). The caller keeps its frame; its data
+    // may have been moved into a conversion graph.
+    int addVideoFrame(ASVideoFrame* frame);
+    int addAudioFrame(ASAudioFrame* frame);
+    // Writes an already encoded cover picture (the caller keeps `packet`).
+    // -1 without a cover stream; else the write result.
+    int addMetaPacket(const AVPacket* packet);
+    // Subtitle streams are never muxed: always -1.
+    int addSubtitleFrame(ASSubtitleFrame* frame);
+    // Writes the audio still waiting for a whole encoder frame, drains the
+    // encoders and writes the trailer. Negative when anything of the output
+    // could not be written (including earlier packet writes); 0 otherwise.
+    // Only the first call does anything.
+    int finalizeTranscoding();
+
+    // True once a write to the output has failed; the file is then
+    // incomplete whatever follows.
+    bool outputFailed() const { return m_writeError < 0; }
+
+    // Encoder names tried for a codec, best first (hardware encoders lead).
+    // Static texts; empty for codecs without a list of their own.
+    static std::vector<const char*> GetCodecNames(ASCodecID codecID);
+    // The encoders of GetCodecNames this FFmpeg has, in order; when it has
+    // none of them, FFmpeg's default encoder for the codec. Empty when FFmpeg
+    // cannot encode the codec at all.
+    static std::vector<const AVCodec*> GetAVCodec(ASCodecID codecID);
+
+private:
+    struct FormatContextDeleter {
+        void operator()(AVFormatContext* context) const;
+    };
+    struct CodecContextDeleter {
+        void operator()(AVCodecContext* context) const;
+    };
+    struct PacketDeleter {
+        void operator()(AVPacket* packet) const;
+    };
+    struct FrameDeleter {
+        void operator()(AVFrame* frame) const;
+    };
+    struct ObjectReleaser {
+        void operator()(const ASObject* object) const;
+    };
+    using CodecContextPtr = std::unique_ptr<AVCodecContext, CodecContextDeleter>;
+
+    // Output context and encoder choice.
+    bool createOutputContext();
+    bool openVideoEncoder();
+    bool openAudioEncoder();
+    void checkMetaParameter();
+    void resetOutput();
+    int avcodecOpen(AVCodecContext* context, const AVCodec* codec);
+
+    // Video parameters, in the order they are applied.
+    int videoSetParameter(const AVCodec* codec, const ASVideoDescription* presetVideo);
+    bool videoResolutionSet(AVCodecContext* context, const ASVideoDescription* presetVideo,
+                            const ASVideoDescription& sourceVideo);
+    void videoCtxTimeBase(AVCodecContext* context, const AVCodec* codec,
+                          const ASVideoDescription* presetVideo);
+    void setVideoCtxDefaultTimeBase(AVCodecContext* context, ASCodecID codecID);
+    int64_t videoBitRate(const AVCodecContext* context, const ASVideoDescription* presetVideo) const;
+    void videoPixfmtSet(AVCodecContext* context, const AVCodec* codec, const ASVideoDescription* presetVideo);
+    void videoSpecialSetup(AVCodecContext* context);
+
+    // Audio parameters.
+    int audioSetParameter(const AVCodec* codec, const ASAudioDescription* presetAudio);
+    int64_t audioBitrate(const ASAudioDescription* presetAudio) const;
+    int audioSampleRate(const AVCodec* codec, const ASAudioDescription* presetAudio) const;
+    uint64_t audioLayout(const AVCodec* codec, const ASAudioDescription* presetAudio) const;
+    static uint64_t bestFitAudioLayout(const AVCodec* codec, uint64_t layout, int channels);
+
+    // Quality levels scale the level-0 bit rate and clamp it to the codec's range.
+    static int64_t applyQuality(int64_t bitRate, int quality, ASCodecID codecID);
+
+    // Streams and writing.
+    AVStream* allocStream(AVCodecContext* context);
+    void addCoverStream(const ASMetadata& metadata);
+    void addCoverAttachment(const ASMetadata& metadata);
+    bool prepareScaleGraph(const ASVideoDescription& in, const ASVideoDescription& out);
+    int writeVideoFrame(AVFrame* frame);
+    int writeAudioFrame(AVFrame* frame);
+    int writeRemainingAudio();
+    int writeFrame(AVCodecContext* context, AVStream* stream, AVFrame* frame);
+    int noteWriteResult(int result);
+
+    char m_outputPath[kPathSize];
+    const ASFormatDescription* m_formatDescription;
+    const ASTranscodingSource* m_source;
+    std::unique_ptr<ASResampleFilterGraph, ObjectReleaser> m_resampleGraph;
+    std::unique_ptr<ASScaleFilterGraph, ObjectReleaser> m_scaleGraph;
+    std::unique_ptr<AVPacket, PacketDeleter> m_packet;
+    std::unique_ptr<AVFrame, FrameDeleter> m_remainFrame;
+    int m_remainSamples = 0;
+    int64_t m_audioPts = 0;
+    // The destructor frees the encoders before the muxer.
+    std::unique_ptr<AVFormatContext, FormatContextDeleter> m_formatContext;
+    AVStream* m_audioStream = nullptr;
+    AVStream* m_videoStream = nullptr;
+    AVStream* m_subtitleStream = nullptr;
+    AVStream* m_metaStream = nullptr;
+    // The cover travels as a Matroska attachment rather than as packets.
+    bool m_metaIsAttachment = false;
+    CodecContextPtr m_audioCodecCtx;
+    CodecContextPtr m_videoCodecCtx;
+    CodecContextPtr m_subtitleCodecCtx;
+    CodecContextPtr m_metaCodecCtx;
+    int64_t m_videoFrameIndex = 0;
+    bool m_headerWritten = false;
+    bool m_finalized = false;
+    // First failed write to the output (0 while none failed).
+    int m_writeError = 0;
+};

@@ -1,0 +1,108 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+
+#include "ASEvent.h"
+#include "ASObject.h"
+#include "ASThread.h"
+#include "ASTranscodingTaskDelegate.h"
+
+class ASAudioFrame;
+class ASFormatDescription;
+class ASTranscodingDestination;
+class ASTranscodingSource;
+class ASVideoFrame;
+
+// One conversion job. A worker thread pulls decoded frames from the source,
+// puts video on a constant-frame-rate timeline (repeating or dropping
+// frames), fills holes in the audio with silence, cuts both to the optional
+// window [convertStartTime, convertTime) and hands the frames to the
+// destination, which encodes and writes them.
+//
+// Create with new, free with release() after waitUtilExit(). The task takes
+// over the caller's reference to the destination (released with the task);
+// the source and the delegate are borrowed and must outlive the job.
+//
+// Calling order: setDelegate, setConvertStartTime, setConvertTime,
+// startTranscoding; then optionally pause/resume/stop. A task runs once.
+// All times are ASTimebase ticks.
+class ASTranscodingTask : public ASThread, public ASObject {
+public:
+    // startTranscoding() results besides 0.
+    static constexpr int kNoEncoder = -1;
+    static constexpr int kOutputFailed = -2;
+
+    ASTranscodingTask(ASTranscodingSource* source, ASTranscodingDestination* destination);
+    // Stops a loop that still runs and waits for it.
+    ~ASTranscodingTask() override;
+    ASTranscodingTask(const ASTranscodingTask&) = delete;
+    ASTranscodingTask& operator=(const ASTranscodingTask&) = delete;
+
+    void setDelegate(ASTranscodingTaskDelegate* delegate) { m_delegate = delegate; }
+    ASTranscodingTaskDelegate* getDelegate() const { return m_delegate; }
+    ASTranscodingSource* getSource() const { return m_source; }
+    ASTranscodingDestination* getDestination() const { return m_destination; }
+    ASTranscodingState getState() const { return m_state.load(); }
+
+    // Start of the window on the source's timeline; seeks the source there at
+    // once. Call before startTranscoding.
+    void setConvertStartTime(int64_t time);
+    // End of the window as an absolute position on the source's timeline
+    // (start + length), not a length; 0 means no end.
+    void setConvertTime(int64_t time);
+
+    // Opens the encoders (kNoEncoder when none opens), creates the output
+    // file and writes its header (kOutputFailed when that fails), then starts
+    // the worker and returns 0. Nothing reaches the delegate on failure.
+    int startTranscoding();
+    // Caller's thread. Pausing twice or resuming a running task changes
+    // nothing and says so on standard output.
+    void pauseTranscoding();
+    void resumeTranscoding();
+    // Ends the job at the next iteration; the output is finished normally and
+    // the job completes as canceled.
+    void stopTranscoding();
+
+    // Whether `preset` can be applied to `source` at all: an audio-only
+    // preset needs source audio, a preset with video needs source video.
+    static bool checkTranscodeEnable(ASTranscodingSource* source, ASFormatDescription* preset);
+
+protected:
+    // The worker loop; runs on the task's thread.
+    void excute(void* param) override;
+
+private:
+    // The two frame steps return kStepContinue, kStepFinished or kStepRefused.
+    static constexpr int kStepContinue = 0;
+    static constexpr int kStepFinished = 1;
+    static constexpr int kStepRefused = 2;
+
+    // Worker thread.
+    int addVideoFrame(ASVideoFrame** current, int64_t frameDuration, int64_t* videoTime, int64_t start);
+    int addAudioFrame(int64_t* audioTime, int64_t start);
+    bool needPadAudioFrame(const ASAudioFrame* frame, int64_t audioTime, int64_t start) const;
+    void padAudioFrame(const ASAudioFrame* frame, int64_t* audioTime, int64_t start);
+    void advanceAudioTime(const ASAudioFrame* frame, int64_t* audioTime);
+    void sendProgress(int64_t done, int64_t total, float* last);
+    void sendStateWith(ASTranscodingState state, ASTranscodingCompleteResult result);
+    void addMetaData();
+
+    void setCanceled(bool canceled);
+    bool canceled() const { return m_canceled.load(); }
+
+    ASTranscodingSource* m_source;
+    ASTranscodingDestination* m_destination;
+    ASTranscodingTaskDelegate* m_delegate = nullptr;
+    ASEvent m_event;
+    std::atomic<bool> m_paused{false};
+    std::atomic<bool> m_canceled{false};
+    std::atomic<bool> m_started{false};
+    int64_t m_convertTime = 0;
+    int64_t m_convertStartTime = 0;
+    std::atomic<ASTranscodingState> m_state{ASTranscodingStateIdle};
+    // Fraction of a tick the audio clock has not counted yet: frame lengths
+    // are rarely whole ticks, and truncating each would let the clock fall
+    // behind the samples written until a false hole is "filled".
+    double m_audioTimeRemainder = 0;
+};

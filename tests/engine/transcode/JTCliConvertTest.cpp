@@ -1,0 +1,209 @@
+// quenra-cli's presets, probe and convert commands, run as a user runs them.
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include <csignal>
+
+#include "TranscodeTestKit.h"
+
+using namespace transcodetest;
+
+namespace {
+
+const QString kCli = QStringLiteral(QUENRA_BINARY_DIR "/bin/quenra-cli");
+
+struct CliRun {
+    int exitCode = -1;
+    QString out;
+    QString err;
+};
+
+CliRun cli(const QStringList& arguments)
+{
+    CliRun run;
+    if (!QFileInfo::exists(kCli)) {
+        ADD_FAILURE() << "build quenra-cli first: " << kCli.toStdString();
+        return run;
+    }
+    QProcess process;
+    process.start(kCli, arguments);
+    if (!process.waitForFinished(180000)) {
+        ADD_FAILURE() << "quenra-cli did not finish";
+        process.kill();
+        process.waitForFinished();
+        return run;
+    }
+    run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    run.out = QString::fromUtf8(process.readAllStandardOutput());
+    run.err = QString::fromUtf8(process.readAllStandardError());
+    return run;
+}
+
+// A copy of the standard clip under a name of the test's choosing.
+QString clipNamed(const QTemporaryDir& dir, const QString& name)
+{
+    const QString path = dir.filePath(name);
+    QFile::copy(QString::fromStdString(QuenraTestMedia::path(QuenraTestMedia::H264AacMp4)), path);
+    return path;
+}
+
+double durationOf(const QString& path)
+{
+    return number(probe(path.toStdString()).value("format").toObject(), "duration");
+}
+
+} // namespace
+
+TEST(JTCliPresets, ListsEveryPresetWithItsNumber)
+{
+    const CliRun run = cli({ "presets" });
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_TRUE(run.out.contains(QRegularExpression("^  0/0 +MP4 Video +H\\.264", QRegularExpression::MultilineOption)))
+        << run.out.toStdString();
+    EXPECT_TRUE(run.out.contains(QRegularExpression("^  3/1/1 +Android Phone ", QRegularExpression::MultilineOption)));
+    EXPECT_TRUE(run.out.contains("[mkv: h264 h265 vp9 mpeg4 vp8 mjpeg / aac ac3 mp3 vorbis mp2]"));
+
+    const CliRun elsewhere = cli({ "presets", "--catalogue", QDir::tempPath() + "/quenra-no-catalogue-here" });
+    EXPECT_EQ(elsewhere.exitCode, 1);
+    EXPECT_TRUE(elsewhere.err.contains("there is no preset catalogue (format.fcfg)")) << elsewhere.err.toStdString();
+}
+
+TEST(JTCliProbe, DescribesContainerAndStreams)
+{
+    QTemporaryDir dir;
+    const QString clip = clipNamed(dir, "clip.mp4");
+    const CliRun run = cli({ "probe", clip, dir.filePath("missing.mp4") });
+    EXPECT_EQ(run.exitCode, 1) << "one file could not be read";
+    EXPECT_TRUE(run.out.contains("  container  mov,mp4,m4a,3gp,3g2,mj2")) << run.out.toStdString();
+    EXPECT_TRUE(run.out.contains("  duration   00:00:03.")) << run.out.toStdString();
+    EXPECT_TRUE(run.out.contains("  bit rate   "));
+    EXPECT_TRUE(run.out.contains(QRegularExpression("#\\d  video  h264  320x240  25 fps"))) << run.out.toStdString();
+    EXPECT_TRUE(run.out.contains(QRegularExpression("#\\d  audio  aac  48000 Hz  2 channels"))) << run.out.toStdString();
+    EXPECT_TRUE(run.err.contains("missing.mp4: not a media file"));
+}
+
+TEST(JTCliConvert, NamesOutputsAsTheProgramAndNeverReplacesAFile)
+{
+    QTemporaryDir dir;
+    const QString clip = clipNamed(dir, "clip.mp4");
+    const QString out = dir.filePath("out");
+    for (int round = 0; round < 2; ++round) {
+        const CliRun run = cli({ "convert", "--preset", "MKV Video", "--out", out, clip });
+        ASSERT_EQ(run.exitCode, 0) << run.out.toStdString() << run.err.toStdString();
+        EXPECT_TRUE(run.out.contains("Summary: 1 converted, 0 failed, 0 stopped")) << run.out.toStdString();
+    }
+    ASSERT_TRUE(QFileInfo::exists(out + "/clip.mp4.mkv"));
+    ASSERT_TRUE(QFileInfo::exists(out + "/clip.mp4 1.mkv")) << "the second run takes the next free name";
+    const QJsonObject probed = probe((out + "/clip.mp4 1.mkv").toStdString());
+    EXPECT_EQ(probed.value("format").toObject().value("format_name").toString(), "matroska,webm");
+    EXPECT_EQ(streamOfType(probed, "video").value("codec_name").toString(), "h264");
+    EXPECT_EQ(streamOfType(probed, "audio").value("codec_name").toString(), "aac");
+    EXPECT_NEAR(durationOf(out + "/clip.mp4.mkv"), 3.0, 0.1);
+}
+
+TEST(JTCliConvert, AdvancedChoicesPickEntriesByTheirText)
+{
+    QTemporaryDir dir;
+    const QString clip = clipNamed(dir, "clip.mp4");
+    const CliRun run = cli({ "convert", "--preset", "0/2", "--video-codec", "mpeg4", "--resolution", "640x480",
+                             "--fps", "15 FPS", "--quality", "lower", "--audio-codec", "mp3", "--sample-rate",
+                             "22.05 khz", "--channels", "mono", "--out", dir.path(), clip });
+    ASSERT_EQ(run.exitCode, 0) << run.out.toStdString() << run.err.toStdString();
+    const QJsonObject probed = probe(dir.filePath("clip.mp4.mkv").toStdString());
+    const QJsonObject video = streamOfType(probed, "video");
+    const QJsonObject audio = streamOfType(probed, "audio");
+    EXPECT_EQ(video.value("codec_name").toString(), "mpeg4");
+    EXPECT_EQ(number(video, "width"), 640);
+    EXPECT_EQ(number(video, "height"), 480);
+    EXPECT_EQ(video.value("r_frame_rate").toString(), "15/1");
+    EXPECT_EQ(audio.value("codec_name").toString(), "mp3");
+    EXPECT_EQ(number(audio, "sample_rate"), 22050);
+    EXPECT_EQ(number(audio, "channels"), 1);
+
+    const CliRun wrong = cli({ "convert", "--preset", "0/2", "--fps", "17 FPS", "--out", dir.path(), clip });
+    EXPECT_EQ(wrong.exitCode, 2);
+    EXPECT_TRUE(wrong.err.contains("frame rate \"17 FPS\" is not offered by this preset; choose one of: \"Auto\", "
+                                   "\"15 FPS\""))
+        << wrong.err.toStdString();
+}
+
+TEST(JTCliConvert, CutWindowAndMerge)
+{
+    QTemporaryDir dir;
+    const QString first = clipNamed(dir, "a.mp4");
+    const QString second = clipNamed(dir, "b.mp4");
+
+    const CliRun cut = cli({ "convert", "--preset", "0/0", "--start", "0.5", "--end", "00:00:02.5", "--out",
+                             dir.filePath("cut"), first });
+    ASSERT_EQ(cut.exitCode, 0) << cut.out.toStdString();
+    EXPECT_NEAR(durationOf(dir.filePath("cut/a.mp4.mp4")), 2.0, 0.1);
+
+    const CliRun merged = cli({ "convert", "--merge", "--preset", "0/0", "--out", dir.filePath("merged"), first, second });
+    ASSERT_EQ(merged.exitCode, 0) << merged.out.toStdString();
+    const QStringList outputs = QDir(dir.filePath("merged")).entryList(QDir::Files);
+    ASSERT_EQ(outputs.size(), 1);
+    EXPECT_TRUE(QRegularExpression("^Merged-\\d{8}-\\d{6}-(am|pm)\\.mp4$").match(outputs.first()).hasMatch())
+        << outputs.first().toStdString();
+    EXPECT_NEAR(durationOf(dir.filePath("merged/" + outputs.first())), 6.0, 0.15);
+}
+
+TEST(JTCliConvert, FailuresAreReportedAndMakeTheExitStatusNonZero)
+{
+    QTemporaryDir dir;
+    const QString clip = clipNamed(dir, "clip.mp4");
+    QFile notMedia(dir.filePath("notes.mp4"));
+    ASSERT_TRUE(notMedia.open(QIODevice::WriteOnly));
+    notMedia.write("just some words\n");
+    notMedia.close();
+
+    const CliRun mixed = cli({ "convert", "--preset", "0/0", "--out", dir.filePath("out"), clip, notMedia.fileName() });
+    EXPECT_EQ(mixed.exitCode, 1);
+    EXPECT_TRUE(mixed.out.contains("Summary: 1 converted, 1 failed, 0 stopped")) << mixed.out.toStdString();
+    EXPECT_TRUE(mixed.out.contains("notes.mp4 as media"));
+
+    const CliRun unwritable = cli({ "convert", "--preset", "0/0", "--out", "/proc", clip });
+    EXPECT_EQ(unwritable.exitCode, 1);
+    EXPECT_TRUE(unwritable.out.contains("cannot write /proc/clip.mp4.mp4 (Could not open '/proc/clip.mp4.mp4'"))
+        << unwritable.out.toStdString();
+}
+
+// Ctrl-C stops the running conversions: their files are finished, only
+// shorter, and the exit status says so.
+TEST(JTCliConvert, InterruptStopsRunningJobsAndKeepsValidFiles)
+{
+    QTemporaryDir dir;
+    const QString longClip = dir.filePath("long.mp4");
+    QProcess make;
+    make.start("ffmpeg", { "-v", "error", "-f", "lavfi", "-i", "testsrc=s=320x240:r=25:d=120", "-f", "lavfi", "-i",
+                           "sine=d=120", "-c:v", "libx264", "-preset", "ultrafast", "-c:a", "aac", longClip });
+    ASSERT_TRUE(make.waitForFinished(120000));
+    ASSERT_EQ(make.exitCode(), 0);
+
+    QProcess process;
+    process.start(kCli, { "convert", "--preset", "0/0", "--out", dir.filePath("out"), longClip, longClip, longClip });
+    ASSERT_TRUE(process.waitForStarted());
+    // The plain progress lines show when the conversions are under way.
+    QByteArray seen;
+    while (!seen.contains("10.") && !seen.contains("20.") && process.state() == QProcess::Running) {
+        process.waitForReadyRead(1000);
+        seen += process.readAllStandardOutput();
+    }
+    ::kill(static_cast<pid_t>(process.processId()), SIGINT);
+    ASSERT_TRUE(process.waitForFinished(60000));
+    seen += process.readAllStandardOutput();
+    EXPECT_EQ(process.exitCode(), 130);
+    const QString out = QString::fromUtf8(seen);
+    EXPECT_TRUE(out.contains("Summary: 0 converted, 0 failed, 3 stopped")) << out.toStdString();
+    EXPECT_TRUE(out.contains("skipped  long.mp4: not started"));
+    EXPECT_TRUE(out.contains("Interrupted"));
+    const double duration = durationOf(dir.filePath("out/long.mp4.mp4"));
+    EXPECT_GT(duration, 1.0);
+    EXPECT_LT(duration, 110.0);
+}
