@@ -38,8 +38,9 @@ std::atomic<bool> g_interrupted{false};
 extern "C" void onInterrupt(int)
 {
     g_interrupted = true;
-    // A second Ctrl-C ends the program at once.
+    // A second Ctrl-C (or SIGTERM) ends the program at once.
     std::signal(SIGINT, SIG_DFL);
+    std::signal(SIGTERM, SIG_DFL);
 }
 
 struct ConvertOptions {
@@ -142,7 +143,8 @@ public:
             "  --catalogue DIR     read format.fcfg from DIR instead of the program's folder\n"
             "  --verbose           also show the engine's own diagnostic lines\n"
             "\n"
-            "Ctrl-C stops the running conversions; their files are finished, only shorter.\n"
+            "Ctrl-C (or SIGTERM) stops the running conversions; their files are finished, only\n"
+            "shorter.\n"
             "Exit status: 0 when every conversion succeeded, 1 when one failed or was stopped,\n"
             "2 on wrong usage.\n");
     }
@@ -297,6 +299,9 @@ private:
             av_log_set_level(AV_LOG_QUIET);
         g_interrupted = false;
         std::signal(SIGINT, onInterrupt);
+        // A job runner or `timeout` ends us with SIGTERM: finish the files
+        // as for Ctrl-C rather than leave them without their index.
+        std::signal(SIGTERM, onInterrupt);
         int exitStatus = 0;
         {
             JTCliConvertConsole console;
@@ -309,6 +314,7 @@ private:
                 progress.message(QStringLiteral("Interrupted: the running conversions were stopped."));
         }
         std::signal(SIGINT, SIG_DFL);
+        std::signal(SIGTERM, SIG_DFL);
         for (Outcome& outcome : outcomes)
             outcome.job->release();
         return g_interrupted ? 130 : exitStatus;
@@ -379,7 +385,8 @@ private:
             outcome->failure = QStringLiteral("stopped by Ctrl-C; the file is valid, only shorter");
             break;
         default:
-            outcome->failure = QStringLiteral("the output could not be written completely");
+            outcome->failure = job->failure().isEmpty() ? QStringLiteral("the output could not be written completely")
+                                                        : job->failure();
             break;
         }
         progress->finish(outcome->bar, outcome->succeeded, outcome->failure);

@@ -64,9 +64,22 @@ bool JTCliConvertJob::openSources(QString* problem)
     return true;
 }
 
+// The engine would seek past the end and write an empty file.
+bool JTCliConvertJob::windowStartsInside(QString* problem)
+{
+    const int64_t duration = static_cast<int64_t>(m_source->getFileDuration());
+    if (m_start <= 0 || duration <= 0 || m_start < duration)
+        return true;
+    *problem = QStringLiteral("--start %1 s lies past the end of %2, which is %3 s long")
+                   .arg(static_cast<double>(m_start) / ASTimebase, 0, 'f', 1)
+                   .arg(m_label)
+                   .arg(static_cast<double>(duration) / ASTimebase, 0, 'f', 1);
+    return false;
+}
+
 bool JTCliConvertJob::start(QString* problem)
 {
-    if (!openSources(problem)) {
+    if (!openSources(problem) || !windowStartsInside(problem)) {
         releaseEngineObjects();
         return false;
     }
@@ -105,7 +118,34 @@ void JTCliConvertJob::stop()
 
 void JTCliConvertJob::finish()
 {
+    if (m_task) {
+        m_task->waitUtilExit();
+        judgeOutput();
+    }
     releaseEngineObjects();
+}
+
+// Says why a job left nothing usable. The task already fails a job that
+// wrote no frame; a video preset whose output got sound but not a single
+// picture (the input's video does not decode) is no success either.
+void JTCliConvertJob::judgeOutput()
+{
+    const ASTranscodingDestination* destination = m_task->getDestination();
+    if (m_result.load() == ASTranscodingCompleteCanceled || !destination || destination->outputFailed())
+        return;
+    const int64_t pictures = m_task->videoFramesWritten();
+    const int64_t sounds = m_task->audioFramesWritten();
+    if (pictures == 0 && sounds == 0) {
+        m_result = ASTranscodingCompleteFailed;
+        m_failure = QStringLiteral("nothing in the input could be decoded");
+        QFile::remove(m_outputPath);
+        return;
+    }
+    if (m_result.load() == ASTranscodingCompleteSuccess && pictures == 0 && m_preset->getVideoDes()
+        && m_source->hasVideoStream()) {
+        m_result = ASTranscodingCompleteFailed;
+        m_failure = QStringLiteral("no picture of the input's video could be decoded; the output holds only sound");
+    }
 }
 
 double JTCliConvertJob::elapsedSeconds() const

@@ -48,7 +48,12 @@ public:
     bool isDone() const { return m_done.load(); }
     ASTranscodingCompleteResult result() const { return m_result.load(); }
     // Waits for the worker and frees the engine objects. After isDone().
+    // A job that wrote no frame at all, or no picture for a video preset
+    // although the input has video, is turned into a failure with a reason
+    // (see failure()); an output without a single frame is removed.
     void finish();
+    // Why a finished job failed, when more is known than its result code.
+    const QString& failure() const { return m_failure; }
     double elapsedSeconds() const;
 
     void taskStart() override {}
@@ -58,6 +63,8 @@ public:
 
 private:
     bool openSources(QString* problem);
+    bool windowStartsInside(QString* problem);
+    void judgeOutput();
     int64_t mediaLength() const;
     void releaseEngineObjects();
 
@@ -74,6 +81,7 @@ private:
     int m_bar = -1;
     QElapsedTimer m_clock;
     int64_t m_length = 0;
+    QString m_failure;
     std::atomic<bool> m_done{false};
     std::atomic<ASTranscodingCompleteResult> m_result{ASTranscodingCompleteFailed};
 };

@@ -338,7 +338,13 @@ AVFrame* ASDemuxerSource::nextFrame(AVCodecContext* context, ASMediaType type)
         while (sent == AVERROR_INVALIDDATA) {
             if (noteFailure(feed))
                 return nullptr;
-            avcodec_flush_buffers(context);
+            // One damaged packet is just skipped: a flush would throw away
+            // the reference pictures and every frame still in flight, so
+            // that nothing more came out until the next key frame, often
+            // many seconds later. Only a decoder that keeps refusing is
+            // reset.
+            if (feed.failures > 1)
+                avcodec_flush_buffers(context);
             sent = sendPacket(context, type);
         }
         if (sent < 0)

@@ -163,6 +163,11 @@ void ASTranscodingTask::excute(void*)
     if (current)
         current->release();
 
+    // A window past the end of the input, or an input of which nothing
+    // decodes, leaves an output without a single frame: no success.
+    if (result == ASTranscodingCompleteSuccess && m_videoFramesWritten.load() == 0
+        && m_audioFramesWritten.load() == 0)
+        result = ASTranscodingCompleteFailed;
     addMetaData();
     if (m_destination->finalizeTranscoding() < 0)
         result = ASTranscodingCompleteFailed;
@@ -197,6 +202,7 @@ int ASTranscodingTask::addVideoFrame(ASVideoFrame** current, int64_t frameDurati
     copy->release();
     if (added < 0)
         return kStepRefused;
+    ++m_videoFramesWritten;
     *videoTime += frameDuration;
     return kStepContinue;
 }
@@ -232,6 +238,7 @@ int ASTranscodingTask::addAudioFrame(int64_t* audioTime, int64_t start)
         frame->release();
         return kStepRefused;
     }
+    ++m_audioFramesWritten;
     advanceAudioTime(frame, audioTime);
     frame->release();
     return kStepContinue;
@@ -266,11 +273,14 @@ void ASTranscodingTask::padAudioFrame(const ASAudioFrame* frame, int64_t* audioT
     int64_t missing = static_cast<int64_t>(rate) * (rel - *audioTime) / ASTimebase;
     int64_t pts = *audioTime;
     bool accepted = true;
-    while (missing > 0 && accepted) {
+    // A long hole takes a while to fill; a stop must not wait for it.
+    while (missing > 0 && accepted && !canceled()) {
         const int count = static_cast<int>(std::min<int64_t>(missing, int64_t(rate) * kMaxSilenceSeconds));
         ASAudioFrame* silence = new ASAudioFrame(rate, description->format(), count, description->channel(), pts);
         silence->doSilence();
         accepted = m_destination->addAudioFrame(silence) >= 0;
+        if (accepted)
+            ++m_audioFramesWritten;
         silence->release();
         missing -= count;
         pts += int64_t(count) * ASTimebase / rate;

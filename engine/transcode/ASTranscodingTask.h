@@ -64,6 +64,11 @@ public:
     // the job completes as canceled.
     void stopTranscoding();
 
+    // Frames of each kind the destination has taken so far (silence that
+    // fills audio holes included). Any thread; final once the job completed.
+    int64_t videoFramesWritten() const { return m_videoFramesWritten.load(); }
+    int64_t audioFramesWritten() const { return m_audioFramesWritten.load(); }
+
     // Whether `preset` can be applied to `source` at all: an audio-only
     // preset needs source audio, a preset with video needs source video.
     static bool checkTranscodeEnable(ASTranscodingSource* source, ASFormatDescription* preset);
@@ -101,6 +106,8 @@ private:
     int64_t m_convertTime = 0;
     int64_t m_convertStartTime = 0;
     std::atomic<ASTranscodingState> m_state{ASTranscodingStateIdle};
+    std::atomic<int64_t> m_videoFramesWritten{0};
+    std::atomic<int64_t> m_audioFramesWritten{0};
     // Fraction of a tick the audio clock has not counted yet: frame lengths
     // are rarely whole ticks, and truncating each would let the clock fall
     // behind the samples written until a false hole is "filled".
