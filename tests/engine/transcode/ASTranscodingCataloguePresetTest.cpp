@@ -13,8 +13,7 @@
 #include "ASDemuxerSource.h"
 #include "ASFormatDecriptionCategory.h"
 #include "ASFormatDescriptionMgr.h"
-#include "ASStorage.h"
-#include "ASStorageFileIO.h"
+#include "StorageTestFile.h"
 #include "TranscodeTestKit.h"
 
 extern "C" {
@@ -42,10 +41,8 @@ Ref<ASFormatDescriptionMgr> loadCatalogue()
     Ref<ASFormatDescriptionMgr> catalogue(new ASFormatDescriptionMgr(nullptr));
     if (!QFile::exists(QString::fromStdString(kCataloguePath)))
         return catalogue;
-    ASStorageIO* io = new ASStorageFileIO(kCataloguePath.c_str(), false);
-    Ref<ASStorage> storage(new ASStorage(io));
-    io->release();
-    catalogue->readFromStorage(storage.get(), 0);
+    quenratest::readStorageFile(kCataloguePath,
+                                [&catalogue](ASStorage* storage) { catalogue->readFromStorage(storage, 0); });
     return catalogue;
 }
 

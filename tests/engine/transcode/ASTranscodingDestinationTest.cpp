@@ -69,6 +69,17 @@ SyntheticPlan shortPlan()
     return plan;
 }
 
+// MPEG-2 video at the size of shortPlan(), whose sequence header shows the
+// frame rate and bit rate the encoder was given.
+PresetPlan mpeg2Preset()
+{
+    PresetPlan plan;
+    plan.videoCodec = ASCodecIDMPEG2Video;
+    plan.width = 320;
+    plan.height = 240;
+    return plan;
+}
+
 } // namespace
 
 TEST(ASTranscodingDestinationCandidates, NamesAreTriedInOrderAndMissingOnesFallBack)
@@ -133,13 +144,11 @@ TEST(ASTranscodingDestinationParameters, AutoSizeUsesTheDisplayWidthAndTheCodecR
         plan.sarDen = c.sarDen;
         plan.videoLength = kSecond / 5;
         plan.audioLength = kSecond / 5;
-        Ref<SyntheticSource> source(new SyntheticSource(plan));
         PresetPlan presetPlan;
         presetPlan.width = 0;
         presetPlan.height = 0;
-        auto preset = makePreset(presetPlan);
         const std::string out = QuenraTestMedia::scratchPath("size.mkv");
-        const RunResult run = runConversion(source.get(), preset.get(), out);
+        const RunResult run = convertSynthetic(plan, presetPlan, out);
         ASSERT_EQ(run.started, 0);
         const QJsonObject video = streamOfType(probe(out), "video");
         EXPECT_EQ(number(video, "width"), c.expectedWidth) << c.width << "x" << c.height;
@@ -168,16 +177,11 @@ TEST(ASTranscodingDestinationParameters, Mpeg2FollowsTheSourceRateAndSizesItsGro
         plan.audioLength = 2 * kSecond;
         // A still picture: no scene cut may start a group early.
         plan.lumaStep = 0;
-        Ref<SyntheticSource> source(new SyntheticSource(plan));
-        PresetPlan presetPlan;
-        presetPlan.videoCodec = ASCodecIDMPEG2Video;
-        presetPlan.width = 320;
-        presetPlan.height = 240;
+        PresetPlan presetPlan = mpeg2Preset();
         presetPlan.frameNum = 0;
         presetPlan.frameDen = 0;
-        auto preset = makePreset(presetPlan);
         const std::string out = QuenraTestMedia::scratchPath("mpeg2-rate.mkv");
-        const RunResult run = runConversion(source.get(), preset.get(), out);
+        const RunResult run = convertSynthetic(plan, presetPlan, out);
         ASSERT_EQ(run.started, 0);
         const QJsonObject video = streamOfType(probe(out), "video");
         EXPECT_EQ(video.value("r_frame_rate").toString().toStdString(), c.expectedRate);
@@ -209,16 +213,11 @@ TEST(ASTranscodingDestinationParameters, VideoBitRateRulesAndQualityLevels)
     for (const Case& c : cases) {
         SyntheticPlan plan = shortPlan();
         plan.formatName = c.sourceFormat;
-        Ref<SyntheticSource> source(new SyntheticSource(plan));
-        PresetPlan presetPlan;
-        presetPlan.videoCodec = ASCodecIDMPEG2Video;
-        presetPlan.width = 320;
-        presetPlan.height = 240;
+        PresetPlan presetPlan = mpeg2Preset();
         presetPlan.videoBitRate = c.presetBitRate;
         presetPlan.videoQuality = c.quality;
-        auto preset = makePreset(presetPlan);
         const std::string out = QuenraTestMedia::scratchPath("mpeg2-rate.mkv");
-        const RunResult run = runConversion(source.get(), preset.get(), out);
+        const RunResult run = convertSynthetic(plan, presetPlan, out);
         ASSERT_EQ(run.started, 0);
         // The header counts in units of 400 bit/s, rounded up.
         EXPECT_NEAR(mpeg2BitRate(streamOfType(probe(out), "video")), c.expected, 399)
@@ -236,13 +235,11 @@ TEST(ASTranscodingDestinationParameters, AudioBitRateFollowsTheQualityLevel)
     };
     const Case cases[] = { { 0, 128000 }, { 1, 96000 }, { 2, 56000 } };
     for (const Case& c : cases) {
-        Ref<SyntheticSource> source(new SyntheticSource(shortPlan()));
         PresetPlan presetPlan;
         presetPlan.audioCodec = ASCodecIDAC3;
         presetPlan.audioQuality = c.quality;
-        auto preset = makePreset(presetPlan);
         const std::string out = QuenraTestMedia::scratchPath("ac3-rate.mkv");
-        const RunResult run = runConversion(source.get(), preset.get(), out);
+        const RunResult run = convertSynthetic(shortPlan(), presetPlan, out);
         ASSERT_EQ(run.started, 0);
         EXPECT_EQ(number(streamOfType(probe(out), "audio"), "bit_rate"), c.expected) << "quality " << c.quality;
     }
@@ -254,13 +251,11 @@ TEST(ASTranscodingDestinationParameters, SilentSourceGetsAnEmptyAudioStreamAtThe
 {
     SyntheticPlan plan = shortPlan();
     plan.audio = false;
-    Ref<SyntheticSource> source(new SyntheticSource(plan));
     PresetPlan presetPlan;
     presetPlan.sampleRate = 0;
     presetPlan.channels = 0;
-    auto preset = makePreset(presetPlan);
     const std::string out = QuenraTestMedia::scratchPath("silent.mkv");
-    const RunResult run = runConversion(source.get(), preset.get(), out);
+    const RunResult run = convertSynthetic(plan, presetPlan, out);
     ASSERT_EQ(run.started, 0);
     EXPECT_EQ(run.result, ASTranscodingCompleteSuccess);
     const QJsonObject audio = streamOfType(probe(out), "audio");
@@ -279,13 +274,11 @@ TEST(ASTranscodingDestinationAudio, RechunkedAudioKeepsEverySample)
     plan.video = false;
     // 41 frames of 1152 samples: 47232 samples, not a multiple of 1024.
     plan.audioLength = 41 * 1152 * kSecond / 48000;
-    Ref<SyntheticSource> source(new SyntheticSource(plan));
     PresetPlan presetPlan;
     presetPlan.format = ASFormatIDM4A;
     presetPlan.video = false;
-    auto preset = makePreset(presetPlan);
     const std::string out = QuenraTestMedia::scratchPath("rechunk.m4a");
-    const RunResult run = runConversion(source.get(), preset.get(), out);
+    const RunResult run = convertSynthetic(plan, presetPlan, out);
     ASSERT_EQ(run.started, 0);
     const QJsonObject audio = streamOfType(probe(out), "audio");
     EXPECT_EQ(number(audio, "duration_ts"), 41 * 1152) << "no sample of the input is lost";

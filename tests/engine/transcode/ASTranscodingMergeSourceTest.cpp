@@ -80,6 +80,20 @@ SyntheticPlan member(int64_t videoLength, int64_t audioLength, int lumaBase)
     return plan;
 }
 
+// Two members merged in that order; the members live as long as the merge.
+struct MergedPair {
+    MergedPair(const SyntheticPlan& firstPlan, const SyntheticPlan& secondPlan)
+        : first(new SyntheticSource(firstPlan))
+        , second(new SyntheticSource(secondPlan))
+        , merge(new ASTranscodingMergeSource({ first.get(), second.get() }))
+    {
+    }
+
+    Ref<SyntheticSource> first;
+    Ref<SyntheticSource> second;
+    Ref<ASTranscodingMergeSource> merge;
+};
+
 } // namespace
 
 TEST(ASTranscodingMergeSource, EmptyMergeEndsAtOnce)
@@ -96,15 +110,14 @@ TEST(ASTranscodingMergeSource, EmptyMergeEndsAtOnce)
 
 TEST(ASTranscodingMergeSource, MembersFollowEachOtherOnOneTimeline)
 {
-    Ref<SyntheticSource> first(new SyntheticSource(member(2 * kSecond, 2 * kSecond, 40)));
-    Ref<SyntheticSource> second(new SyntheticSource(member(2 * kSecond, 2 * kSecond, 200)));
-    Ref<ASTranscodingMergeSource> merge(new ASTranscodingMergeSource({ first.get(), second.get() }));
+    const MergedPair pair(member(2 * kSecond, 2 * kSecond, 40), member(2 * kSecond, 2 * kSecond, 200));
+    ASTranscodingMergeSource* merge = pair.merge.get();
     EXPECT_EQ(merge->getFileDuration(), uint64_t(4 * kSecond));
     EXPECT_TRUE(merge->hasVideoStream());
     EXPECT_TRUE(merge->hasAudioStraam());
     ASSERT_TRUE(merge->seekTo(0));
 
-    const Pulled pulled = pullAll(merge.get());
+    const Pulled pulled = pullAll(merge);
     ASSERT_EQ(pulled.videoTimes.size(), 40u);
     EXPECT_EQ(pulled.videoTimes[19], 1900000);
     EXPECT_EQ(pulled.videoLumas[19], 40);
@@ -128,10 +141,9 @@ TEST(ASTranscodingMergeSource, MembersFollowEachOtherOnOneTimeline)
 
 TEST(ASTranscodingMergeSource, ShortAudioIsFollowedBySilence)
 {
-    Ref<SyntheticSource> first(new SyntheticSource(member(2 * kSecond, kSecond, 40)));
-    Ref<SyntheticSource> second(new SyntheticSource(member(kSecond, kSecond, 200)));
-    Ref<ASTranscodingMergeSource> merge(new ASTranscodingMergeSource({ first.get(), second.get() }));
-    const Pulled pulled = pullAll(merge.get());
+    const MergedPair pair(member(2 * kSecond, kSecond, 40), member(kSecond, kSecond, 200));
+    ASTranscodingMergeSource* merge = pair.merge.get();
+    const Pulled pulled = pullAll(merge);
 
     double silentSeconds = 0;
     for (size_t i = 0; i < pulled.audioTimes.size(); ++i) {
@@ -152,10 +164,9 @@ TEST(ASTranscodingMergeSource, ShortAudioIsFollowedBySilence)
 
 TEST(ASTranscodingMergeSource, ShortVideoRepeatsItsLastPicture)
 {
-    Ref<SyntheticSource> first(new SyntheticSource(member(kSecond, 2 * kSecond, 40)));
-    Ref<SyntheticSource> second(new SyntheticSource(member(kSecond, kSecond, 200)));
-    Ref<ASTranscodingMergeSource> merge(new ASTranscodingMergeSource({ first.get(), second.get() }));
-    const Pulled pulled = pullAll(merge.get());
+    const MergedPair pair(member(kSecond, 2 * kSecond, 40), member(kSecond, kSecond, 200));
+    ASTranscodingMergeSource* merge = pair.merge.get();
+    const Pulled pulled = pullAll(merge);
 
     // Ten pictures of its own, the last one repeated a frame apart to 2 s.
     std::vector<int64_t> firstMember;
@@ -218,9 +229,8 @@ TEST(ASTranscodingMergeSource, MemberListEditsRestartAtTheFirstMember)
 
 TEST(ASTranscodingMergeSource, SeekingLandsInTheMemberHoldingTheTime)
 {
-    Ref<SyntheticSource> first(new SyntheticSource(member(2 * kSecond, 2 * kSecond, 40)));
-    Ref<SyntheticSource> second(new SyntheticSource(member(2 * kSecond, 2 * kSecond, 200)));
-    Ref<ASTranscodingMergeSource> merge(new ASTranscodingMergeSource({ first.get(), second.get() }));
+    const MergedPair pair(member(2 * kSecond, 2 * kSecond, 40), member(2 * kSecond, 2 * kSecond, 200));
+    ASTranscodingMergeSource* merge = pair.merge.get();
     ASSERT_TRUE(merge->seekTo(3 * kSecond));
     ASVideoFrame* frame = merge->nextVideo();
     ASSERT_NE(frame, nullptr);
@@ -234,9 +244,8 @@ TEST(ASTranscodingMergeSource, SeekingLandsInTheMemberHoldingTheTime)
 // starting at 10 s.
 TEST(ASTranscodingMergeSource, TwoTenSecondMembersConvertToTwentySeconds)
 {
-    Ref<SyntheticSource> first(new SyntheticSource(member(10 * kSecond, 10 * kSecond, 40)));
-    Ref<SyntheticSource> second(new SyntheticSource(member(10 * kSecond, 10 * kSecond, 200)));
-    Ref<ASTranscodingMergeSource> merge(new ASTranscodingMergeSource({ first.get(), second.get() }));
+    const MergedPair pair(member(10 * kSecond, 10 * kSecond, 40), member(10 * kSecond, 10 * kSecond, 200));
+    ASTranscodingMergeSource* merge = pair.merge.get();
     PresetPlan presetPlan;
     presetPlan.frameNum = 1;
     presetPlan.frameDen = 10;
@@ -244,7 +253,7 @@ TEST(ASTranscodingMergeSource, TwoTenSecondMembersConvertToTwentySeconds)
     auto preset = makePreset(presetPlan);
     const std::string out = QuenraTestMedia::scratchPath("merged.mkv");
 
-    const RunResult run = runConversion(merge.get(), preset.get(), out, 0, static_cast<int64_t>(merge->getFileDuration()));
+    const RunResult run = runConversion(merge, preset.get(), out, 0, static_cast<int64_t>(merge->getFileDuration()));
     ASSERT_EQ(run.started, 0);
     EXPECT_EQ(run.result, ASTranscodingCompleteSuccess);
 

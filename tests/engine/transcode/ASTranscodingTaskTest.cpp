@@ -79,6 +79,16 @@ PresetPlan highQualityPreset(int frameNum, int frameDen)
     return plan;
 }
 
+// Converts `plan` into `output`, which must start and succeed; call it under
+// ASSERT_NO_FATAL_FAILURE so that a conversion that does not start ends the test.
+void convertSucceeds(const SyntheticPlan& plan, const PresetPlan& presetPlan, const std::string& output,
+                     int64_t start = 0, int64_t end = 0)
+{
+    const RunResult run = convertSynthetic(plan, presetPlan, output, start, end);
+    ASSERT_EQ(run.started, 0);
+    EXPECT_EQ(run.result, ASTranscodingCompleteSuccess);
+}
+
 } // namespace
 
 TEST(ASTranscodingTaskTiming, TwentyFourToThirtyWritesFivePicturesForFour)
@@ -86,13 +96,8 @@ TEST(ASTranscodingTaskTiming, TwentyFourToThirtyWritesFivePicturesForFour)
     SyntheticPlan plan;
     plan.frameRateNum = 24;
     plan.videoLength = 2 * kSecond;
-    Ref<SyntheticSource> source(new SyntheticSource(plan));
-    auto preset = makePreset(highQualityPreset(1, 30));
     const std::string out = QuenraTestMedia::scratchPath("24to30.mp4");
-
-    const RunResult run = runConversion(source.get(), preset.get(), out);
-    ASSERT_EQ(run.started, 0);
-    EXPECT_EQ(run.result, ASTranscodingCompleteSuccess);
+    ASSERT_NO_FATAL_FAILURE(convertSucceeds(plan, highQualityPreset(1, 30), out));
 
     const std::vector<int> shown = sourceIndices(out, plan.lumaBase, plan.lumaStep);
     ASSERT_EQ(shown.size(), 60u);
@@ -118,13 +123,8 @@ TEST(ASTranscodingTaskTiming, SixtyToThirtyDropsEverySecondPicture)
     plan.videoLength = 1484000;
     plan.audioLength = 3 * kSecond / 2;
     plan.lumaStep = 2;
-    Ref<SyntheticSource> source(new SyntheticSource(plan));
-    auto preset = makePreset(highQualityPreset(1, 30));
     const std::string out = QuenraTestMedia::scratchPath("60to30.mp4");
-
-    const RunResult run = runConversion(source.get(), preset.get(), out);
-    ASSERT_EQ(run.started, 0);
-    EXPECT_EQ(run.result, ASTranscodingCompleteSuccess);
+    ASSERT_NO_FATAL_FAILURE(convertSucceeds(plan, highQualityPreset(1, 30), out));
 
     const std::vector<int> shown = sourceIndices(out, plan.lumaBase, plan.lumaStep);
     ASSERT_EQ(shown.size(), 45u);
@@ -144,13 +144,8 @@ TEST(ASTranscodingTaskTiming, LateFirstPictureFillsTheStart)
     plan.videoStart = 2 * kSecond;
     plan.videoLength = 2 * kSecond;
     plan.audioLength = 4 * kSecond;
-    Ref<SyntheticSource> source(new SyntheticSource(plan));
-    auto preset = makePreset(highQualityPreset(1, 25));
     const std::string out = QuenraTestMedia::scratchPath("late-video.mp4");
-
-    const RunResult run = runConversion(source.get(), preset.get(), out);
-    ASSERT_EQ(run.started, 0);
-    EXPECT_EQ(run.result, ASTranscodingCompleteSuccess);
+    ASSERT_NO_FATAL_FAILURE(convertSucceeds(plan, highQualityPreset(1, 25), out));
 
     const std::vector<int> shown = sourceIndices(out, plan.lumaBase, plan.lumaStep);
     ASSERT_EQ(shown.size(), 100u);
@@ -167,13 +162,8 @@ TEST(ASTranscodingTaskTiming, AudioHoleIsFilledWithSilence)
     plan.videoLength = 3 * kSecond;
     plan.audioLength = 3 * kSecond;
     plan.audioHoles = { { kSecond, 3 * kSecond / 2 } };
-    Ref<SyntheticSource> source(new SyntheticSource(plan));
-    auto preset = makePreset(highQualityPreset(1, 25));
     const std::string out = QuenraTestMedia::scratchPath("audio-hole.mp4");
-
-    const RunResult run = runConversion(source.get(), preset.get(), out);
-    ASSERT_EQ(run.started, 0);
-    EXPECT_EQ(run.result, ASTranscodingCompleteSuccess);
+    ASSERT_NO_FATAL_FAILURE(convertSucceeds(plan, highQualityPreset(1, 25), out));
 
     EXPECT_NEAR(audioDuration(out), 3.0, 0.05) << "the hole is not cut out of the audio";
     const auto quiet = silences(out);
@@ -188,13 +178,8 @@ TEST(ASTranscodingTaskTiming, CutWindowYieldsItsLength)
     SyntheticPlan plan;
     plan.videoLength = 24 * kSecond;
     plan.audioLength = 24 * kSecond;
-    Ref<SyntheticSource> source(new SyntheticSource(plan));
-    auto preset = makePreset(highQualityPreset(1, 25));
     const std::string out = QuenraTestMedia::scratchPath("cut.mp4");
-
-    const RunResult run = runConversion(source.get(), preset.get(), out, 10 * kSecond, 20 * kSecond);
-    ASSERT_EQ(run.started, 0);
-    EXPECT_EQ(run.result, ASTranscodingCompleteSuccess);
+    ASSERT_NO_FATAL_FAILURE(convertSucceeds(plan, highQualityPreset(1, 25), out, 10 * kSecond, 20 * kSecond));
 
     const QJsonObject probed = probe(out);
     EXPECT_EQ(videoFrames(probed), 250.0);
@@ -211,11 +196,8 @@ TEST(ASTranscodingTaskTiming, SourceWithoutVideoGivesAudioOnly)
     SyntheticPlan plan;
     plan.video = false;
     plan.audioLength = 2 * kSecond;
-    Ref<SyntheticSource> source(new SyntheticSource(plan));
-    auto preset = makePreset(PresetPlan{});
     const std::string out = QuenraTestMedia::scratchPath("no-video.mkv");
-
-    const RunResult run = runConversion(source.get(), preset.get(), out);
+    const RunResult run = convertSynthetic(plan, PresetPlan{}, out);
     ASSERT_EQ(run.started, 0);
     EXPECT_EQ(run.result, ASTranscodingCompleteSuccess);
     const QJsonObject probed = probe(out);
@@ -227,9 +209,7 @@ TEST(ASTranscodingTaskTiming, SourceWithoutVideoGivesAudioOnly)
 
 TEST(ASTranscodingTaskNotifications, StartProgressAndCompletionInOrder)
 {
-    Ref<SyntheticSource> source(new SyntheticSource(SyntheticPlan{}));
-    auto preset = makePreset(PresetPlan{});
-    const RunResult run = runConversion(source.get(), preset.get(), QuenraTestMedia::scratchPath("notify.mkv"));
+    const RunResult run = convertSynthetic(SyntheticPlan{}, PresetPlan{}, QuenraTestMedia::scratchPath("notify.mkv"));
     ASSERT_EQ(run.started, 0);
     EXPECT_EQ(run.starts, 1);
     EXPECT_EQ(run.completions, 1);
@@ -358,10 +338,8 @@ TEST(ASTranscodingTaskControls, StopBeforeTheLoopRunsStillCancels)
 
 TEST(ASTranscodingTaskFailures, UnwritableFolderGivesMinusTwoAndNoNotification)
 {
-    Ref<SyntheticSource> source(new SyntheticSource(SyntheticPlan{}));
-    auto preset = makePreset(PresetPlan{});
     testing::internal::CaptureStderr();
-    const RunResult run = runConversion(source.get(), preset.get(), "/proc/quenra-cannot-write-here.mkv");
+    const RunResult run = convertSynthetic(SyntheticPlan{}, PresetPlan{}, "/proc/quenra-cannot-write-here.mkv");
     const std::string messages = testing::internal::GetCapturedStderr();
     EXPECT_EQ(run.started, ASTranscodingTask::kOutputFailed);
     EXPECT_EQ(run.starts + run.completions, 0);
@@ -373,17 +351,15 @@ TEST(ASTranscodingTaskFailures, MissingEncoderGivesMinusOne)
 {
     if (!ASTranscodingDestination::GetAVCodec(ASCodecIDAMRNB).empty())
         GTEST_SKIP() << "this FFmpeg can encode AMR-NB";
-    Ref<SyntheticSource> source(new SyntheticSource(SyntheticPlan{}));
     PresetPlan plan;
     plan.format = ASFormatIDAMR;
     plan.video = false;
     plan.audioCodec = ASCodecIDAMRNB;
     plan.sampleRate = 8000;
     plan.channels = 1;
-    auto preset = makePreset(plan);
     testing::internal::CaptureStderr();
     testing::internal::CaptureStdout();
-    const RunResult run = runConversion(source.get(), preset.get(), QuenraTestMedia::scratchPath("no-encoder.amr"));
+    const RunResult run = convertSynthetic(SyntheticPlan{}, plan, QuenraTestMedia::scratchPath("no-encoder.amr"));
     const std::string out = testing::internal::GetCapturedStdout();
     const std::string err = testing::internal::GetCapturedStderr();
     EXPECT_EQ(run.started, ASTranscodingTask::kNoEncoder);

@@ -37,6 +37,7 @@
 #include "ASVideoDescription.h"
 #include "ASVideoFrame.h"
 #include "QuenraTestMedia.h"
+#include "QuenraTestRef.h"
 
 extern "C" {
 #include <libavutil/frame.h>
@@ -45,16 +46,8 @@ extern "C" {
 
 namespace transcodetest {
 
-struct Releaser {
-    void operator()(const ASObject* object) const
-    {
-        if (object)
-            object->release();
-    }
-};
-// Holds the one reference a test owns.
-template <class T>
-using Ref = std::unique_ptr<T, Releaser>;
+using quenratest::Ref;
+using quenratest::Releaser;
 
 constexpr int64_t kSecond = 1000000;
 
@@ -144,11 +137,7 @@ public:
             return nullptr;
         const int k = m_nextVideo++;
         ASVideoDescription description;
-        description.setWidth(m_plan.width);
-        description.setHeight(m_plan.height);
-        description.setFormat(0);
-        description.setSampleAspectRatioNum(m_plan.sarNum);
-        description.setSampleAspectRatioDen(m_plan.sarDen);
+        describePictures(&description);
         ASVideoFrame* frame = new ASVideoFrame(&description);
         AVFrame* picture = frame->frame();
         const int luma = lumaOf(k);
@@ -235,11 +224,7 @@ public:
         if (!m_plan.video)
             return nullptr;
         auto* description = new ASVideoDescription();
-        description->setWidth(m_plan.width);
-        description->setHeight(m_plan.height);
-        description->setFormat(0);
-        description->setSampleAspectRatioNum(m_plan.sarNum);
-        description->setSampleAspectRatioDen(m_plan.sarDen);
+        describePictures(description);
         description->setTimeBaseNum(m_plan.frameRateDen);
         description->setTimeBaseDen(m_plan.frameRateNum);
         return description;
@@ -264,6 +249,16 @@ public:
     int64_t getStartTime(ASMediaType) override { return 0; }
 
 private:
+    // Size, pixel format (YUV 4:2:0) and pixel shape of every picture.
+    void describePictures(ASVideoDescription* description) const
+    {
+        description->setWidth(m_plan.width);
+        description->setHeight(m_plan.height);
+        description->setFormat(0);
+        description->setSampleAspectRatioNum(m_plan.sarNum);
+        description->setSampleAspectRatioDen(m_plan.sarDen);
+    }
+
     bool inHole(int64_t time) const
     {
         for (const auto& hole : m_plan.audioHoles) {
@@ -401,6 +396,16 @@ inline RunResult runConversion(ASTranscodingSource* source, const ASFormatDescri
     run.completions = delegate.completions;
     run.progress = delegate.progress();
     return run;
+}
+
+// Converts the frames of `plan` with a preset built from `presetPlan` into
+// `output`, for tests that look only at the result and the file.
+inline RunResult convertSynthetic(const SyntheticPlan& plan, const PresetPlan& presetPlan, const std::string& output,
+                                  int64_t start = 0, int64_t end = 0)
+{
+    Ref<SyntheticSource> source(new SyntheticSource(plan));
+    Ref<ASFormatDescription> preset = makePreset(presetPlan);
+    return runConversion(source.get(), preset.get(), output, start, end);
 }
 
 // ---------------------------------------------------------------------------
