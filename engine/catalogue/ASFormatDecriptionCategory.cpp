@@ -5,26 +5,15 @@
 #include <utility>
 
 #include "ASFormatDescription.h"
+#include "ASFixedBuffers.h"
 #include "ASStorage.h"
 
 namespace {
 
+using ASFixedBuffers::copyText;
+using ASFixedBuffers::entryAt;
+
 const char* const kClassName = "ASFormatDecriptionCategory";
-
-void copyText(char* buffer, size_t size, const char* text)
-{
-    memset(buffer, 0, size);
-    if (text)
-        strncpy(buffer, text, size - 1);
-}
-
-template <class T>
-T* entryAt(const std::vector<T*>& list, int index)
-{
-    if (index < 0 || index >= static_cast<int>(list.size()))
-        return nullptr;
-    return list[static_cast<size_t>(index)];
-}
 
 } // namespace
 

@@ -42,8 +42,11 @@
 #include "ASCodecWMV1Meta.h"
 #include "ASCodecWMV2Meta.h"
 #include "ASCodecXVIDMeta.h"
+#include "ASFixedBuffers.h"
 
 namespace {
+
+using ASFixedBuffers::entryAt;
 
 const char* const kAutoText = "Auto";
 
@@ -89,14 +92,6 @@ const char* sampleRateText(int hz)
     case 96000: return "96 khz";
     default: return "";
     }
-}
-
-template <typename T>
-T* entryAt(const std::vector<T*>& list, int index)
-{
-    if (index < 0 || static_cast<size_t>(index) >= list.size())
-        return nullptr;
-    return list[static_cast<size_t>(index)];
 }
 
 template <typename T>

@@ -4,16 +4,16 @@
 #include <cstring>
 #include <string>
 
+#include "ASFixedBuffers.h"
 #include "ASStorage.h"
 
 namespace {
 
 void copyText(char* buffer, const char* text)
 {
-    std::memset(buffer, 0, ASNumberList::kDescriptionSize);
-    if (text)
-        std::strncpy(buffer, text, ASNumberList::kDescriptionSize - 1);
+    ASFixedBuffers::copyText(buffer, ASNumberList::kDescriptionSize, text);
 }
+
 
 constexpr uint64_t kAbsentKey = UINT64_MAX;
 
