@@ -43,6 +43,24 @@ void timeBaseOf(const ASFrame* frame, int* num, int* den)
     *den = timeBase ? timeBase->den : 0;
 }
 
+// Moves a member's frame onto the merged timeline: its time plus the member's
+// offset, restamped in its own time base (1/fallbackDen when it has none).
+// Returns the frame's time on the merged timeline, in ticks.
+int64_t moveToMergedTime(ASFrame* frame, int64_t offset, int fallbackDen)
+{
+    int num = 0;
+    int den = 0;
+    timeBaseOf(frame, &num, &den);
+    if (num <= 0 || den <= 0) {
+        num = 1;
+        den = fallbackDen;
+        frame->setTimeBase(num, den);
+    }
+    const int64_t merged = frame->getFramePts() + offset;
+    frame->setFramePts(ticksToUnits(merged, num, den));
+    return merged;
+}
+
 } // namespace
 
 ASTranscodingMergeSource::ASTranscodingMergeSource() = default;
@@ -248,16 +266,7 @@ ASAudioFrame* ASTranscodingMergeSource::nextAudio()
     if (!m_memberAudioEnded) {
         ASAudioFrame* frame = m_workingSource->nextAudio();
         if (frame && frame->getFramePts() <= windowEnd(m_workingSource)) {
-            int num = 0;
-            int den = 0;
-            timeBaseOf(frame, &num, &den);
-            if (num <= 0 || den <= 0) {
-                num = 1;
-                den = std::max(1, frame->getAudioDes()->sampleRate());
-                frame->setTimeBase(num, den);
-            }
-            m_audioPosition = frame->getFramePts() + m_offset;
-            frame->setFramePts(ticksToUnits(m_audioPosition, num, den));
+            m_audioPosition = moveToMergedTime(frame, m_offset, std::max(1, frame->getAudioDes()->sampleRate()));
             return frame;
         }
         if (frame)
@@ -302,16 +311,7 @@ ASVideoFrame* ASTranscodingMergeSource::nextVideo()
     if (!m_memberVideoEnded) {
         ASVideoFrame* frame = m_workingSource->nextVideo();
         if (frame && frame->getFramePts() <= windowEnd(m_workingSource)) {
-            int num = 0;
-            int den = 0;
-            timeBaseOf(frame, &num, &den);
-            if (num <= 0 || den <= 0) {
-                num = 1;
-                den = static_cast<int>(ASTimebase);
-                frame->setTimeBase(num, den);
-            }
-            m_videoPosition = frame->getFramePts() + m_offset;
-            frame->setFramePts(ticksToUnits(m_videoPosition, num, den));
+            m_videoPosition = moveToMergedTime(frame, m_offset, static_cast<int>(ASTimebase));
             setLastVideoFrame(frame);
             return frame;
         }
