@@ -16,6 +16,7 @@ bool fontFromText(const QString& text, QFont* font)
 {
     if (text.isEmpty()) {
         font->setFamily(ASWaterMarkTextImage::defaultFontFamily());
+        font->setPixelSize(ASWaterMarkTextImage::kDefaultPixelSize);
         return true;
     }
     // A description string carries commas ("DejaVu Sans,24,-1,5,...").

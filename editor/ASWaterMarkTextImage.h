@@ -9,6 +9,10 @@
 // QGuiApplication (fonts); GUI thread.
 class ASWaterMarkTextImage {
 public:
+    // Text height without a font description: large enough that the overlay
+    // rectangle scales the picture down rather than up.
+    static constexpr int kDefaultPixelSize = 48;
+
     // The family used when none is given: the editor's historical default
     // when installed, else the system's default sans family.
     static QString defaultFontFamily();
