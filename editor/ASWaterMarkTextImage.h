@@ -18,7 +18,8 @@ public:
     static QString defaultFontFamily();
 
     // `font` is a QFont description string (QFont::toString) or a family
-    // name, empty for the default; `color` any QColor name, empty for black.
+    // name (application font size), empty for the default family at
+    // kDefaultPixelSize; `color` any QColor name, empty for black.
     // Writes `path` and returns the picture size, or an empty size (with
     // *problem set when given) when the text is empty, a name is not
     // understood or the file cannot be written.
