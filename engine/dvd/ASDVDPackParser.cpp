@@ -75,8 +75,14 @@ bool ASDVDPackParser::Parse(const uint8_t* pack, std::vector<Piece>* pieces)
             piece.key = kPrivateStream + sub;
             if (sub >= 0x20 && sub <= 0x3F)
                 payload += 1;
-            else if (sub >= 0x80 && sub <= 0x8F)
+            else if (sub >= 0x80 && sub <= 0x8F) {
+                if (payload + 4 > 6 + length)
+                    continue;
+                // Counted from the last byte of the pointer itself.
+                const int pointer = (p[payload + 2] << 8) | p[payload + 3];
+                piece.firstAccess = pointer > 0 ? pointer - 1 : -2;
                 payload += 4;  // sub-stream, frame count, first access unit
+            }
             else if (sub >= 0xA0 && sub <= 0xAF)
                 payload += 4;  // the LPCM header stays for the decoder
             else

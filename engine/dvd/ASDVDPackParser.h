@@ -25,6 +25,9 @@ public:
         // The PES scrambling-control bits are set: the payload is CSS
         // encrypted.
         bool scrambled = false;
+        // AC-3 and DTS: where in `data` the first audio frame starting in
+        // this packet begins, -2 when none starts in it. -1 for other streams.
+        int firstAccess = -1;
     };
 
     // The pieces of `pack` (2048 bytes) in order; false when it is no

@@ -32,6 +32,9 @@ constexpr uint32_t kProbeSectors = 1024;
 constexpr uint32_t kReadChunk = 64;
 constexpr uint32_t kEndOfCell = 0x3fffffff;
 const int64_t kMinimumDuration = 10;
+// How far (90 kHz) reading may run ahead of the pictures handed out, to
+// find a sub-picture muxed after the pictures it belongs to.
+constexpr int64_t kSubpictureReadAhead = 90000 * 3 / 2;
 // The largest stretch searched for a navigation pack when the map has none.
 constexpr uint32_t kNavigationSearch = 1024;
 
@@ -68,6 +71,7 @@ ASDVDTitle::ASDVDTitle(ASDVDTitleSet* titleSet, int index) : m_titleSet(titleSet
 ASDVDTitle::~ASDVDTitle()
 {
     clearAllStreamPacketVector();
+    dropVideoPackets(0);
     for (Parser& parser : m_parsers)
         closeParser(parser);
     for (Stream& stream : m_streams)
@@ -574,9 +578,20 @@ void ASDVDTitle::routePack(const uint8_t* pack, int entry)
                 noteEncrypted();
                 return;
             }
+            const uint8_t* data = piece.data;
+            int size = piece.size;
+            if (!parser.aligned && piece.firstAccess != -1) {
+                // After a seek, start with the first whole audio frame: the
+                // tail of an earlier one would take its timestamp.
+                if (piece.firstAccess < 0 || piece.firstAccess >= size)
+                    continue;
+                data += piece.firstAccess;
+                size -= piece.firstAccess;
+            }
+            parser.aligned = true;
             const int64_t pts = piece.pts >= 0 ? m_timeline.ToTimeline(entry, piece.pts) : AV_NOPTS_VALUE;
             const int64_t dts = piece.dts >= 0 ? m_timeline.ToTimeline(entry, piece.dts) : AV_NOPTS_VALUE;
-            feedParser(parser, piece.data, piece.size, pts, dts);
+            feedParser(parser, data, size, pts, dts);
         }
     }
 }
@@ -596,7 +611,7 @@ void ASDVDTitle::feedParser(Parser& parser, const uint8_t* data, int size, int64
         packet->pts = pts;
         packet->dts = dts;
         packet->stream_index = parser.stream;
-        attachPacketAtIndex(static_cast<unsigned>(parser.stream), packet);
+        deliver(parser, packet);
         return;
     }
     const bool flushing = !data;
@@ -612,7 +627,10 @@ void ASDVDTitle::feedParser(Parser& parser, const uint8_t* data, int size, int64
             data += used;
             size -= used;
         }
+        if (outSize > 0 && parser.waitTimestamp && parser.parser->pts == AV_NOPTS_VALUE)
+            continue;
         if (outSize > 0) {
+            parser.waitTimestamp = false;
             AVPacket* packet = av_packet_alloc();
             if (!packet || av_new_packet(packet, outSize) < 0) {
                 av_packet_free(&packet);
@@ -624,11 +642,40 @@ void ASDVDTitle::feedParser(Parser& parser, const uint8_t* data, int size, int64
             if (parser.parser->key_frame == 1)
                 packet->flags |= AV_PKT_FLAG_KEY;
             packet->stream_index = parser.stream;
-            attachPacketAtIndex(static_cast<unsigned>(parser.stream), packet);
+            deliver(parser, packet);
         } else if (used == 0 || flushing) {
             return;
         }
     } while (flushing || size > 0);
+}
+
+void ASDVDTitle::deliver(const Parser& parser, AVPacket* packet)
+{
+    if (&parser != &m_parsers[kVideo]) {
+        attachPacketAtIndex(static_cast<unsigned>(parser.stream), packet);
+        return;
+    }
+    if (packet->pts != AV_NOPTS_VALUE)
+        m_readPts = std::max(m_readPts, packet->pts);
+    m_videoPackets.push_back(packet);
+}
+
+const AVPacket* ASDVDTitle::takeVideoPacket()
+{
+    AVPacket* packet = m_videoPackets.front();
+    m_videoPackets.pop_front();
+    if (packet->pts != AV_NOPTS_VALUE)
+        m_videoTakenPts = std::max(m_videoTakenPts, packet->pts);
+    return packet;
+}
+
+void ASDVDTitle::dropVideoPackets(int64_t position)
+{
+    for (AVPacket* packet : m_videoPackets)
+        av_packet_free(&packet);
+    m_videoPackets.clear();
+    m_readPts = position;
+    m_videoTakenPts = position;
 }
 
 void ASDVDTitle::flushParsers()
@@ -647,6 +694,8 @@ void ASDVDTitle::closeParser(Parser& parser)
     avcodec_free_context(&parser.context);
     parser.stream = -1;
     parser.key = 0;
+    parser.waitTimestamp = true;
+    parser.aligned = false;
 }
 
 void ASDVDTitle::resetParser(Parser& parser, int stream)
@@ -684,11 +733,19 @@ const AVPacket* ASDVDTitle::getPacketAtIndex(unsigned stream)
         fprintf(stderr, "Stream index %u wasn't opened.\n", stream);
         return nullptr;
     }
-    // Sub-pictures come with the video and audio around them; reading on just
-    // for one would pile up everything else.
-    if (parser == &m_parsers[kSubpicture])
-        return nullptr;
+    // Sub-pictures come with the video and audio around them, though often a
+    // little after the pictures they belong to: read on for them only a
+    // little, or everything else would pile up.
+    if (parser == &m_parsers[kSubpicture]) {
+        if (m_encrypted || m_readPts - m_videoTakenPts >= kSubpictureReadAhead)
+            return nullptr;
+        readNextVOBU();
+        return takeQueuedPacketAtIndex(stream);
+    }
+    const bool video = parser == &m_parsers[kVideo];
     for (;;) {
+        if (video && !m_videoPackets.empty())
+            return takeVideoPacket();
         if (m_encrypted)
             return nullptr;
         if (!readNextVOBU()) {
@@ -696,10 +753,14 @@ const AVPacket* ASDVDTitle::getPacketAtIndex(unsigned stream)
                 return nullptr;
             m_flushed = true;
             flushParsers();
+            if (video)
+                return m_videoPackets.empty() ? nullptr : takeVideoPacket();
             return takeQueuedPacketAtIndex(stream);
         }
-        if (const AVPacket* packet = takeQueuedPacketAtIndex(stream))
-            return packet;
+        if (!video) {
+            if (const AVPacket* packet = takeQueuedPacketAtIndex(stream))
+                return packet;
+        }
     }
 }
 
@@ -789,6 +850,7 @@ bool ASDVDTitle::seekTo(int64_t time)
     const int entry = m_timeline.EntryAt(clock);
     if (entry >= 0)
         moveTo(entry, vobuForTime(entry, m_timeline.ToCellClock(entry, clock)));
+    dropVideoPackets(clock);
     clearAllStreamPacketVector();
     for (Parser& parser : m_parsers)
         resetParser(parser, parser.stream);
@@ -852,6 +914,7 @@ bool ASDVDTitle::SeekToGetBestThumbnail()
         }
     }
     moveTo(chosen, sector);
+    dropVideoPackets(e.base);
     clearAllStreamPacketVector();
     for (Parser& parser : m_parsers)
         resetParser(parser, parser.stream);
@@ -881,6 +944,7 @@ void ASDVDTitle::setCurrentVideoStream(unsigned stream)
     const Stream* info = streamAt(stream);
     const int index = info && info->kind == kVideo ? static_cast<int>(stream) : -1;
     ASIOSource::setCurrentVideoStream(static_cast<unsigned>(index));
+    dropVideoPackets(m_readPts);
     resetParser(m_parsers[kVideo], index);
 }
 

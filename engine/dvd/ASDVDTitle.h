@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <string>
 #include <vector>
@@ -150,6 +151,11 @@ private:
         int key = 0;
         AVCodecParserContext* parser = nullptr;
         AVCodecContext* context = nullptr;
+        // After a reset the first frame may have begun before the reading
+        // position; frames are dropped until one carries a timestamp.
+        bool waitTimestamp = true;
+        // The parser has been given data from the start of a frame on.
+        bool aligned = false;
     };
     struct Navigation {
         uint32_t vobuEnd = 0;
@@ -176,6 +182,9 @@ private:
     void routePack(const uint8_t* pack, int entry);
     void feedParser(Parser& parser, const uint8_t* data, int size, int64_t pts, int64_t dts);
     void flushParsers();
+    void deliver(const Parser& parser, AVPacket* packet);
+    const AVPacket* takeVideoPacket();
+    void dropVideoPackets(int64_t position);
     void resetParser(Parser& parser, int stream);
     void closeParser(Parser& parser);
     Parser* parserForStream(unsigned stream);
@@ -201,6 +210,12 @@ private:
     size_t m_vobuIndex = 0;
     std::atomic<bool> m_readEnded{false};
     bool m_flushed = false;
+    // Video packets wait here rather than in the shared queue, so that the
+    // title knows how far the pictures handed out have come (m_videoTakenPts)
+    // against how far it has read (m_readPts), both 90 kHz.
+    std::deque<AVPacket*> m_videoPackets;
+    int64_t m_readPts = 0;
+    int64_t m_videoTakenPts = 0;
 
     video_attr_t m_videoAttr = {};
     std::vector<Stream> m_streams;

@@ -76,7 +76,7 @@ two-title-sets)
   <titles>
    <audio lang="en"/><audio lang="de"/><audio lang="qq"/>
    <subpicture lang="en"/><subpicture lang="de"/>
-   <pgc><vob file="a1ss.mpg" chapters="0,0:06"/><vob file="a2.mpg"/><vob file="a3.mpg"/></pgc>
+   <pgc><vob file="a1ss.mpg" chapters="0,0:06"/><vob file="a2.mpg" chapters="0"/><vob file="a3.mpg" chapters="0"/></pgc>
    <pgc><vob file="b.mpg"/></pgc>
    <pgc><vob file="c.mpg"/></pgc>
   </titles>

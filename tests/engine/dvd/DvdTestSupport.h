@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "ASDVDContext.h"
 #include "ASDVDLoader.h"
 #include "ASDVDLoaderDelegate.h"
@@ -66,3 +68,19 @@ public:
     ASDVDContext* context = nullptr;
     std::string message;
 };
+
+// Loads the disc at `path` and hands out its context (caller releases), or
+// null with a test failure.
+inline ASDVDContext* loadContext(const std::string& path)
+{
+    RecordingDelegate delegate;
+    if (path.empty() || !delegate.load(path)) {
+        ADD_FAILURE() << "loading " << path << " did not complete";
+        return nullptr;
+    }
+    ASDVDContext* context = delegate.context;
+    delegate.context = nullptr;
+    if (!context)
+        ADD_FAILURE() << "no DVD at " << path << ": " << delegate.message;
+    return context;
+}
