@@ -47,3 +47,90 @@ TEST(ASDVDLoaderTest, TwoTitleSetsReportFiveTitlesAndKeepTheLongOnes)
     EXPECT_EQ(delegate.context->GetTitleDemuxingSource(4), nullptr);
     EXPECT_EQ(delegate.context->GetTitleAtIndex(4), nullptr);
 }
+
+namespace {
+
+struct NotADvdCase {
+    const char* name;
+    QuenraTestDvd::Disc disc;
+};
+
+class NotADvdTest : public testing::TestWithParam<NotADvdCase> {};
+
+}  // namespace
+
+// Nothing there is a DVD: start, then completion without a context and with
+// the path in the message; no progress.
+TEST_P(NotADvdTest, CompletesWithoutContext)
+{
+    const std::string path = QuenraTestDvd::path(GetParam().disc);
+    ASSERT_FALSE(path.empty());
+    RecordingDelegate delegate;
+    ASSERT_TRUE(delegate.load(path, 60));
+    EXPECT_EQ(delegate.events, (std::vector<std::string>{"started", "completed"}));
+    EXPECT_EQ(delegate.context, nullptr);
+    EXPECT_EQ(delegate.message, "Failed to find any title in dvd " + path);
+}
+
+INSTANTIATE_TEST_SUITE_P(BadInputs, NotADvdTest,
+                         testing::Values(NotADvdCase{"RandomIso", QuenraTestDvd::RandomIso},
+                                         NotADvdCase{"EmptyVideoTs", QuenraTestDvd::EmptyVideoTs},
+                                         NotADvdCase{"RandomIfo", QuenraTestDvd::RandomIfo}),
+                         [](const testing::TestParamInfo<NotADvdCase>& info) { return std::string(info.param.name); });
+
+TEST(ASDVDLoaderTest, MissingPathIsNoDvd)
+{
+    RecordingDelegate delegate;
+    ASSERT_TRUE(delegate.load("/nonexistent/quenra/disc"));
+    EXPECT_EQ(delegate.context, nullptr);
+    EXPECT_EQ(delegate.message, "Failed to find any title in dvd /nonexistent/quenra/disc");
+    EXPECT_TRUE(delegate.progress.empty());
+}
+
+TEST(ASDVDLoaderTest, AllTitlesTooShortGiveAnEmptyContext)
+{
+    RecordingDelegate delegate;
+    ASSERT_TRUE(delegate.load(QuenraTestDvd::path(QuenraTestDvd::AllShort)));
+    ASSERT_NE(delegate.context, nullptr);
+    EXPECT_EQ(delegate.context->GetTitleDemuxingSourceCount(), 0);
+    EXPECT_EQ(delegate.message, "");
+    EXPECT_EQ(delegate.progress.size(), 2u);
+}
+
+TEST(ASDVDLoaderTest, ScrambledPacksAreReportedNotDecoded)
+{
+    RecordingDelegate delegate;
+    testing::internal::CaptureStderr();
+    ASSERT_TRUE(delegate.load(QuenraTestDvd::path(QuenraTestDvd::Encrypted)));
+    const std::string diagnostics = testing::internal::GetCapturedStderr();
+    ASSERT_NE(delegate.context, nullptr);
+    EXPECT_EQ(delegate.context->GetTitleDemuxingSourceCount(), 0);
+    EXPECT_EQ(delegate.message, "this DVD is encrypted and cannot be read without libdvdcss");
+    EXPECT_NE(diagnostics.find("this DVD is encrypted and cannot be read without libdvdcss"), std::string::npos);
+}
+
+// Damaged discs end cleanly: the load completes, and whatever titles it
+// keeps can be read to their end.
+TEST(ASDVDLoaderTest, DamagedDiscsLoadAndReadToTheirEnd)
+{
+    for (QuenraTestDvd::Disc disc : {QuenraTestDvd::TruncatedIso, QuenraTestDvd::EmptyVob}) {
+        const std::string path = QuenraTestDvd::path(disc);
+        ASSERT_FALSE(path.empty());
+        RecordingDelegate delegate;
+        ASSERT_TRUE(delegate.load(path, 60)) << path;
+        if (!delegate.context)
+            continue;
+        for (int i = 0; i < delegate.context->GetTitleDemuxingSourceCount(); ++i) {
+            ASDemuxerSource* source = delegate.context->GetTitleDemuxingSource(i);
+            int pictures = 0;
+            while (ASVideoFrame* frame = source->nextVideo()) {
+                frame->release();
+                ASSERT_LT(++pictures, 100000);
+            }
+        }
+    }
+    RecordingDelegate empty;
+    ASSERT_TRUE(empty.load(QuenraTestDvd::path(QuenraTestDvd::EmptyVob)));
+    ASSERT_NE(empty.context, nullptr);
+    EXPECT_EQ(empty.context->GetTitleDemuxingSourceCount(), 0);
+}
