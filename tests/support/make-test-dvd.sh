@@ -13,13 +13,15 @@ work=$out/work
 mkdir -p "$work"
 cd "$work"
 
-# clip NAME SECONDS pal|ntsc AUDIO...  where AUDIO is codec:channels
+# clip NAME SECONDS pal|ntsc|pal-full AUDIO...  where AUDIO is codec:channels
 # (ac3:2, ac3:6, mp2:2); each track plays its own tone.
 clip() {
     local name=$1 seconds=$2 standard=$3
     shift 3
     local size=352x288 rate=25 target=pal-dvd
+    local bits=400k maxrate=2000k
     if [ "$standard" = ntsc ]; then size=352x240; rate=30000/1001; target=ntsc-dvd; fi
+    if [ "$standard" = pal-full ]; then size=720x576; bits=4000k; maxrate=8000k; fi
     local inputs=(-f lavfi -i "testsrc2=size=$size:rate=$rate:duration=$seconds")
     local maps=(-map 0:v)
     local codecs=()
@@ -31,7 +33,7 @@ clip() {
         codecs+=(-c:a:$((n - 1)) "${track%%:*}" -ac:a:$((n - 1)) "${track##*:}" -b:a:$((n - 1)) 192k)
     done
     ffmpeg -hide_banner -nostdin -loglevel error -y "${inputs[@]}" "${maps[@]}" -target "$target" -s "$size" \
-        -b:v 400k -maxrate 2000k -bufsize 1835k -g 12 "${codecs[@]}" "$name.mpg"
+        -aspect 4:3 -b:v "$bits" -maxrate "$maxrate" -bufsize 1835k -g 12 "${codecs[@]}" "$name.mpg"
 }
 
 # subpictures IN OUT STREAM START END X Y W H COLOUR: adds one sub-picture
@@ -128,6 +130,28 @@ all-short)
 </dvdauthor>
 XML
     author PAL
+    ;;
+bench)
+    # For bench/dvd-vs-handbrake, not the tests: full-size PAL, one AC-3
+    # track; titles of 60 s, 20 s and 15 s.
+    clip j 60 pal-full ac3:2
+    clip k 20 pal-full ac3:2
+    clip l 15 pal-full ac3:2
+    cat > dvd.xml <<XML
+<dvdauthor>
+ <vmgm/>
+ <titleset>
+  <titles>
+   <audio lang="en"/>
+   <pgc><vob file="j.mpg" chapters="0,0:20,0:40"/></pgc>
+   <pgc><vob file="k.mpg"/></pgc>
+   <pgc><vob file="l.mpg"/></pgc>
+  </titles>
+ </titleset>
+</dvdauthor>
+XML
+    author PAL
+    image
     ;;
 *)
     echo "unknown disc $disc" >&2
