@@ -441,6 +441,9 @@ private:
             }
             const QString label = QString::fromUtf8(rip.title->sourceName());
             selectTracks(options, rip);
+            // Decoding the pictures on a thread of their own keeps the
+            // encoder fed, as the DVD-rip page does.
+            rip.source->setDecodeCacheEnabled(true);
             rip.source->seekTo(start);
             rip.job = new JTCliConvertJob(rip.source, label, JTCliOutputPath(folder, label, extension, &taken), preset,
                                           start, end);
@@ -457,6 +460,7 @@ private:
             if (rip.job)
                 rip.job->release();
             rip.job = nullptr;
+            rip.source->setDecodeCacheEnabled(false);
         }
         return succeeded == static_cast<int>(rips->size()) ? 0 : 1;
     }
