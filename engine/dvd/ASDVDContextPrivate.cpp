@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include <sys/stat.h>
+
 #include <dvdread/ifo_read.h>
 
 #include "ASDVDTitleSet.h"
@@ -22,7 +24,9 @@ ASDVDContextPrivate::~ASDVDContextPrivate()
 
 bool ASDVDContextPrivate::Open()
 {
-    if (m_path.empty())
+    // libdvdread leaks a little on a path that does not exist.
+    struct stat info;
+    if (m_path.empty() || stat(m_path.c_str(), &info) != 0)
         return false;
     m_reader = DVDOpen(m_path.c_str());
     if (!m_reader)
