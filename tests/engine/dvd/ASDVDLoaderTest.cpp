@@ -55,6 +55,9 @@ struct NotADvdCase {
     QuenraTestDvd::Disc disc;
 };
 
+// Keeps the case's name, not its bytes, in the test list.
+void PrintTo(const NotADvdCase& c, std::ostream* out) { *out << c.name; }
+
 class NotADvdTest : public testing::TestWithParam<NotADvdCase> {};
 
 }  // namespace
