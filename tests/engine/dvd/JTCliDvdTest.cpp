@@ -10,6 +10,8 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <cstdlib>
+
 #include "QuenraTestDvd.h"
 
 namespace {
@@ -168,4 +170,65 @@ TEST(JTCliDvd, SeveralTitlesInTurnWithoutReplacingFiles)
     EXPECT_EQ(files, (QStringList{"title 1 in set 2 1.mp4", "title 1 in set 2.mp4", "title 2 in set 2.mp4"}));
     EXPECT_NEAR(number(probe(dir.filePath("title 1 in set 2.mp4")).value("format").toObject(), "duration"), 2.0, 0.1);
     EXPECT_NEAR(number(probe(dir.filePath("title 1 in set 2 1.mp4")).value("format").toObject(), "duration"), 1.0, 0.1);
+}
+
+namespace {
+
+// The luma plane of the picture at `seconds` into `path`, and its size.
+QByteArray lumaAt(const QString& path, double seconds, int* width, int* height)
+{
+    const QJsonObject video = streamOfType(probe(path), "video");
+    *width = video.value("width").toInt();
+    *height = video.value("height").toInt();
+    QProcess ffmpeg;
+    ffmpeg.start("ffmpeg", {"-v", "error", "-ss", QString::number(seconds), "-i", path, "-frames:v", "1", "-f",
+                            "rawvideo", "-pix_fmt", "gray", "-"});
+    ffmpeg.waitForFinished(60000);
+    return ffmpeg.readAllStandardOutput();
+}
+
+}  // namespace
+
+// "--subtitle 1" burns the white block of the "en" track (x 96..255,
+// y 224..255 on the 352x288 picture, 2-4 s) into the picture, and nothing
+// else changes beyond what encoding twice changes.
+TEST(JTCliDvd, ConvertBurnsTheChosenSubtitle)
+{
+    QTemporaryDir plainDir, burntDir;
+    const QString path = disc(QuenraTestDvd::TwoTitleSets);
+    const QStringList common = {"dvd", "convert", path, "--title", "1", "--end", "5", "--preset", "0/0", "--out"};
+    ASSERT_EQ(cli(common + QStringList{plainDir.path()}).exitCode, 0);
+    const CliRun burnt = cli(common + QStringList{burntDir.path(), "--subtitle", "1"});
+    ASSERT_EQ(burnt.exitCode, 0) << burnt.err.toStdString();
+
+    for (const double at : {3.0, 4.5}) {
+        int width = 0, height = 0;
+        const QByteArray a = lumaAt(plainDir.filePath("title 1 in set 1.mp4"), at, &width, &height);
+        const QByteArray b = lumaAt(burntDir.filePath("title 1 in set 1.mp4"), at, &width, &height);
+        ASSERT_EQ(a.size(), width * height);
+        ASSERT_EQ(b.size(), a.size());
+        const double sx = width / 352.0, sy = height / 288.0;
+        double inside = 0, outside = 0;
+        long insideCount = 0, outsideCount = 0;
+        for (int y = 0; y < height; ++y) {
+            for (int x = 0; x < width; ++x) {
+                const int d = std::abs(int(uchar(a[y * width + x])) - int(uchar(b[y * width + x])));
+                // A margin around the block for the encoder's blocks.
+                const bool in = x >= 96 * sx && x < 256 * sx && y >= 224 * sy && y < 256 * sy;
+                const bool near = x >= 80 * sx && x < 272 * sx && y >= 208 * sy && y < 272 * sy;
+                if (in) {
+                    inside += d;
+                    ++insideCount;
+                } else if (!near) {
+                    outside += d;
+                    ++outsideCount;
+                }
+            }
+        }
+        if (at < 4.0)
+            EXPECT_GT(inside / insideCount, 40.0) << "the block is not shown at " << at;
+        else
+            EXPECT_LT(inside / insideCount, 4.0) << "the block is still shown at " << at;
+        EXPECT_LT(outside / outsideCount, 4.0) << "pixels away from the block changed at " << at;
+    }
 }
