@@ -34,11 +34,11 @@ struct ChainInMemory {
     std::vector<cell_playback_t> cells;
     pgc_t pgc;
 
-    explicit ChainInMemory(const std::vector<std::vector<int>>& spec)
+    explicit ChainInMemory(const std::vector<std::vector<int>>& cellList)
     {
         memset(&pgc, 0, sizeof(pgc));
         int total = 0;
-        for (const std::vector<int>& c : spec) {
+        for (const std::vector<int>& c : cellList) {
             cell_playback_t cell;
             memset(&cell, 0, sizeof(cell));
             cell.first_sector = static_cast<uint32_t>(c[0]);
