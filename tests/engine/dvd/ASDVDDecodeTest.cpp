@@ -192,3 +192,23 @@ TEST_F(DVDDecodeTest, BurntSubPictureChangesOnlyItsBlockWhileShown)
     EXPECT_NEAR(lastChanged, 3.96, 0.1);
     EXPECT_NEAR(changed, 50, 2);
 }
+
+// The decode-ahead thread reads the title while this thread seeks it and
+// reads its sound, as the preview and the conversion worker do.
+TEST_F(DVDDecodeTest, SeeksWhileTheDecodeCacheReads)
+{
+    Ref<ASDemuxerSource> source = reopen(context->GetTitleAtIndex(0));
+    source->setDecodeCacheEnabled(true);
+    for (const double target : {20.0, 3.0, 31.0, 12.5, 0.0}) {
+        ASSERT_TRUE(source->seekTo(static_cast<int64_t>(target * ASTimebase)));
+        for (int n = 0; n < 5; ++n) {
+            Ref<ASAudioFrame> audio(source->nextAudio());
+            ASSERT_TRUE(audio);
+            EXPECT_NEAR(audio->getFramePts() / double(ASTimebase), target, 1.5) << target;
+        }
+        Ref<ASVideoFrame> frame(source->nextVideo());
+        ASSERT_TRUE(frame);
+        EXPECT_NEAR(frame->getFramePts() / double(ASTimebase), target, 1.0) << target;
+    }
+    source->setDecodeCacheEnabled(false);
+}
