@@ -1,0 +1,156 @@
+#include "ASAudioOutput.h"
+
+#include <QAudioDevice>
+#include <QAudioFormat>
+#include <QAudioSink>
+#include <QMediaDevices>
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <cstdio>
+
+#include "ASAudioFrame.h"
+#include "ASAudioFrameToolQT.h"
+
+namespace {
+
+constexpr int kSampleRate = 44100;
+constexpr int kChannels = 2;
+constexpr int kBytesPerSecond = kSampleRate * kChannels * 2;
+// Enough queued sound to ride out a slow decode, little enough to keep
+// seeks and volume changes prompt.
+constexpr long long kQueueTargetTicks = 250000;
+
+std::atomic<bool> g_reportedNoDevice{false};
+
+void reportNoDevice(const char* why)
+{
+    if (!g_reportedNoDevice.exchange(true))
+        std::fprintf(stderr, "Wendlo: %s; playing on the system clock without sound.\n", why);
+}
+
+}  // namespace
+
+ASAudioOutput::ASAudioOutput() = default;
+
+ASAudioOutput::~ASAudioOutput()
+{
+    close();
+}
+
+bool ASAudioOutput::open()
+{
+    if (m_sink)
+        return true;
+    const QAudioDevice device = QMediaDevices::defaultAudioOutput();
+    if (device.isNull()) {
+        reportNoDevice("no audio output device");
+        return false;
+    }
+    QAudioFormat format;
+    format.setSampleRate(kSampleRate);
+    format.setChannelCount(kChannels);
+    format.setSampleFormat(QAudioFormat::Int16);
+    if (!device.isFormatSupported(format)) {
+        reportNoDevice("the audio output device does not take 16-bit stereo at 44100 Hz");
+        return false;
+    }
+    m_sink.reset(new QAudioSink(device, format));
+    m_sink->setBufferSize(kBytesPerSecond / 2);
+    m_device = m_sink->start();
+    if (!m_device) {
+        m_sink.reset();
+        reportNoDevice("the audio output device does not open");
+        return false;
+    }
+    m_tool.reset(new ASAudioFrameToolQT(nullptr));
+    return true;
+}
+
+void ASAudioOutput::close()
+{
+    if (m_sink)
+        m_sink->stop();
+    m_device = nullptr;
+    m_sink.reset();
+    m_tool.reset();
+    m_pending.clear();
+    m_endTicks = -1;
+}
+
+bool ASAudioOutput::wantsMore() const
+{
+    return m_sink && queuedTicks() < kQueueTargetTicks;
+}
+
+void ASAudioOutput::write(const ASAudioFrame* frame, long long frameTicks, float volume)
+{
+    if (!m_sink || !frame)
+        return;
+    long size = 0;
+    void* bytes = m_tool->convertFrameToPacketBytes(frame, &size, 0, nullptr);
+    if (!bytes)
+        return;
+    const int start = m_pending.size();
+    m_pending.append(static_cast<const char*>(bytes), size);
+    m_tool->freePacketBytes(bytes);
+    applyGain(reinterpret_cast<int16_t*>(m_pending.data() + start), size / 2, volume);
+    m_endTicks = frameTicks + static_cast<long long>(size) * 1000000 / kBytesPerSecond;
+    flush();
+}
+
+void ASAudioOutput::flush()
+{
+    if (!m_device || m_pending.isEmpty())
+        return;
+    const qint64 written = m_device->write(m_pending.constData(), m_pending.size());
+    if (written > 0)
+        m_pending.remove(0, static_cast<int>(written));
+}
+
+long long ASAudioOutput::queuedTicks() const
+{
+    if (!m_sink)
+        return 0;
+    const long long inDevice = std::max<long long>(0, m_sink->bufferSize() - m_sink->bytesFree());
+    return (inDevice + m_pending.size()) * 1000000 / kBytesPerSecond;
+}
+
+long long ASAudioOutput::playedPosition() const
+{
+    if (!m_sink || m_endTicks < 0)
+        return -1;
+    return m_endTicks - queuedTicks();
+}
+
+void ASAudioOutput::setPaused(bool paused)
+{
+    if (!m_sink)
+        return;
+    if (paused)
+        m_sink->suspend();
+    else
+        m_sink->resume();
+}
+
+void ASAudioOutput::reset()
+{
+    if (!m_sink)
+        return;
+    m_pending.clear();
+    m_endTicks = -1;
+    // Restarting drops what the device still holds.
+    m_sink->stop();
+    m_device = m_sink->start();
+}
+
+void ASAudioOutput::applyGain(int16_t* samples, size_t count, float gain)
+{
+    if (gain == 1.0f)
+        return;
+    for (size_t i = 0; i < count; ++i) {
+        const float value = std::round(samples[i] * gain);
+        samples[i] = static_cast<int16_t>(std::clamp(value, -32768.0f, 32767.0f));
+    }
+}

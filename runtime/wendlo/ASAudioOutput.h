@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QByteArray>
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+class ASAudioFrame;
+class ASAudioFrameToolQT;
+class QAudioSink;
+class QIODevice;
+
+// Sound output of the player: 16-bit stereo at 44100 Hz on the default
+// device, fed by pushing converted frames. Used on the player's thread only.
+class ASAudioOutput {
+public:
+    ASAudioOutput();
+    ~ASAudioOutput();
+    ASAudioOutput(const ASAudioOutput&) = delete;
+    ASAudioOutput& operator=(const ASAudioOutput&) = delete;
+
+    // Opens the default output device. False when there is none or it does
+    // not open; the first such failure in the process is logged once.
+    bool open();
+    bool isOpen() const { return m_sink != nullptr; }
+    void close();
+
+    // True when more sound is wanted (less than the target is queued).
+    bool wantsMore() const;
+    // Converts `frame` (borrowed), applies `volume` and queues it.
+    void write(const ASAudioFrame* frame, long long frameTicks, float volume);
+    // Moves queued sound to the device as far as it takes it.
+    void flush();
+    // The time of the sound the device is playing now, or −1 before any.
+    long long playedPosition() const;
+    void setPaused(bool paused);
+    // Drops everything queued (after a seek or stop).
+    void reset();
+
+    // Multiplies 16-bit samples by `gain`, saturating instead of wrapping.
+    static void applyGain(int16_t* samples, size_t count, float gain);
+
+private:
+    long long queuedTicks() const;
+
+    std::unique_ptr<QAudioSink> m_sink;
+    QIODevice* m_device = nullptr;  // owned by the sink
+    std::unique_ptr<ASAudioFrameToolQT> m_tool;
+    QByteArray m_pending;
+    long long m_endTicks = -1;  // time just after the last queued sample
+};
