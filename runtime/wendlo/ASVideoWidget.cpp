@@ -73,6 +73,7 @@ struct ASVideoWidget::Private {
     QOpenGLFunctions* gl = nullptr;
     std::unique_ptr<QOpenGLShaderProgram> program;
     GLuint textures[3] = {0, 0, 0};
+    QSize textureSizes[3];
     bool singleChannelRed = false;
     bool canSetRowLength = true;
     const ASVideoFrame* uploaded = nullptr;  // borrowed from `current`
@@ -176,6 +177,8 @@ void ASVideoWidget::initializeGL()
         d->gl->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     }
     d->uploaded = nullptr;
+    for (QSize& size : d->textureSizes)
+        size = QSize();
 }
 
 void ASVideoWidget::resizeGL(int, int)
@@ -202,7 +205,13 @@ void ASVideoWidget::Private::uploadPlane(int index, const uint8_t* data, int str
     }
     const GLenum format = singleChannelRed ? GL_RED : GL_LUMINANCE;
     const GLint internal = singleChannelRed ? GL_R8 : GL_LUMINANCE;
-    gl->glTexImage2D(GL_TEXTURE_2D, 0, internal, width, height, 0, format, GL_UNSIGNED_BYTE, pixels);
+    // Same size as before: refill the texture instead of reallocating it.
+    if (textureSizes[index] == QSize(width, height)) {
+        gl->glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, width, height, format, GL_UNSIGNED_BYTE, pixels);
+    } else {
+        gl->glTexImage2D(GL_TEXTURE_2D, 0, internal, width, height, 0, format, GL_UNSIGNED_BYTE, pixels);
+        textureSizes[index] = QSize(width, height);
+    }
     if (stride != width && canSetRowLength)
         gl->glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
 }
