@@ -448,6 +448,12 @@ long long ASVideoPlayerControl::Private::takeCommands(bool* quitNow)
         else
             wantNextFrame = true;
     }
+    if (playing) {
+        // Playback shows the frames itself; a single-frame request left from
+        // before would otherwise step the picture on after the next pause.
+        wantNextFrame = false;
+        seekFrameOnScreen = false;
+    }
     if (refreshNow)
         presentAgain();
     const bool run = playing && !anchorPending;

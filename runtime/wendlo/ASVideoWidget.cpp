@@ -106,9 +106,9 @@ ASVideoWidget::~ASVideoWidget()
 
 void ASVideoWidget::setPlayerContol(ASVideoPlayerControl* control)
 {
-    if (d->control == control)
-        return;
-    if (d->control)
+    // Re-attaching to the same controller is allowed: callers detach views
+    // by index (removePlayerViewAtIndex) without telling the widget.
+    if (d->control && d->control != control)
         d->control->detachView(this);
     d->control = control;
     if (control)
