@@ -52,6 +52,7 @@ bool isShaderFormat(int format)
     case AV_PIX_FMT_YUVJ422P:
     case AV_PIX_FMT_YUV444P:
     case AV_PIX_FMT_YUVJ444P:
+    case AV_PIX_FMT_NV12:
         return true;
     default:
         return false;

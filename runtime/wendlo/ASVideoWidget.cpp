@@ -28,6 +28,12 @@ extern "C" {
 #ifndef GL_R8
 #define GL_R8 0x8229
 #endif
+#ifndef GL_RG
+#define GL_RG 0x8227
+#endif
+#ifndef GL_RG8
+#define GL_RG8 0x822B
+#endif
 
 namespace {
 
@@ -49,10 +55,13 @@ uniform sampler2D planeU;
 uniform sampler2D planeV;
 uniform mat3 yuvToRgb;
 uniform vec3 yuvOffset;
+uniform float interleavedChroma;
 void main()
 {
-    vec3 yuv = vec3(texture2D(planeY, vTexCoord).r, texture2D(planeU, vTexCoord).r,
-                    texture2D(planeV, vTexCoord).r) - yuvOffset;
+    // NV12 keeps U and V side by side in one two-channel texture.
+    vec2 chroma = interleavedChroma > 0.5 ? texture2D(planeU, vTexCoord).CHROMA_PAIR
+                                          : vec2(texture2D(planeU, vTexCoord).r, texture2D(planeV, vTexCoord).r);
+    vec3 yuv = vec3(texture2D(planeY, vTexCoord).r, chroma) - yuvOffset;
     gl_FragColor = vec4(clamp(yuvToRgb * yuv, 0.0, 1.0), 1.0);
 }
 )";
@@ -78,11 +87,13 @@ struct ASVideoWidget::Private {
     bool canSetRowLength = true;
     const ASVideoFrame* uploaded = nullptr;  // borrowed from `current`
     QSize pictureSize;
+    bool interleavedChroma = false;
     ASColorMatrix matrix = ASColorMatrix::make(0.299f, 0.114f, false);
     std::vector<unsigned char> packed;
 
     void upload(const AVFrame* frame);
-    void uploadPlane(int index, const uint8_t* data, int stride, int width, int height);
+    // `channels` is 1 for a plane of one component, 2 for NV12's UV pairs.
+    void uploadPlane(int index, const uint8_t* data, int stride, int width, int height, int channels = 1);
 };
 
 ASVideoWidget::ASVideoWidget(QWidget* parent) : QOpenGLWidget(parent), d(new Private) {}
@@ -161,6 +172,8 @@ void ASVideoWidget::initializeGL()
     QByteArray header;
     if (es)
         header = "precision mediump float;\n";
+    // Two-channel textures are RG where GL_RED exists, luminance-alpha before.
+    header += d->singleChannelRed ? "#define CHROMA_PAIR rg\n" : "#define CHROMA_PAIR ra\n";
     d->program.reset(new QOpenGLShaderProgram);
     d->program->addShaderFromSourceCode(QOpenGLShader::Vertex, header + kVertexShader);
     d->program->addShaderFromSourceCode(QOpenGLShader::Fragment, header + kFragmentShader);
@@ -186,33 +199,41 @@ void ASVideoWidget::resizeGL(int, int)
     // The letterbox is worked out on every paint from the widget's size.
 }
 
-void ASVideoWidget::Private::uploadPlane(int index, const uint8_t* data, int stride, int width, int height)
+void ASVideoWidget::Private::uploadPlane(int index, const uint8_t* data, int stride, int width, int height,
+                                         int channels)
 {
     gl->glActiveTexture(GL_TEXTURE0 + index);
     gl->glBindTexture(GL_TEXTURE_2D, textures[index]);
     gl->glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     const uint8_t* pixels = data;
-    if (stride != width) {
-        if (canSetRowLength) {
-            gl->glPixelStorei(GL_UNPACK_ROW_LENGTH, stride);
+    const int rowBytes = width * channels;
+    const bool padded = stride != rowBytes;
+    if (padded) {
+        if (canSetRowLength && stride % channels == 0) {
+            gl->glPixelStorei(GL_UNPACK_ROW_LENGTH, stride / channels);
         } else {
-            packed.resize(static_cast<size_t>(width) * height);
+            packed.resize(static_cast<size_t>(rowBytes) * height);
             for (int row = 0; row < height; ++row)
-                std::copy(data + static_cast<size_t>(row) * stride, data + static_cast<size_t>(row) * stride + width,
-                          packed.data() + static_cast<size_t>(row) * width);
+                std::copy(data + static_cast<size_t>(row) * stride,
+                          data + static_cast<size_t>(row) * stride + rowBytes,
+                          packed.data() + static_cast<size_t>(row) * rowBytes);
             pixels = packed.data();
         }
     }
-    const GLenum format = singleChannelRed ? GL_RED : GL_LUMINANCE;
-    const GLint internal = singleChannelRed ? GL_R8 : GL_LUMINANCE;
+    GLenum format = singleChannelRed ? GL_RED : GL_LUMINANCE;
+    GLint internal = singleChannelRed ? GL_R8 : GL_LUMINANCE;
+    if (channels == 2) {
+        format = singleChannelRed ? GL_RG : GL_LUMINANCE_ALPHA;
+        internal = singleChannelRed ? GL_RG8 : GL_LUMINANCE_ALPHA;
+    }
     // Same size as before: refill the texture instead of reallocating it.
-    if (textureSizes[index] == QSize(width, height)) {
+    if (textureSizes[index] == QSize(width * channels, height)) {
         gl->glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, width, height, format, GL_UNSIGNED_BYTE, pixels);
     } else {
         gl->glTexImage2D(GL_TEXTURE_2D, 0, internal, width, height, 0, format, GL_UNSIGNED_BYTE, pixels);
-        textureSizes[index] = QSize(width, height);
+        textureSizes[index] = QSize(width * channels, height);
     }
-    if (stride != width && canSetRowLength)
+    if (padded && pixels == data)
         gl->glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
 }
 
@@ -224,8 +245,13 @@ void ASVideoWidget::Private::upload(const AVFrame* frame)
     const int chromaWidth = AV_CEIL_RSHIFT(frame->width, desc->log2_chroma_w);
     const int chromaHeight = AV_CEIL_RSHIFT(frame->height, desc->log2_chroma_h);
     uploadPlane(0, frame->data[0], frame->linesize[0], frame->width, frame->height);
-    uploadPlane(1, frame->data[1], frame->linesize[1], chromaWidth, chromaHeight);
-    uploadPlane(2, frame->data[2], frame->linesize[2], chromaWidth, chromaHeight);
+    interleavedChroma = frame->format == AV_PIX_FMT_NV12;
+    if (interleavedChroma) {
+        uploadPlane(1, frame->data[1], frame->linesize[1], chromaWidth, chromaHeight, 2);
+    } else {
+        uploadPlane(1, frame->data[1], frame->linesize[1], chromaWidth, chromaHeight);
+        uploadPlane(2, frame->data[2], frame->linesize[2], chromaWidth, chromaHeight);
+    }
     matrix = ASColorMatrix::forFrame(frame);
     pictureSize = ASPictureGeometry::displaySize(frame);
 }
@@ -275,6 +301,7 @@ void ASVideoWidget::paintGL()
     d->program->setUniformValue("planeU", 1);
     d->program->setUniformValue("planeV", 2);
     d->program->setUniformValue("yuvToRgb", QMatrix3x3(d->matrix.matrix));
+    d->program->setUniformValue("interleavedChroma", d->interleavedChroma ? 1.0f : 0.0f);
     d->program->setUniformValue("yuvOffset", QVector3D(d->matrix.offset[0], d->matrix.offset[1], d->matrix.offset[2]));
     for (int i = 0; i < 3; ++i) {
         gl->glActiveTexture(GL_TEXTURE0 + i);

@@ -49,8 +49,8 @@ struct Yuv {
     int y, u, v;
 };
 
-// A 4:2:0 picture of `width` × `height`; `fill(x, y)` gives each pixel's YUV
-// (chroma taken at the even positions).
+// A 4:2:0 picture (planar or NV12) of `width` × `height`; `fill(x, y)` gives
+// each pixel's YUV (chroma taken at the even positions).
 inline ASVideoFrame* makePicture(int width, int height, long long pts, AVRational timeBase,
                                  const std::function<Yuv(int, int)>& fill, int format = AV_PIX_FMT_YUV420P,
                                  AVColorSpace space = AVCOL_SPC_UNSPECIFIED,
@@ -69,7 +69,12 @@ inline ASVideoFrame* makePicture(int width, int height, long long pts, AVRationa
         for (int col = 0; col < width; ++col) {
             const Yuv value = fill(col, row);
             av->data[0][row * av->linesize[0] + col] = static_cast<uint8_t>(value.y);
-            if (row % 2 == 0 && col % 2 == 0) {
+            if (format == AV_PIX_FMT_NV12) {
+                if (row % 2 == 0 && col % 2 == 0) {
+                    av->data[1][(row / 2) * av->linesize[1] + col] = static_cast<uint8_t>(value.u);
+                    av->data[1][(row / 2) * av->linesize[1] + col + 1] = static_cast<uint8_t>(value.v);
+                }
+            } else if (row % 2 == 0 && col % 2 == 0) {
                 av->data[1][(row / 2) * av->linesize[1] + col / 2] = static_cast<uint8_t>(value.u);
                 av->data[2][(row / 2) * av->linesize[2] + col / 2] = static_cast<uint8_t>(value.v);
             }

@@ -133,3 +133,55 @@ TEST(ASVideoWidgetSurfaceTest, TwoSurfacesOfOneControllerShowTheirOwnVersions)
     left.widget.setPlayerContol(nullptr);
     right.widget.setPlayerContol(nullptr);
 }
+
+TEST(ASVideoWidgetSurfaceTest, OtherPixelFormatsReachTheScreen)
+{
+    // NV12 (what hardware decoders hand over) is drawn as it is.
+    Surface surface(64, 64);
+    ASVideoFrame* nv12 = makePicture(64, 64, 0, AVRational{1, 25}, [](int, int) { return Yuv{81, 90, 240}; },
+                                     AV_PIX_FMT_NV12, AVCOL_SPC_BT470BG, AVCOL_RANGE_MPEG);
+    const QImage red = render(surface.widget, nv12);
+    nv12->release();
+    const QColor r = red.pixelColor(red.width() / 2, red.height() / 2);
+    EXPECT_NEAR(r.red(), 255, 4);
+    EXPECT_NEAR(r.green(), 0, 4);
+    EXPECT_NEAR(r.blue(), 0, 4);
+
+    // Packed RGB is converted on the player's thread before it reaches a surface.
+    struct RgbSource : ScriptedSource {
+        RgbSource() : ScriptedSource(1, 25) {}
+        int playerNextVideoFrame(ASVideoFrame** out) override
+        {
+            AVFrame* av = av_frame_alloc();
+            av->width = 32;
+            av->height = 32;
+            av->format = AV_PIX_FMT_RGB24;
+            av->pts = 0;
+            av_frame_get_buffer(av, 32);
+            for (int row = 0; row < 32; ++row)
+                for (int col = 0; col < 32; ++col) {
+                    uint8_t* pixel = av->data[0] + row * av->linesize[0] + col * 3;
+                    pixel[0] = 0;
+                    pixel[1] = 200;
+                    pixel[2] = 0;
+                }
+            const AVRational base{1, 25};
+            *out = new TrackedVideoFrame(av, &base);
+            return 0;
+        }
+    } source;
+    RecordingDelegate delegate;
+    ASVideoPlayerControl control;
+    control.setDelegate(&delegate);
+    control.setDataSource(&source);
+    surface.widget.setPlayerContol(&control);
+    control.refreshNextFrame();
+    ASSERT_TRUE(waitFor([&] { return !delegate.progress().empty(); }));
+    waitFor([&] { return false; }, 50);
+    const QImage green = surface.widget.grabFramebuffer();
+    const QColor g = green.pixelColor(green.width() / 2, green.height() / 2);
+    EXPECT_NEAR(g.red(), 0, 6);
+    EXPECT_NEAR(g.green(), 200, 6);
+    EXPECT_NEAR(g.blue(), 0, 6);
+    surface.widget.setPlayerContol(nullptr);
+}
