@@ -652,7 +652,9 @@ long long ASVideoPlayerControl::Private::playStep()
         }
         present(frame, true);
         pullVideo(&starved);
-    } else if (!hasVideo && (lastProgressTicks < 0 || now - lastProgressTicks >= kAudioOnlyProgressTicks)) {
+    } else if (hasAudio && !audioEnded && (!hasVideo || (videoEnded && videoQueue.empty())) && now > lastProgressTicks
+               && (lastProgressTicks < 0 || now - lastProgressTicks >= kAudioOnlyProgressTicks)) {
+        // Sound without pictures (or outlasting them) still moves the position.
         progress(now);
     }
 
