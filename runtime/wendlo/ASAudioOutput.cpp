@@ -4,6 +4,7 @@
 #include <QAudioFormat>
 #include <QAudioSink>
 #include <QMediaDevices>
+#include <QThread>
 
 #include <algorithm>
 #include <atomic>
@@ -56,11 +57,20 @@ bool ASAudioOutput::open()
         reportNoDevice("the audio output device does not take 16-bit stereo at 44100 Hz");
         return false;
     }
-    m_sink.reset(new QAudioSink(device, format));
-    m_sink->setBufferSize(kBytesPerSecond / 2);
-    m_device = m_sink->start();
-    if (!m_device) {
-        m_sink.reset();
+    m_thread.reset(new QThread);
+    m_thread->setObjectName("Wendlo audio");
+    m_thread->start(QThread::TimeCriticalPriority);
+    m_context.reset(new QObject);
+    m_context->moveToThread(m_thread.get());
+    onAudioThread([&] {
+        m_sink.reset(new QAudioSink(device, format));
+        m_sink->setBufferSize(kBytesPerSecond / 2);
+        m_device = m_sink->start();
+        if (!m_device)
+            m_sink.reset();
+    });
+    if (!m_sink) {
+        close();
         reportNoDevice("the audio output device does not open");
         return false;
     }
@@ -68,12 +78,26 @@ bool ASAudioOutput::open()
     return true;
 }
 
+void ASAudioOutput::onAudioThread(const std::function<void()>& work) const
+{
+    QMetaObject::invokeMethod(m_context.get(), work, Qt::BlockingQueuedConnection);
+}
+
 void ASAudioOutput::close()
 {
-    if (m_sink)
-        m_sink->stop();
+    if (m_sink) {
+        onAudioThread([&] {
+            m_sink->stop();
+            m_sink.reset();
+        });
+    }
     m_device = nullptr;
-    m_sink.reset();
+    if (m_thread) {
+        m_thread->quit();
+        m_thread->wait();
+        m_context.reset();
+        m_thread.reset();
+    }
     m_tool.reset();
     m_pending.clear();
     m_endTicks = -1;
@@ -104,7 +128,8 @@ void ASAudioOutput::flush()
 {
     if (!m_device || m_pending.isEmpty())
         return;
-    const qint64 written = m_device->write(m_pending.constData(), m_pending.size());
+    qint64 written = 0;
+    onAudioThread([&] { written = m_device->write(m_pending.constData(), m_pending.size()); });
     if (written > 0)
         m_pending.remove(0, static_cast<int>(written));
 }
@@ -113,7 +138,8 @@ long long ASAudioOutput::queuedTicks() const
 {
     if (!m_sink)
         return 0;
-    const long long inDevice = std::max<long long>(0, m_sink->bufferSize() - m_sink->bytesFree());
+    long long inDevice = 0;
+    onAudioThread([&] { inDevice = std::max<long long>(0, m_sink->bufferSize() - m_sink->bytesFree()); });
     return (inDevice + m_pending.size()) * 1000000 / kBytesPerSecond;
 }
 
@@ -128,10 +154,14 @@ void ASAudioOutput::setPaused(bool paused)
 {
     if (!m_sink)
         return;
-    if (paused)
-        m_sink->suspend();
-    else
-        m_sink->resume();
+    onAudioThread([&] {
+        // Suspending an idle sink or resuming an active one would only log.
+        const QAudio::State state = m_sink->state();
+        if (paused && state != QAudio::SuspendedState && state != QAudio::StoppedState)
+            m_sink->suspend();
+        else if (!paused && state == QAudio::SuspendedState)
+            m_sink->resume();
+    });
 }
 
 void ASAudioOutput::reset()
@@ -141,8 +171,14 @@ void ASAudioOutput::reset()
     m_pending.clear();
     m_endTicks = -1;
     // Restarting drops what the device still holds.
-    m_sink->stop();
-    m_device = m_sink->start();
+    onAudioThread([&] {
+        m_sink->stop();
+        m_device = m_sink->start();
+    });
+    if (!m_device) {
+        onAudioThread([&] { m_sink.reset(); });
+        reportNoDevice("the audio output device stopped");
+    }
 }
 
 void ASAudioOutput::applyGain(int16_t* samples, size_t count, float gain)

@@ -4,15 +4,20 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 class ASAudioFrame;
 class ASAudioFrameToolQT;
 class QAudioSink;
 class QIODevice;
+class QObject;
+class QThread;
 
 // Sound output of the player: 16-bit stereo at 44100 Hz on the default
-// device, fed by pushing converted frames. Used on the player's thread only.
+// device, fed by pushing converted frames. Used on the player's thread only;
+// the device itself lives on a Qt thread of its own, whose event loop the
+// audio back ends need for their timers and notifications.
 class ASAudioOutput {
 public:
     ASAudioOutput();
@@ -43,7 +48,11 @@ public:
 
 private:
     long long queuedTicks() const;
+    // Runs `work` on the device's thread and waits for it.
+    void onAudioThread(const std::function<void()>& work) const;
 
+    std::unique_ptr<QThread> m_thread;
+    std::unique_ptr<QObject> m_context;  // lives on m_thread
     std::unique_ptr<QAudioSink> m_sink;
     QIODevice* m_device = nullptr;  // owned by the sink
     std::unique_ptr<ASAudioFrameToolQT> m_tool;
