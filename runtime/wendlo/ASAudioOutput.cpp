@@ -100,7 +100,8 @@ void ASAudioOutput::close()
     }
     m_tool.reset();
     m_pending.clear();
-    m_endTicks = -1;
+    m_offsetTicks = kNoOffset;
+    m_handedTicks = 0;
 }
 
 bool ASAudioOutput::wantsMore() const
@@ -120,7 +121,14 @@ void ASAudioOutput::write(const ASAudioFrame* frame, long long frameTicks, float
     m_pending.append(static_cast<const char*>(bytes), size);
     m_tool->freePacketBytes(bytes);
     applyGain(reinterpret_cast<int16_t*>(m_pending.data() + start), size / 2, volume);
-    m_endTicks = frameTicks + static_cast<long long>(size) * 1000000 / kBytesPerSecond;
+    // The device's time runs only while it has sound: on the first frame and
+    // after it ran dry, map the device's time to this frame's time anew.
+    const long long processed = processedTicks();
+    if (m_offsetTicks == kNoOffset || processed >= m_handedTicks) {
+        m_handedTicks = std::max(m_handedTicks, processed);
+        m_offsetTicks = frameTicks - m_handedTicks;
+    }
+    m_handedTicks += static_cast<long long>(size) * 1000000 / kBytesPerSecond;
     flush();
 }
 
@@ -134,20 +142,32 @@ void ASAudioOutput::flush()
         m_pending.remove(0, static_cast<int>(written));
 }
 
+// What the device reports as processed since it started; how closely that
+// follows what is heard depends on the back end, so the player checks it
+// against its own clock before trusting it.
+long long ASAudioOutput::processedTicks() const
+{
+    long long processed = 0;
+    onAudioThread([&] { processed = m_sink->processedUSecs(); });
+    return processed;
+}
+
 long long ASAudioOutput::queuedTicks() const
 {
     if (!m_sink)
         return 0;
-    long long inDevice = 0;
-    onAudioThread([&] { inDevice = std::max<long long>(0, m_sink->bufferSize() - m_sink->bytesFree()); });
-    return (inDevice + m_pending.size()) * 1000000 / kBytesPerSecond;
+    return std::max(0LL, m_handedTicks - processedTicks());
 }
 
 long long ASAudioOutput::playedPosition() const
 {
-    if (!m_sink || m_endTicks < 0)
+    if (!m_sink || m_offsetTicks == kNoOffset)
         return -1;
-    return m_endTicks - queuedTicks();
+    const long long processed = processedTicks();
+    // A device that ran dry says nothing about where playback is.
+    if (processed >= m_handedTicks)
+        return -1;
+    return processed + m_offsetTicks;
 }
 
 void ASAudioOutput::setPaused(bool paused)
@@ -169,7 +189,8 @@ void ASAudioOutput::reset()
     if (!m_sink)
         return;
     m_pending.clear();
-    m_endTicks = -1;
+    m_offsetTicks = kNoOffset;
+    m_handedTicks = 0;
     // Restarting drops what the device still holds.
     onAudioThread([&] {
         m_sink->stop();

@@ -37,7 +37,8 @@ public:
     void write(const ASAudioFrame* frame, long long frameTicks, float volume);
     // Moves queued sound to the device as far as it takes it.
     void flush();
-    // The time of the sound the device is playing now, or −1 before any.
+    // The time of the sound the device is playing now; −1 before any and
+    // while the device has run dry.
     long long playedPosition() const;
     void setPaused(bool paused);
     // Drops everything queued (after a seek or stop).
@@ -48,6 +49,7 @@ public:
 
 private:
     long long queuedTicks() const;
+    long long processedTicks() const;
     // Runs `work` on the device's thread and waits for it.
     void onAudioThread(const std::function<void()>& work) const;
 
@@ -57,5 +59,9 @@ private:
     QIODevice* m_device = nullptr;  // owned by the sink
     std::unique_ptr<ASAudioFrameToolQT> m_tool;
     QByteArray m_pending;
-    long long m_endTicks = -1;  // time just after the last queued sample
+    static constexpr long long kNoOffset = -(1LL << 62);
+    // Sound handed over since the device (re)started, in the device's time
+    // (pending bytes included), and media time minus device time.
+    long long m_handedTicks = 0;
+    long long m_offsetTicks = kNoOffset;
 };

@@ -33,8 +33,15 @@ constexpr long long kPlayingWaitTicks = 10000;
 constexpr long long kStarvedWaitTicks = 3000;
 // Sound this far ahead of the clock is taken from the source without a device.
 constexpr long long kSilentAudioLeadTicks = 50000;
-// The clock follows the sound actually played once they drift this far apart.
+// The clock follows the sound actually played once they drift this far apart,
+// unless the device claims to have played sound the clock has not reached
+// (some back ends count what they took, not what was heard) or lags absurdly.
 constexpr long long kAudioSyncToleranceTicks = 15000;
+constexpr long long kAudioAheadLimitTicks = 30000;
+constexpr long long kAudioBehindLimitTicks = 500000;
+// Sound is handed to a device at most this far ahead of the clock, so a back
+// end that swallows everything at once cannot run away with the file.
+constexpr long long kAudioLeadTicks = 250000;
 constexpr long long kAudioOnlyProgressTicks = 40000;
 
 void releaseFrame(const ASObject* frame)
@@ -587,7 +594,7 @@ void ASVideoPlayerControl::Private::pullAudio()
             return;
         const long long ticks = ASPlayerClock::ticksOf(heldAudio);
         if (audio.isOpen()) {
-            if (!audio.wantsMore())
+            if (!audio.wantsMore() || ticks > clock.position() + kAudioLeadTicks)
                 return;
         } else if (anchorPending || ticks > clock.position() + kSilentAudioLeadTicks) {
             return;
@@ -632,7 +639,9 @@ long long ASVideoPlayerControl::Private::playStep()
     pullAudio();
     if (audio.isOpen()) {
         const long long played = audio.playedPosition();
-        if (played >= 0 && std::llabs(played - clock.position()) > kAudioSyncToleranceTicks)
+        const long long drift = played - clock.position();
+        if (played >= 0 && std::llabs(drift) > kAudioSyncToleranceTicks && drift < kAudioAheadLimitTicks
+            && drift > -kAudioBehindLimitTicks)
             clock.setPosition(played);
     }
 
@@ -652,7 +661,8 @@ long long ASVideoPlayerControl::Private::playStep()
         }
         present(frame, true);
         pullVideo(&starved);
-    } else if (hasAudio && !audioEnded && (!hasVideo || (videoEnded && videoQueue.empty())) && now > lastProgressTicks
+    } else if (hasAudio && now <= audioEndTicks && (!hasVideo || (videoEnded && videoQueue.empty()))
+               && now > lastProgressTicks
                && (lastProgressTicks < 0 || now - lastProgressTicks >= kAudioOnlyProgressTicks)) {
         // Sound without pictures (or outlasting them) still moves the position.
         progress(now);

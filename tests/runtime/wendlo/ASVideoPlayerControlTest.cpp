@@ -2,6 +2,8 @@
 
 #include <QDir>
 #include <QImage>
+#include <QAudioDevice>
+#include <QMediaDevices>
 #include <QTemporaryDir>
 
 #include <cmath>
@@ -133,16 +135,22 @@ TEST(ASVideoPlayerControlTest, PositionsRiseWithTheWallClock)
     }
 }
 
-TEST(ASVideoPlayerControlTest, SoundWithoutADeviceIsTakenOnTheSystemClock)
+// With no audio device (CI, servers) the sound is taken on the system clock;
+// with one, it is played and paces the clock. Either way a second of media
+// lasts a second and every sound frame passes the delegate.
+TEST(ASVideoPlayerControlTest, SoundIsTakenInTimeWithOrWithoutADevice)
 {
     ScriptedSource source(1.0, 25, true, true);
     Player player(&source);
+    QElapsedTimer timer;
+    timer.start();
     player.control->play();
     ASSERT_TRUE(player.waitStatus(WendloStatusStopped, 4000));
-    EXPECT_FALSE(player.control->statistics().audioClock);
+    EXPECT_GE(timer.elapsed(), 900);
+    const WendloStatistics stats = player.control->statistics();
+    EXPECT_EQ(stats.audioClock, !QMediaDevices::defaultAudioOutput().isNull());
     EXPECT_EQ(player.delegate.audioFrames, static_cast<int>(1.0 * 48000 / 1024));
     // Every picture was either shown or, on a busy machine, dropped as late.
-    const WendloStatistics stats = player.control->statistics();
     EXPECT_EQ(stats.framesShown + stats.framesDropped, 25);
 }
 
