@@ -75,6 +75,7 @@ bool ASAudioOutput::open()
         return false;
     }
     m_tool.reset(new ASAudioFrameToolQT(nullptr));
+    m_paused = false;
     return true;
 }
 
@@ -172,8 +173,9 @@ long long ASAudioOutput::playedPosition() const
 
 void ASAudioOutput::setPaused(bool paused)
 {
-    if (!m_sink)
+    if (!m_sink || paused == m_paused)
         return;
+    m_paused = paused;
     onAudioThread([&] {
         // Suspending an idle sink or resuming an active one would only log.
         const QAudio::State state = m_sink->state();
@@ -196,6 +198,7 @@ void ASAudioOutput::reset()
         m_sink->stop();
         m_device = m_sink->start();
     });
+    m_paused = false;
     if (!m_device) {
         onAudioThread([&] { m_sink.reset(); });
         reportNoDevice("the audio output device stopped");

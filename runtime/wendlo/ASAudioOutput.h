@@ -59,6 +59,7 @@ private:
     QIODevice* m_device = nullptr;  // owned by the sink
     std::unique_ptr<ASAudioFrameToolQT> m_tool;
     QByteArray m_pending;
+    bool m_paused = false;
     static constexpr long long kNoOffset = -(1LL << 62);
     // Sound handed over since the device (re)started, in the device's time
     // (pending bytes included), and media time minus device time.

@@ -417,15 +417,21 @@ long long ASVideoPlayerControl::Private::takeCommands(bool* quitNow)
     bool refreshNow = false;
     bool nextNow = false;
     {
-        std::lock_guard<std::mutex> lock(mutex);
+        std::unique_lock<std::mutex> lock(mutex);
         if (quit) {
             *quitNow = true;
             adopted.notify_all();
             return 0;
         }
         if (sourceGeneration != adoptedGeneration) {
-            adoptSource(source);
-            adoptedGeneration = sourceGeneration;
+            // Opening the audio device may take a while: not under the lock
+            // the public operations take.
+            const long long generation = sourceGeneration;
+            ASVideoPlayerDataSource* next = source;
+            lock.unlock();
+            adoptSource(next);
+            lock.lock();
+            adoptedGeneration = generation;
             adopted.notify_all();
         }
         todo.swap(events);
