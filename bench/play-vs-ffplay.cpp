@@ -9,6 +9,8 @@
 // Needs a display: run as  xvfb-run -a -s "-screen 0 1920x1080x24" bench/play-vs-ffplay [seconds] [seeks]
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QRandomGenerator>
@@ -17,12 +19,14 @@
 #include <QThread>
 
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <map>
 #include <mutex>
 #include <vector>
 
@@ -126,6 +130,27 @@ void spin(const std::function<bool()>& done, int ms)
     }
 }
 
+// CPU seconds per thread name of this process (decoder threads, llvmpipe's
+// rasterisers, the player's thread, the GUI thread ...).
+std::map<QString, double> cpuByThread()
+{
+    std::map<QString, double> result;
+    const long ticksPerSecond = sysconf(_SC_CLK_TCK);
+    const QDir tasks("/proc/self/task");
+    for (const QString& tid : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile stat(tasks.filePath(tid + "/stat"));
+        if (!stat.open(QIODevice::ReadOnly))
+            continue;
+        const QString line = QString::fromLatin1(stat.readAll());
+        const int open = line.indexOf('('), close = line.lastIndexOf(')');
+        const QString name = line.mid(open + 1, close - open - 1);
+        const QStringList fields = line.mid(close + 2).split(' ');
+        if (fields.size() > 12)
+            result[name] += (fields[11].toDouble() + fields[12].toDouble()) / ticksPerSecond;
+    }
+    return result;
+}
+
 double percentile(std::vector<double> values, double p)
 {
     if (values.empty())
@@ -197,6 +222,7 @@ int main(int argc, char** argv)
     spin([&] { return watcher.stopped.load(); }, (seconds + 30) * 1000);
     const double ourWall = wall.nsecsElapsed() / 1e9;
     const double ourCpu = cpuSeconds(RUSAGE_SELF) - cpuBefore;
+    const std::map<QString, double> threads = cpuByThread();
     const WendloStatistics stats = control.statistics();
     std::vector<double> errorsMs;
     for (long long error : stats.displayErrors)
@@ -220,13 +246,19 @@ int main(int argc, char** argv)
 
     const FfplayRun ffplay = playWithFfplay(clip);
 
-    std::printf("clip: %d s 1080p25 H.264/AAC, surface 960x540, no audio device\n", seconds);
+    std::printf("clip: %d s 1080p25 H.264/AAC, surface 960x540, audio clock: %s\n", seconds,
+                stats.audioClock ? "device" : "none (system clock)");
     std::printf("Wendlo:  wall %.2f s, CPU %.2f s, frames shown %lld, dropped %lld, painted %lld\n", ourWall, ourCpu,
                 stats.framesShown, stats.framesDropped, stats.framesPainted);
     std::printf("         display error |shown - frame time| p50 %.1f ms, p95 %.1f ms (one frame = %d ms)\n",
                 percentile(errorsMs, 0.5), percentile(errorsMs, 0.95), 1000 / kFps);
     std::printf("         seek to first frame: %zu of %d seeks, p50 %.1f ms, p95 %.1f ms\n", watcher.latencies.size(),
                 seeks, percentile(watcher.latencies, 0.5), percentile(watcher.latencies, 0.95));
+    std::printf("         CPU by thread (whole run up to the end of playback):");
+    for (const auto& [name, cpu] : threads)
+        if (cpu >= 0.05)
+            std::printf(" %s %.2f;", qPrintable(name), cpu);
+    std::printf("\n");
     if (ffplay.cpu < 0) {
         std::printf("ffplay:  did not run\n");
         return 1;
