@@ -43,6 +43,12 @@ struct Player {
     std::unique_ptr<ASVideoPlayerControl> control;
 };
 
+void releaseFrame(const ASVideoFrame* frame)
+{
+    if (frame)
+        frame->release();
+}
+
 long long lastPosition(const RecordingDelegate& delegate)
 {
     const auto progress = delegate.progress();
@@ -254,6 +260,36 @@ TEST(ASVideoPlayerControlTest, AHookReturningMinusOneDropsTheFrameOnThatSurface)
         first.setPlayerContol(nullptr);
     }
     EXPECT_EQ(liveFrames(), 0);
+}
+
+TEST(ASVideoPlayerControlTest, RemovedViewsGetNoFramesAndCanComeBack)
+{
+    ScriptedSource source(2, 25);
+    Player player(&source);
+    ASVideoWidget old;
+    ASVideoWidget next;
+    old.setPlayerContol(player.control.get());
+    next.setPlayerContol(player.control.get());
+    EXPECT_EQ(player.control->removePlayerViewAtIndex(2), -1);
+    // The callers' pattern: detach the old view before a new one takes over.
+    ASSERT_EQ(player.control->removePlayerViewAtIndex(0), 0);
+    EXPECT_EQ(player.control->viewCount(), 1);
+    player.control->refreshNextFrame();
+    ASSERT_TRUE(waitFor([&] { return !player.delegate.displays().empty(); }));
+    const ASVideoFrame* onOld = old.currentFrame();
+    const ASVideoFrame* onNext = next.currentFrame();
+    EXPECT_EQ(onOld, nullptr);
+    EXPECT_EQ(markOf(onNext), 16);
+    releaseFrame(onNext);
+    // The remaining view is now the first one the hook hears about.
+    for (const auto& display : player.delegate.displays())
+        EXPECT_EQ(display.second, 0);
+    old.setPlayerContol(player.control.get());
+    EXPECT_EQ(player.control->viewCount(), 2);
+    EXPECT_EQ(player.control->removeWidget(1), 0);
+    EXPECT_EQ(player.control->viewCount(), 1);
+    next.setPlayerContol(nullptr);
+    EXPECT_EQ(player.control->viewCount(), 0);
 }
 
 TEST(ASVideoPlayerControlTest, SeekingShowsTheFirstFrameAtOrAfterTheTarget)
