@@ -292,12 +292,18 @@ bool JTCliEditOptions::prepare(QString* problem)
         return false;
     }
     if (v.markText) {
-        m_workFolder.reset(new QTemporaryDir());
-        if (!m_workFolder->isValid()) {
-            *problem = QStringLiteral("cannot create a folder for the text watermark");
-            return false;
+        // A saved context names the text picture, so it goes beside the
+        // saved file, as the editor keeps it in its work folder.
+        if (v.saveFile) {
+            m_textImage = QFileInfo(*v.saveFile).absoluteDir().filePath(QStringLiteral("wartermarkText.png"));
+        } else {
+            m_workFolder.reset(new QTemporaryDir());
+            if (!m_workFolder->isValid()) {
+                *problem = QStringLiteral("cannot create a folder for the text watermark");
+                return false;
+            }
+            m_textImage = m_workFolder->filePath(QStringLiteral("wartermarkText.png"));
         }
-        m_textImage = m_workFolder->filePath(QStringLiteral("wartermarkText.png"));
         QString why;
         if (!ASWaterMarkTextImage::render(*v.markText, v.markFont.value_or(QString()), v.markColor.value_or(QString()),
                                           m_textImage, &why)
@@ -555,7 +561,8 @@ QString JTCliEditOptions::usage()
         "                          or by --save-edit; other editing options change it further,\n"
         "                          and its trim range is used when --start/--end are not given\n"
         "  --save-edit FILE        write the editing context the options built (for the first\n"
-        "                          input) to FILE\n");
+        "                          input) to FILE; a text watermark is drawn into\n"
+        "                          \"wartermarkText.png\" beside it\n");
 }
 
 QCoreApplication* JTCliEditOptions::createApplication(int& argc, char** argv)
