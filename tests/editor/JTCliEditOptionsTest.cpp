@@ -116,6 +116,24 @@ double difference(const Gray& a, const Gray& b, const QRect& rect, bool outside)
     return n ? sum / n : 0;
 }
 
+// Mean absolute difference of the RGB bytes of two files' frames at
+// `seconds` (same size), so colour changes count too.
+double colourDifference(const QString& a, const QString& b, double seconds)
+{
+    auto rgb = [seconds](const QString& file) {
+        return runProgram("ffmpeg", {"-v", "error", "-ss", QString::number(seconds), "-i", file, "-frames:v", "1", "-f",
+                                     "rawvideo", "-pix_fmt", "rgb24", "-"})
+            .stdoutBytes;
+    };
+    const QByteArray x = rgb(a);
+    const QByteArray y = rgb(b);
+    EXPECT_EQ(x.size(), y.size());
+    double sum = 0;
+    for (int k = 0; k < std::min(x.size(), y.size()); ++k)
+        sum += std::abs(int(uchar(x[k])) - int(uchar(y[k])));
+    return x.isEmpty() ? 0 : sum / x.size();
+}
+
 QPoint markerCentre(const Gray& g)
 {
     long sx = 0, sy = 0, n = 0;
@@ -217,6 +235,28 @@ TEST_F(JTCliEditTest, BrightnessRaisesTheMeanLuma)
     EXPECT_GT(bright, plain + 60);
     const double dark = mean(frameAt(convert(*s_dir, {"--brightness", "-30", "--contrast", "800"}), 1.0));
     EXPECT_LT(dark, plain - 30);
+}
+
+// Each effect configures and changes a colourful picture; deinterlacing
+// keeps all but the frame its filter holds back.
+TEST_F(JTCliEditTest, EveryEffectChangesThePicture)
+{
+    const QString colourful = QString::fromStdString(QuenraTestMedia::path(QuenraTestMedia::H264AacMp4));
+    const QString plain = convert(*s_dir, {}, colourful);
+    const QStringList effects[] = {{"--hue", "300"},        {"--vibrance", "150"}, {"--vignette", "100"},
+                                   {"--sharpen", "-1500"},  {"--saturation", "0"}, {"--contrast", "500"},
+                                   {"--deinterlace"}};
+    for (const QStringList& edits : effects) {
+        SCOPED_TRACE(edits.join(' ').toStdString());
+        const QString out = convert(*s_dir, edits, colourful);
+        if (edits.first() == "--deinterlace") {
+            const ProgramRun count = runProgram("ffprobe", {"-v", "error", "-count_frames", "-select_streams", "v:0",
+                                                            "-show_entries", "stream=nb_read_frames", "-of", "csv=p=0", out});
+            EXPECT_GE(count.out.trimmed().toInt(), 73);
+            continue;
+        }
+        EXPECT_GT(colourDifference(plain, out, 1.0), 1.0);
+    }
 }
 
 TEST_F(JTCliEditTest, TextWaterMarkChangesOnlyItsRectangle)
