@@ -135,7 +135,12 @@ inline void ensureGuiApplication()
             qputenv("QT_QPA_PLATFORM", "offscreen");
             m_app = new QGuiApplication(m_argc, m_argv);
         }
-        ~Application() override { delete m_app; }
+        // After the last test, while Qt's own statics still live.
+        void TearDown() override
+        {
+            delete m_app;
+            m_app = nullptr;
+        }
 
     private:
         int m_argc = 1;
