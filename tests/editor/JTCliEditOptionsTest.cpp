@@ -330,7 +330,7 @@ TEST_F(JTCliEditTest, AwkwardPathsForWaterMarkAndSubtitle)
     const QString srt = QString::fromStdString(QuenraTestMedia::path(QuenraTestMedia::SubtitleSrt));
     const QRect rect(100, 100, 64, 32);
     const Gray plain = frameAt(*s_plain, 1.0);
-    for (const char* name : {"with space", "comma,semi;colon", "it's [odd]", "back\\slash = x"}) {
+    for (const char* name : {"with space", "comma,semi;colon", "it's [odd]", "back\\slash = x", "at 10:30"}) {
         SCOPED_TRACE(name);
         const QString folder = s_dir->filePath(QString::fromUtf8(name));
         QDir().mkpath(folder);
