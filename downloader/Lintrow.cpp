@@ -334,8 +334,15 @@ void Lintrow::loadInfoOperate()
     ASToolRun names(program, queryArguments(QStringLiteral("--get-filename")) << m_url);
     ASToolRun durations(program, queryArguments(QStringLiteral("--get-duration")) << m_url);
     ASToolRun thumbnails(program, thumbnailArguments(uuid) << m_url);
-    QList<ASToolRun*> runs{&formats, &names, &durations};
-    if (m_loadsThumbnails) {
+    const bool wantsNames = m_infoQueries & FileNameQuery;
+    const bool wantsDurations = m_infoQueries & DurationQuery;
+    const bool wantsThumbnails = m_infoQueries & ThumbnailQuery;
+    QList<ASToolRun*> runs{&formats};
+    if (wantsNames)
+        runs << &names;
+    if (wantsDurations)
+        runs << &durations;
+    if (wantsThumbnails) {
         runs << &thumbnails;
         QMutexLocker lock(&m_mutex);
         m_thumbnailPrefixes << uuid;
@@ -350,12 +357,14 @@ void Lintrow::loadInfoOperate()
             for (int i = 0; i < count; ++i)
                 m_downloadIndexset.insert(i);
         }
-        parseFileNames(queryOutput(names, &error));
-        parseDurations(queryOutput(durations, &error));
-        if (m_loadsThumbnails)
+        if (wantsNames)
+            parseFileNames(queryOutput(names, &error));
+        if (wantsDurations)
+            parseDurations(queryOutput(durations, &error));
+        if (wantsThumbnails)
             parseThumbnails(queryOutput(thumbnails, &error));
         m_state = ASDownloaderStateInfoLoaded;
-    } else if (m_loadsThumbnails) {
+    } else if (wantsThumbnails) {
         // Written for a page that turned out to offer nothing.
         parseThumbnails(queryOutput(thumbnails, nullptr));
         removeThumbnails();

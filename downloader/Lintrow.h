@@ -56,9 +56,12 @@ public:
     void terminateDownload();
     // Makes a finished or stopped object ready again (state 1).
     void resetState();
-    // Whether the information pass also fetches each video's thumbnail
-    // (default true); a caller that shows none spares the tool a run.
-    void setLoadsThumbnails(bool loads) { m_loadsThumbnails = loads; }
+    // The queries the information pass runs besides the format query, which
+    // always runs (default: all). A caller that shows no thumbnail or
+    // duration spares the tool those runs; the items then keep their
+    // neutral values there.
+    enum InfoQuery { FileNameQuery = 1, DurationQuery = 2, ThumbnailQuery = 4, AllInfoQueries = 7 };
+    void setInfoQueries(int queries) { m_infoQueries = queries; }
     // A download whose tool shows no progress (no output, no growing file)
     // for this long is stopped and fails; ASINFINTETIMEOUT never gives up.
     void setStallTimeout(quint32 ms) { m_stallTimeoutMs = ms; }
@@ -175,7 +178,7 @@ private:
     QString m_errorString;
     // Set by the destructor so that a running tool is stopped.
     std::atomic<bool> m_stopRequested{false};
-    bool m_loadsThumbnails = true;
+    int m_infoQueries = AllInfoQueries;
     quint32 m_stallTimeoutMs = 180000;
     // Thumbnails the information passes wrote into the temporary folder, by
     // path and by the name prefix given to the tool; removed with the object.

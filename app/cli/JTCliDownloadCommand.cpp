@@ -243,10 +243,7 @@ private:
         out << downloader.url() << "\n";
         const QList<ASPlayListItem*> items = downloader.playlistItems();
         for (const ASPlayListItem* item : items) {
-            out << (item->filename().isEmpty() ? QStringLiteral("(no name)") : item->filename());
-            if (!item->formatDuration().isEmpty())
-                out << "  [" << item->formatDuration() << "]";
-            out << "\n";
+            out << (item->filename().isEmpty() ? QStringLiteral("(no name)") : item->filename()) << "\n";
             // One number per row: the N that --format takes.
             QList<QStringList> rows{{"N", "EXT", "RESOLUTION", "VIDEO", "AUDIO", "BITRATE", "SIZE"}};
             const QList<ASVideoFormat*>& formats = item->tidyFormatList();
@@ -273,8 +270,10 @@ private:
     static bool handleUrl(const QString& url, const DownloadOptions& options, QString& reason)
     {
         Lintrow downloader(url, options.timeoutMs, false);
-        // A terminal shows no thumbnail: spare the tool that run.
-        downloader.setLoadsThumbnails(false);
+        // A terminal shows no thumbnail, and the duration only matters to
+        // progress lines of ffmpeg, which yt-dlp rarely lets download: the
+        // format table and the file name are all we wait for.
+        downloader.setInfoQueries(Lintrow::FileNameQuery);
         downloader.setStallTimeout(options.timeoutMs);
         if (!loadInformation(downloader, reason))
             return false;

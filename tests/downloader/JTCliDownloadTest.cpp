@@ -83,6 +83,7 @@ TEST_P(JTCliDownloadTest, SaysWhatHappened)
     EXPECT_FALSE(run.err.contains("please report")) << qPrintable(run.err);
     EXPECT_FALSE(run.err.contains("no downloadable video found")) << qPrintable(run.err);
     EXPECT_FALSE(tool.wasCalled("thumbnail")) << "a terminal shows no thumbnail";
+    EXPECT_FALSE(tool.wasCalled("duration"));
     EXPECT_EQ(QDir(tool.destination()).entryList(QDir::Files).size(), c.exitCode == 0 ? 1 : 0);
 }
 
@@ -122,7 +123,7 @@ TEST(JTCliDownloadCommandTest, FormatTableHasAHeaderAndOneNumberColumn)
     const QStringList lines = run.out.split('\n', Qt::SkipEmptyParts);
     const QStringList expected{
         kUrl,
-        "My Clip  [3:05]",
+        "My Clip",
         "  N  EXT  RESOLUTION  VIDEO  AUDIO  BITRATE  SIZE",
         "  0  mp4  640x360     avc1   mp4a      400k     -",
         "  1  mp4  320x180     avc1   mp4a      150k     -",

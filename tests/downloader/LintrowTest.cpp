@@ -596,10 +596,20 @@ TEST(LintrowTest, ThumbnailsGoWithTheObject)
     Lintrow nothing(kUrl, 60000, false);
     runInfo(nothing);
     EXPECT_TRUE(filesIn(ASUtility::cachePath()).isEmpty());
-    QFile::remove(tool.path(QStringLiteral("thumbnail.args")));
-    Lintrow noThumbnails(kUrl, 60000, false);
-    noThumbnails.setLoadsThumbnails(false);
-    runInfo(noThumbnails);
+}
+
+TEST(LintrowTest, OnlyTheChosenQueriesRun)
+{
+    FakeTool tool;
+    answerOneVideo(tool);
+    Lintrow downloader(kUrl, 60000, false);
+    downloader.setInfoQueries(Lintrow::FileNameQuery);
+    runInfo(downloader);
+    EXPECT_EQ(downloader.state(), ASDownloaderStateInfoLoaded);
+    EXPECT_EQ(downloader.filename(), "My Clip");
+    EXPECT_EQ(downloader.duration(), 0);
+    EXPECT_TRUE(downloader.playlistItems().first()->thumbnialCacheFile().isEmpty());
+    EXPECT_FALSE(tool.wasCalled("duration"));
     EXPECT_FALSE(tool.wasCalled("thumbnail"));
 }
 
