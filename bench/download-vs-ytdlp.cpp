@@ -16,7 +16,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
-#include <QProcessEnvironment>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -25,30 +24,54 @@
 #include <cstdio>
 #include <vector>
 
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 namespace {
 
 struct Timed {
     bool ok = false;
     double seconds = 0;
+    // User plus system time of the command and of everything it waited for.
+    double cpuSeconds = 0;
 };
 
-Timed run(const QString& program, const QStringList& arguments, const QProcessEnvironment& environment)
+// Runs a program with its output discarded, in the environment of this
+// process; wall and processor time.
+Timed run(const QString& program, const QStringList& arguments)
 {
-    QProcess process;
-    process.setProcessEnvironment(environment);
-    process.setStandardOutputFile(QProcess::nullDevice());
-    process.setStandardErrorFile(QProcess::nullDevice());
+    std::vector<QByteArray> storage;
+    storage.push_back(QFile::encodeName(program));
+    for (const QString& argument : arguments)
+        storage.push_back(argument.toLocal8Bit());
+    std::vector<char*> argv;
+    for (QByteArray& item : storage)
+        argv.push_back(item.data());
+    argv.push_back(nullptr);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
     QElapsedTimer clock;
     clock.start();
-    process.start(program, arguments);
+    pid_t pid = 0;
     Timed timed;
-    if (!process.waitForFinished(300000)) {
-        process.kill();
-        process.waitForFinished();
+    const int spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0)
         return timed;
-    }
+    int status = 0;
+    struct rusage usage {};
+    if (wait4(pid, &status, 0, &usage) != pid)
+        return timed;
     timed.seconds = double(clock.nsecsElapsed()) / 1e9;
-    timed.ok = process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+    timed.cpuSeconds = double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
+        + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+    timed.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
     return timed;
 }
 
@@ -96,7 +119,7 @@ bool makeClip(const QString& path)
     ffmpeg.start(QStringLiteral("ffmpeg"),
                  {"-hide_banner", "-loglevel", "error", "-y", "-f", "lavfi", "-i", "testsrc=size=640x360:rate=25", "-f",
                   "lavfi", "-i", "sine=frequency=440", "-t", "10", "-c:v", "libx264", "-preset", "ultrafast", "-b:v",
-                  "2300k", "-maxrate", "2300k", "-bufsize", "4600k", "-pix_fmt", "yuv420p", "-c:a", "aac", "-shortest",
+                  "1550k", "-minrate", "1550k", "-maxrate", "1550k", "-bufsize", "1550k", "-x264-params", "nal-hrd=cbr", "-pix_fmt", "yuv420p", "-c:a", "aac", "-shortest",
                   path});
     return ffmpeg.waitForFinished(120000) && ffmpeg.exitCode() == 0 && QFileInfo::exists(path);
 }
@@ -147,21 +170,21 @@ int main(int argc, char** argv)
     const QString url = base + QStringLiteral("clip.html");
 
     // Neither side may read the user's configuration or caches.
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("HOME"), home);
-    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/.config"));
-    environment.insert(QStringLiteral("XDG_CACHE_HOME"), home + QStringLiteral("/.cache"));
+    qputenv("HOME", QFile::encodeName(home));
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(home + QStringLiteral("/.config")));
+    qputenv("XDG_CACHE_HOME", QFile::encodeName(home + QStringLiteral("/.cache")));
 
     std::printf("clip: %lld bytes, %d rounds, %s\n", QFileInfo(site + QStringLiteral("/clip.mp4")).size(), rounds,
                 qPrintable(url));
     std::vector<double> listOurs, listTheirs, getOurs, getTheirs;
+    std::vector<double> listOursCpu, listTheirsCpu, getOursCpu, getTheirsCpu;
     for (int round = 0; round < rounds; ++round) {
         QDir(out).removeRecursively();
         QDir().mkpath(out);
-        const Timed theirsList = run(QStringLiteral("yt-dlp"), {"-F", url}, environment);
-        const Timed oursList = run(cli, {"download", "--formats", url}, environment);
-        const Timed theirsGet = run(QStringLiteral("yt-dlp"), {"-o", out + QStringLiteral("/theirs.mp4"), url}, environment);
-        const Timed oursGet = run(cli, {"download", "--out", out, url}, environment);
+        const Timed theirsList = run(QStringLiteral("yt-dlp"), {"-F", url});
+        const Timed oursList = run(cli, {"download", "--formats", url});
+        const Timed theirsGet = run(QStringLiteral("yt-dlp"), {"-o", out + QStringLiteral("/theirs.mp4"), url});
+        const Timed oursGet = run(cli, {"download", "--out", out, url});
         if (!theirsList.ok || !oursList.ok || !theirsGet.ok || !oursGet.ok) {
             std::fprintf(stderr, "download-vs-ytdlp: a command failed in round %d\n", round + 1);
             return 1;
@@ -170,6 +193,10 @@ int main(int argc, char** argv)
         listOurs.push_back(oursList.seconds);
         getTheirs.push_back(theirsGet.seconds);
         getOurs.push_back(oursGet.seconds);
+        listTheirsCpu.push_back(theirsList.cpuSeconds);
+        listOursCpu.push_back(oursList.cpuSeconds);
+        getTheirsCpu.push_back(theirsGet.cpuSeconds);
+        getOursCpu.push_back(oursGet.cpuSeconds);
         std::printf("round %d: -F %.2f s / --formats %.2f s; download %.2f s / %.2f s\n", round + 1, theirsList.seconds,
                     oursList.seconds, theirsGet.seconds, oursGet.seconds);
     }
@@ -179,5 +206,10 @@ int main(int argc, char** argv)
                 median(listTheirs), median(listOurs), listRatio, listRatio <= 1.5 ? "ok" : "MISSED");
     std::printf("download: yt-dlp %.2f s, quenra-cli download %.2f s, ratio %.2f (target <= 2.0) %s\n", median(getTheirs),
                 median(getOurs), getRatio, getRatio <= 2.0 ? "ok" : "MISSED");
+    // On a busy machine the wall times follow the processor time each side
+    // needs; these ratios show that share apart from the load.
+    std::printf("processor time: formats %.2f s / %.2f s (ratio %.2f), download %.2f s / %.2f s (ratio %.2f)\n",
+                median(listTheirsCpu), median(listOursCpu), median(listOursCpu) / median(listTheirsCpu),
+                median(getTheirsCpu), median(getOursCpu), median(getOursCpu) / median(getTheirsCpu));
     return listRatio <= 1.5 && getRatio <= 2.0 ? 0 : 1;
 }
