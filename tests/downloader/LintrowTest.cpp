@@ -523,6 +523,36 @@ TEST(LintrowTest, EndlessOutputLineIsCut)
     EXPECT_EQ(recorder.infoTexts(), QStringList({"2.00MiB/s"}));
 }
 
+// Peak resident memory of this process in KiB; -1 where the system does not tell.
+long peakMemoryKiB()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLong();
+    }
+    return -1;
+}
+
+TEST(LintrowTest, EndlessAnswerLineCostsNoMemory)
+{
+    FakeTool tool;
+    answerOneVideo(tool);
+    // 128 MB without a line end before the real table.
+    tool.respond(QStringLiteral("formats"),
+                 "head -c 134217728 /dev/zero | tr '\\000' 'a'\nprintf '\\n'\n" + catFixture("list-formats-dash.txt"));
+    const long before = peakMemoryKiB();
+    Lintrow downloader(kUrl, 60000, false);
+    runInfo(downloader);
+    EXPECT_EQ(downloader.state(), ASDownloaderStateInfoLoaded) << qPrintable(downloader.errorString());
+    EXPECT_EQ(downloader.formatList().size(), 3);
+    if (before > 0) {
+        EXPECT_LT(peakMemoryKiB() - before, 64 * 1024) << "the answer was held whole";
+    }
+}
+
 // A query that fails says how, whichever way the tool failed.
 TEST(LintrowTest, FailedQueryNamesTheCause)
 {
