@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QString>
+
+class ASVideoEditorContext;
+
+// What the host of an ASVideoEidtorForm answers. GUI thread.
+class ASVideoEditroFormDelegate {
+public:
+    virtual ~ASVideoEditroFormDelegate() = default;
+    // The file the capture button writes.
+    virtual QString videoCapturePath() = 0;
+    // The capture button's file was written (or the attempt ended).
+    virtual void videoCaptureFinished(const QString& path) = 0;
+    // Cancel: `context` is the state saved when the tabs were set up; new,
+    // the delegate releases it.
+    virtual void videoCancelEdit(ASVideoEditorContext* context) = 0;
+    // Apply the effects / watermark of `context` (borrowed) to every item.
+    virtual void effectApplyToAll(ASVideoEditorContext* context) = 0;
+    virtual void waterMarkApplyToAll(ASVideoEditorContext* context) = 0;
+    // The window closed.
+    virtual void videoSave() {}
+};

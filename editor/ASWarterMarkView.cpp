@@ -1,0 +1,38 @@
+#include "ASWarterMarkView.h"
+
+#include <cmath>
+
+#include "ASVideoSettingWaterMark.h"
+
+ASWarterMarkView::ASWarterMarkView(QWidget* parent) : ASDragRectView(parent) {}
+
+void ASWarterMarkView::setModel(ASVideoSettingWaterMark* model)
+{
+    m_model = model;
+    reloadFromModel();
+}
+
+void ASWarterMarkView::reloadFromModel()
+{
+    if (!m_model)
+        return;
+    const QRect frame = m_model->imageFrame();
+    const double s = scale();
+    setRect(QRect(int(std::lround(frame.x() * s)), int(std::lround(frame.y() * s)),
+                  int(std::lround(frame.width() * s)), int(std::lround(frame.height() * s))));
+    setVisible(m_model->enableWaterMark() && m_model->imageWaterMark() != 0);
+}
+
+void ASWarterMarkView::rectDidChange()
+{
+    if (!m_model)
+        return;
+    const QRect r = rect();
+    const double s = scale();
+    m_model->imageFrameChange(QRect(int(r.x() / s), int(r.y() / s), int(r.width() / s), int(r.height() / s)));
+}
+
+QColor ASWarterMarkView::frameColor() const
+{
+    return QColor(219, 140, 0);
+}
