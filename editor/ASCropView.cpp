@@ -38,10 +38,10 @@ void ASCropView::rectDidChange()
         return;
     const QRect r = rect();
     const double s = scale();
-    m_model->setFrameHeight(int(r.height() / s));
-    m_model->setFrameWidth(int(r.width() / s));
-    m_model->setFrameLeft(int(r.x() / s));
-    m_model->setFrameTop(int((height() - r.y() - r.height()) / s));
+    m_model->setFrameHeight(int(std::lround(r.height() / s)));
+    m_model->setFrameWidth(int(std::lround(r.width() / s)));
+    m_model->setFrameLeft(int(std::lround(r.x() / s)));
+    m_model->setFrameTop(int(std::lround((height() - r.y() - r.height()) / s)));
     // Only a ratio or enable change rebuilds the graph.
     m_model->setEnableCrop(true);
     emit cropModelChanged();

@@ -55,8 +55,8 @@ void ASSubtitleViewItem::readEmbedSubtitleFrom(ASTranscodingSource* source)
         }
     }
     m_model->setEmbeddedList(list);
-    if (source && source->sourceFilePath())
-        m_model->setMediaFilePath(QString::fromLocal8Bit(source->sourceFilePath()));
+    if (io && io->sourceUrl() && *io->sourceUrl())
+        m_model->setMediaFilePath(QString::fromLocal8Bit(io->sourceUrl()));
     reload();
 }
 

@@ -16,6 +16,7 @@
 #include "ASEditorPlayerDelegate.h"
 #include "ASEditorSourceItem.h"
 #include "ASEffectViewItem.h"
+#include "ASIOSource.h"
 #include "ASLanguageMgr.h"
 #include "ASRotateViewItem.h"
 #include "ASScreenShotThread.h"
@@ -86,6 +87,16 @@ QIcon buttonIcon(const char* resource, Glyph glyph)
         break;
     }
     return QIcon(pixmap);
+}
+
+// The input's full path (the source's own file path names only the part
+// after a Windows separator).
+QString sourcePath(ASDemuxerSource* source)
+{
+    ASIOSource* io = source ? source->ioSource() : nullptr;
+    if (io && io->sourceUrl() && *io->sourceUrl())
+        return QString::fromLocal8Bit(io->sourceUrl());
+    return source && source->sourceFilePath() ? QString::fromLocal8Bit(source->sourceFilePath()) : QString();
 }
 
 QString twoDigits(int64_t value)
@@ -244,7 +255,7 @@ void ASVideoEidtorForm::setSoureItem(ASDemuxerSource* source, ASVideoEditorConte
     viewNeedRefresh();
     ui->currentTimeLabel->setText(QStringLiteral("00:00:00"));
     ui->totalTimeLabel->setText(QStringLiteral("/ ") + stringForTime(m_duration));
-    const QString path = source && source->sourceFilePath() ? QString::fromLocal8Bit(source->sourceFilePath()) : QString();
+    const QString path = sourcePath(source);
     m_title = QDir::fromNativeSeparators(path).section(QLatin1Char('/'), -1);
     setWindowTitle(m_title);
     m_cropView->hide();

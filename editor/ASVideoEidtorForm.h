@@ -106,12 +106,14 @@ public:
 
     static QString stringForTime(int64_t ticks);
 
+    // Re-applies every translated text (the language manager's signal).
+    void on_language_changed();
+
 public slots:
     void playerPlay();
     void playerPause();
     void playerStop();
     void setSliderValue(float position);
-    void on_language_changed();
 
 private slots:
     void on_playButton_clicked();

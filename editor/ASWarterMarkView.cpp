@@ -29,7 +29,8 @@ void ASWarterMarkView::rectDidChange()
         return;
     const QRect r = rect();
     const double s = scale();
-    m_model->imageFrameChange(QRect(int(r.x() / s), int(r.y() / s), int(r.width() / s), int(r.height() / s)));
+    m_model->imageFrameChange(QRect(int(std::lround(r.x() / s)), int(std::lround(r.y() / s)), int(std::lround(r.width() / s)),
+                                    int(std::lround(r.height() / s))));
 }
 
 QColor ASWarterMarkView::frameColor() const

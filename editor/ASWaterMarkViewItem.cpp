@@ -193,7 +193,7 @@ void ASWaterMarkViewItem::showColor()
 {
     const QColor color(m_model && !m_model->colorStr().isEmpty() ? m_model->colorStr() : QStringLiteral("#000000"));
     m_color->setStyleSheet(
-        QStringLiteral("background-color: rgba(%1, %2, %3);").arg(color.red()).arg(color.green()).arg(color.blue()));
+        QStringLiteral("background-color: rgb(%1, %2, %3);").arg(color.red()).arg(color.green()).arg(color.blue()));
 }
 
 void ASWaterMarkViewItem::pickFont()

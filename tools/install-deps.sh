@@ -17,6 +17,7 @@ packages=(
   clang libclang-rt-14-dev
   python3 xvfb xauth libgl1-mesa-dri libglx-mesa0 libegl-mesa0
   fonts-dejavu-core
+  qt6-l10n-tools
 )
 
 if [ "${1:-}" = "--bench" ]; then

@@ -1,0 +1,255 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="ja_JP">
+<context>
+    <name>ASVideoEidtorForm</name>
+    <message>
+        <source>Trim</source>
+        <translation>トリミング</translation>
+    </message>
+    <message>
+        <source>Crop</source>
+        <translation>クロップ</translation>
+    </message>
+    <message>
+        <source>Rotate</source>
+        <translation>回転</translation>
+    </message>
+    <message>
+        <source>WaterMark</source>
+        <translation>透かし</translation>
+    </message>
+    <message>
+        <source>Effects</source>
+        <translation>エフェクト</translation>
+    </message>
+    <message>
+        <source>Subtitle</source>
+        <translation>字幕</translation>
+    </message>
+    <message>
+        <source>Chapter</source>
+        <translation>チャプター</translation>
+    </message>
+    <message>
+        <source>Volume</source>
+        <translation>音量</translation>
+    </message>
+    <message>
+        <source>Editor</source>
+        <translation>エディター</translation>
+    </message>
+    <message>
+        <source>Original Preview</source>
+        <translation>元のプレビュー</translation>
+    </message>
+    <message>
+        <source>Output Preview</source>
+        <translation>出力プレビュー</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>キャンセル</translation>
+    </message>
+    <message>
+        <source>Save</source>
+        <translation>保存</translation>
+    </message>
+</context>
+<context>
+    <name>ASTrimViewItem</name>
+    <message>
+        <source>Start Time:</source>
+        <translation>開始時間:</translation>
+    </message>
+    <message>
+        <source>End Time:</source>
+        <translation>終了時間:</translation>
+    </message>
+    <message>
+        <source>Trimmed Length:</source>
+        <translation>トリミング後の長さ:</translation>
+    </message>
+</context>
+<context>
+    <name>ASCropViewItem</name>
+    <message>
+        <source>Original Size:</source>
+        <translation>元のサイズ:</translation>
+    </message>
+    <message>
+        <source>Aspect Ratio:</source>
+        <translation>アスペクト比:</translation>
+    </message>
+    <message>
+        <source>Keep Original Ratio</source>
+        <translation>元の比率を保持</translation>
+    </message>
+    <message>
+        <source>16:9</source>
+        <translation>16:9</translation>
+    </message>
+    <message>
+        <source>4:3</source>
+        <translation>4:3</translation>
+    </message>
+    <message>
+        <source>Any</source>
+        <translation>自由</translation>
+    </message>
+    <message>
+        <source>Crop Size:</source>
+        <translation>クロップサイズ:</translation>
+    </message>
+    <message>
+        <source>Left</source>
+        <translation>左</translation>
+    </message>
+    <message>
+        <source>Top</source>
+        <translation>上</translation>
+    </message>
+    <message>
+        <source>Width</source>
+        <translation>幅</translation>
+    </message>
+    <message>
+        <source>Height</source>
+        <translation>高さ</translation>
+    </message>
+    <message>
+        <source>Reset</source>
+        <translation>リセット</translation>
+    </message>
+</context>
+<context>
+    <name>ASRotateViewItem</name>
+    <message>
+        <source>Rotate-L</source>
+        <translation>左に回転</translation>
+    </message>
+    <message>
+        <source>Rotate-R</source>
+        <translation>右に回転</translation>
+    </message>
+    <message>
+        <source>Flip-H</source>
+        <translation>左右反転</translation>
+    </message>
+    <message>
+        <source>Flip-V</source>
+        <translation>上下反転</translation>
+    </message>
+</context>
+<context>
+    <name>ASWaterMarkViewItem</name>
+    <message>
+        <source>None</source>
+        <translation>なし</translation>
+    </message>
+    <message>
+        <source>Text</source>
+        <translation>テキスト</translation>
+    </message>
+    <message>
+        <source>Image</source>
+        <translation>画像</translation>
+    </message>
+    <message>
+        <source>Font</source>
+        <translation>フォント</translation>
+    </message>
+    <message>
+        <source>Choose Image</source>
+        <translation>画像を選択</translation>
+    </message>
+    <message>
+        <source>Transparency</source>
+        <translation>透明度</translation>
+    </message>
+    <message>
+        <source>Apply to all</source>
+        <translation>すべてに適用</translation>
+    </message>
+</context>
+<context>
+    <name>ASEffectViewItem</name>
+    <message>
+        <source>Brightness</source>
+        <translation>明るさ</translation>
+    </message>
+    <message>
+        <source>Contrast</source>
+        <translation>コントラスト</translation>
+    </message>
+    <message>
+        <source>Saturation</source>
+        <translation>彩度</translation>
+    </message>
+    <message>
+        <source>Tint</source>
+        <translation>シャープネス</translation>
+    </message>
+    <message>
+        <source>Temperature</source>
+        <translation>色温度</translation>
+    </message>
+    <message>
+        <source>Enable Deinterlacing</source>
+        <translation>インターレース解除</translation>
+    </message>
+    <message>
+        <source>Reset</source>
+        <translation>リセット</translation>
+    </message>
+    <message>
+        <source>Apply to all</source>
+        <translation>すべてに適用</translation>
+    </message>
+</context>
+<context>
+    <name>ASSubtitleViewItem</name>
+    <message>
+        <source>Embedded Subtitles:</source>
+        <translation>内蔵字幕:</translation>
+    </message>
+    <message>
+        <source>External Subtitles:</source>
+        <translation>外部字幕:</translation>
+    </message>
+    <message>
+        <source>Subtitle</source>
+        <translation>字幕</translation>
+    </message>
+</context>
+<context>
+    <name>ASChapterViewItem</name>
+    <message>
+        <source>Add</source>
+        <translation>追加</translation>
+    </message>
+    <message>
+        <source>Remove</source>
+        <translation>削除</translation>
+    </message>
+</context>
+<context>
+    <name>ASVolumeViewItem</name>
+    <message>
+        <source>Volume</source>
+        <translation>音量</translation>
+    </message>
+    <message>
+        <source>Fade In:</source>
+        <translation>フェードイン:</translation>
+    </message>
+    <message>
+        <source>Fade Out:</source>
+        <translation>フェードアウト:</translation>
+    </message>
+    <message>
+        <source>%1 s</source>
+        <translation>%1 秒</translation>
+    </message>
+</context>
+</TS>
