@@ -65,7 +65,8 @@ ASLanguageMgr::ASLanguageMgr(QObject* parent) : QObject(parent), m_translator(ne
 
 ASLanguageMgr::~ASLanguageMgr()
 {
-    QCoreApplication::removeTranslator(m_translator);
+    if (QCoreApplication::instance())
+        QCoreApplication::removeTranslator(m_translator);
     if (g_instance == this)
         g_instance = nullptr;
 }
@@ -75,9 +76,16 @@ void ASLanguageMgr::setLanguage(AS_Language language)
     // English loads an empty name, which empties the translator so the
     // built-in texts show; that load reports failure, yet English is chosen.
     const QString path = translationFilePath(programFolder(), language);
-    const bool loaded = m_translator->load(path);
-    if (loaded || language == AS_LanguageEnglish)
+    if (language == AS_LanguageEnglish) {
+        (void)m_translator->load(path);
         m_language = language;
+    } else {
+        // A failed load empties a translator, so try the file on a scratch
+        // one first: a missing file keeps the texts of the current language.
+        QTranslator probe;
+        if (probe.load(path) && m_translator->load(path))
+            m_language = language;
+    }
     languageSettings().setValue(QString::fromLatin1(settingsKey()), convertLanguageToString(m_language));
     emit languageHadChanged();
 }

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QSettings>
 
 #include "ASChapterModel.h"
@@ -84,8 +85,17 @@ TEST(ASLanguageMgrTest, MissingFileKeepsTheLanguageStoresItAndStillSignals)
     mgr->setLanguage(AS_LanguageEnglish);
     EXPECT_EQ(mgr->language(), AS_LanguageEnglish);
 
-    // No translate folder beside the test program.
+    // The French file is not beside the test program (the build puts the
+    // translations there, so move it aside for the call).
+    const QString french =
+        ASLanguageMgr::translationFilePath(QCoreApplication::applicationDirPath() + "/", AS_LanguageFrench);
+    const bool present = QFile::exists(french);
+    if (present) {
+        ASSERT_TRUE(QFile::rename(french, french + ".away"));
+    }
     mgr->setLanguage(AS_LanguageFrench);
+    if (present)
+        QFile::rename(french + ".away", french);
     EXPECT_EQ(mgr->language(), AS_LanguageEnglish);
     EXPECT_EQ(emitted, 2);
     QSettings settings(QString::fromLatin1(ASLanguageMgr::settingsOrganization()),
