@@ -233,14 +233,17 @@ void JTConvertItemWidget::startConvert()
     }
     updateUI();
     emit convertStarted();
+    // A conversion that could not start is finished: its slot goes to the
+    // next waiting item.
+    if (m_media->state() == JTMediaStateFailed)
+        emit convertCompleted();
 }
 
 void JTConvertItemWidget::pause()
 {
-    if (!m_task)
+    if (!m_task || !m_media->exchangeState(JTMediaStateConverting, JTMediaStatePaused))
         return;
     m_task->pauseTranscoding();
-    m_media->setState(JTMediaStatePaused);
     m_progress->setState(JTCircleProgressBar::Paused);
     updateUI();
     emit convertPaused();
@@ -248,10 +251,9 @@ void JTConvertItemWidget::pause()
 
 void JTConvertItemWidget::resume()
 {
-    if (!m_task)
+    if (!m_task || !m_media->exchangeState(JTMediaStatePaused, JTMediaStateConverting))
         return;
     m_task->resumeTranscoding();
-    m_media->setState(JTMediaStateConverting);
     m_progress->setState(JTCircleProgressBar::Running);
     updateUI();
     emit convertResumed();

@@ -54,6 +54,9 @@ public:
     JTConvertMergeWidget* mergePanel() const { return m_mergePanel; }
     // Starts what the Convert button starts.
     void startConvert();
+    // The two folder buttons of the bottom bar.
+    void on_showInExplorer_clicked();
+    void on_selectConvertedPath_clicked();
 
 signals:
     void addVideoSignal(QStringList urls);
@@ -65,8 +68,6 @@ public slots:
     void on_convertButton_clicked();
     void on_globalFormatButton_clicked();
     void on_mergeButton_stateChanged(int state);
-    void on_showInExplorer_clicked();
-    void on_selectConvertedPath_clicked();
     void mergeCompleteSlot();
     void convertItemStartedSlot();
     void convertItemPausedSlot();

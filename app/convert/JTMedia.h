@@ -68,6 +68,12 @@ public:
     void setFormat(const ASFormatDescription* preset);
     JTMediaState state() const { return m_state.load(); }
     void setState(JTMediaState state) { m_state = state; }
+    // Moves from `expected` to `desired` only; false when the state was
+    // another (the task's thread may have finished the conversion meanwhile).
+    bool exchangeState(JTMediaState expected, JTMediaState desired)
+    {
+        return m_state.compare_exchange_strong(expected, desired);
+    }
     bool isEnabled() const { return m_enabled.load(); }
     void setEnabled(bool enabled) { m_enabled = enabled; }
     // Borrowed wrapped source; null for a merge before setup.

@@ -40,7 +40,11 @@ QVBoxLayout* pageLayout(QWidget* page)
 MainWindow::MainWindow(QWidget* parent)
     : QWidget(parent)
     , ui(new Ui::JTMainWindow)
+    , m_deleteShortcut(nullptr)
 {
+    // Made before the form so that its slot is bound by name with the rest.
+    m_deleteShortcut = new QShortcut(QKeySequence::Delete, this);
+    m_deleteShortcut->setObjectName(QStringLiteral("shortCut_delete"));
     ui->setupUi(this);
     setWindowFlags(windowFlags() | Qt::FramelessWindowHint);
     ui->titleLabel->setText(QLatin1String(JTUtility::kProductName));
@@ -69,9 +73,6 @@ MainWindow::MainWindow(QWidget* parent)
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         resize(width(), fittedHeight(screen->geometry().height(), height()));
 
-    m_deleteShortcut = new QShortcut(QKeySequence::Delete, this);
-    m_deleteShortcut->setObjectName(QStringLiteral("shortCut_delete"));
-    connect(m_deleteShortcut, &QShortcut::activated, this, &MainWindow::on_shortCut_delete_activated);
     installEventFilter(this);
 
     showPage(0);
