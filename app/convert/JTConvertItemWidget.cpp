@@ -203,10 +203,10 @@ void JTConvertItemWidget::startConvert()
     m_lastPercent = 0;
     m_media->setFailureReason(QString());
     if (!preset) {
-        fail(tr("No output format is chosen."));
+        fail(tr("no output format is chosen"));
     } else if (!ASTranscodingTask::checkTranscodeEnable(m_media, preset)) {
-        fail(m_media->hasVideoStream() ? tr("This format needs an audio track, and the file has none.")
-                                       : tr("This format needs a picture, and the file has none."));
+        fail(m_media->hasVideoStream() ? tr("the format needs audio; the file has none")
+                                       : tr("the format needs video; the file has none"));
     } else {
         const QString output = m_media->claimOutputPath();
         m_destination = new ASTranscodingDestination(QFile::encodeName(QDir::toNativeSeparators(output)).constData(),
@@ -223,8 +223,8 @@ void JTConvertItemWidget::startConvert()
             m_progress->setValue(0);
         } else {
             fail(result == ASTranscodingTask::kNoEncoder
-                     ? tr("No encoder for this format could be opened.")
-                     : tr("Could not create the output file %1.").arg(QDir::toNativeSeparators(output)));
+                     ? tr("no encoder for this format could be opened")
+                     : tr("could not create %1").arg(QDir::toNativeSeparators(output)));
             m_task->release();
             m_task = nullptr;
             m_destination = nullptr;
@@ -322,8 +322,8 @@ void JTConvertItemWidget::finishTask()
     if (m_media->state() == JTMediaStateFailed) {
         if (m_media->failureReason().isEmpty()) {
             m_media->setFailureReason(m_task->videoFramesWritten() + m_task->audioFramesWritten() == 0
-                                          ? tr("Nothing could be read from this file.")
-                                          : tr("Writing %1 failed; the disk may be full.")
+                                          ? tr("nothing could be read from the file")
+                                          : tr("writing %1 failed; the disk may be full")
                                                 .arg(QFileInfo(output).fileName()));
         }
         // A failed output is incomplete; don't leave it looking like a result.

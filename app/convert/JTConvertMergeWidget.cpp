@@ -126,8 +126,9 @@ void JTConvertMergeWidget::start()
         return;
     }
     m_outputPath = m_merge->claimOutputPath();
-    m_caption->setText(tr("Merging %n file(s) into %1", nullptr, int(m_medias.size()))
-                           .arg(QFileInfo(m_outputPath).fileName()));
+    m_caption->setText((m_medias.size() == 1 ? tr("Merging 1 file into %1") : tr("Merging %2 files into %1"))
+                           .arg(QFileInfo(m_outputPath).fileName())
+                           .arg(m_medias.size()));
     m_destination = new ASTranscodingDestination(QFile::encodeName(QDir::toNativeSeparators(m_outputPath)).constData(),
                                                  m_merge->formatDescription(), m_merge);
     m_task = new ASTranscodingTask(m_merge, m_destination);

@@ -80,7 +80,7 @@ JTConvertWidget::~JTConvertWidget()
 void JTConvertWidget::setRipMode(bool ripMode)
 {
     m_ripMode = ripMode;
-    m_grid->setHint(ripMode ? tr("Drop an ISO image or a DVD folder here")
+    m_grid->setHint(ripMode ? tr("Ripping DVDs is not available in this version yet")
                             : tr("Drop video files here or use Add Files"));
 }
 
@@ -107,9 +107,14 @@ void JTConvertWidget::setGlobalFormat(ASFormatDescription* fmt)
 
 void JTConvertWidget::showConvertedPath()
 {
-    const QString path = QDir::toNativeSeparators(JTUtility::convertedPath());
+    const QString folder = JTUtility::convertedPath();
+    QString path = QDir::toNativeSeparators(folder);
+#ifndef _WIN32
+    if (folder.startsWith(QDir::homePath() + QLatin1Char('/')))
+        path = QStringLiteral("~") + folder.mid(QDir::homePath().size());
+#endif
     ui->btnSelectPath->setText(ui->btnSelectPath->fontMetrics().elidedText(path, Qt::ElideMiddle, 260));
-    ui->btnSelectPath->setToolTip(path);
+    ui->btnSelectPath->setToolTip(QDir::toNativeSeparators(folder));
 }
 
 QList<JTConvertItemWidget*> JTConvertWidget::items() const

@@ -94,7 +94,7 @@ QString JTMedia::resolutionText()
         video->release();
         return text;
     }
-    if (m_thumbnail && !m_thumbnail->isNull()) {
+    if (m_thumbnail && m_thumbnailFromFrame) {
         qInfo().noquote() << "Warning, unknown video stream description, using thumbnial size.";
         return QStringLiteral("%1x%2").arg(m_thumbnail->width()).arg(m_thumbnail->height());
     }
@@ -183,6 +183,7 @@ bool JTMedia::makeThumbnail()
         image = tool.convertFrameToBitmap(frame);
         frame->release();
     }
+    m_thumbnailFromFrame = !image.isNull();
     if (image.isNull())
         image = QImage(isDVDTitle() ? QStringLiteral(":/assert/dvdThumb.png")
                                     : QStringLiteral(":/assert/mediaDefaultThumbnail.png"));

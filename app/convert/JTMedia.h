@@ -142,6 +142,7 @@ private:
     ASFormatDescription* m_format = nullptr;
     std::atomic<JTMediaState> m_state{JTMediaStateReady};
     QImage* m_thumbnail = nullptr;
+    bool m_thumbnailFromFrame = false;
     ASVideoFrame* m_firstVideoFrame = nullptr;
     ASCriticalSection m_frameLock;
     QString m_outputName;

@@ -110,7 +110,7 @@ int main(int argc, char** argv)
         return 2;
     }
     g_out = QString::fromLocal8Bit(argv[1]);
-    const QString scratch = QString::fromLocal8Bit(argv[2]);
+    const QString scratch = QDir(QString::fromLocal8Bit(argv[2])).absolutePath();
     // Settings and folders of a made-up user, never the real one's.
     const QString home = scratch + QStringLiteral("/home/alex");
     QDir(home).removeRecursively();
@@ -132,9 +132,9 @@ int main(int argc, char** argv)
                                     videoArgs(QStringLiteral("testsrc2"), 2, QStringLiteral("640x360")));
     const QString longA = makeMedia(
         QStringLiteral("Holiday in the mountains - the whole family trip, summer 2023 (long version).mp4"),
-        videoArgs(QStringLiteral("testsrc2"), 240, QStringLiteral("1280x720")));
-    const QString longB = makeMedia(QStringLiteral("Concert rehearsal.mkv"),
-                                    videoArgs(QStringLiteral("smptebars"), 240, QStringLiteral("1280x720")));
+        videoArgs(QStringLiteral("testsrc2"), 120, QStringLiteral("640x360")));
+    const QString longB = makeMedia(QStringLiteral("Concert rehearsal, take 2.mkv"),
+                                    videoArgs(QStringLiteral("smptebars"), 120, QStringLiteral("640x360")));
     const QString waiting = makeMedia(QStringLiteral("Birthday party.mov"),
                                       videoArgs(QStringLiteral("smptehdbars"), 20, QStringLiteral("1280x720")));
 
