@@ -8,10 +8,13 @@
 #include "ASAudioDescription.h"
 #include "ASAudioFrame.h"
 #include "ASCodecMeta.h"
+#include "ASEditingSource.h"
 #include "ASFormatDescription.h"
 #include "ASIOSource.h"
 #include "ASTimebase.h"
 #include "ASVideoDescription.h"
+#include "ASVideoEditorContext.h"
+#include "ASVideoSettingsCut.h"
 #include "ASVideoFrame.h"
 #include "ASVideoFrameToolQT.h"
 #include "JTOutputNaming.h"
@@ -30,11 +33,17 @@ template <typename T> void releaseIf(T*& object)
 }
 } // namespace
 
-JTMedia::JTMedia() = default;
+JTMedia::JTMedia()
+    : m_context(new ASVideoEditorContext())
+{
+}
 
 JTMedia::~JTMedia()
 {
-    releaseIf(m_firstVideoFrame);
+    releaseIf(m_playerAudio);
+    releaseIf(m_playerVideo);
+    releaseIf(m_reader);
+    releaseIf(m_context);
     releaseIf(m_source);
     releaseIf(m_format);
     delete m_thumbnail;
@@ -42,9 +51,24 @@ JTMedia::~JTMedia()
 
 void JTMedia::setSource(ASTranscodingSource* source, bool valid)
 {
+    releaseIf(m_reader);
     releaseIf(m_source);
     m_source = source;
     m_valid = valid;
+    if (m_source)
+        m_reader = new ASEditingSource(m_source, m_context);
+}
+
+void JTMedia::setEditorContext(ASVideoEditorContext* context)
+{
+    if (!context || context == m_context)
+        return;
+    context->retain();
+    releaseIf(m_reader);
+    releaseIf(m_context);
+    m_context = context;
+    if (m_source)
+        m_reader = new ASEditingSource(m_source, m_context);
 }
 
 void JTMedia::setFormat(const ASFormatDescription* preset)
@@ -58,18 +82,17 @@ void JTMedia::setFormat(const ASFormatDescription* preset)
 
 void JTMedia::setCut(int64_t start, int64_t end)
 {
-    m_cutStart = start;
-    m_cutEnd = end;
+    ASVideoSettingsCut* cut = m_context->cutModel();
+    cut->setTotalTime(static_cast<int64_t>(getFileDuration()));
+    cut->setStartTime(start);
+    cut->setEndTime(end);
 }
 
-int64_t JTMedia::cutStart() const { return m_cutStart >= 1 ? m_cutStart : 0; }
+int64_t JTMedia::cutStart() const { return m_reader ? m_reader->cutStart() : 0; }
 
-int64_t JTMedia::cutLength()
-{
-    if (m_cutEnd > 0)
-        return m_cutEnd - cutStart();
-    return static_cast<int64_t>(getFileDuration());
-}
+int64_t JTMedia::cutEnd() const { return m_context->cutModel()->endTime(); }
+
+int64_t JTMedia::cutLength() { return m_reader ? m_reader->cutLength() : 0; }
 
 int64_t JTMedia::mergeLength() { return cutLength(); }
 
@@ -247,76 +270,121 @@ QString JTMedia::claimOutputPath()
 
 // --- the transcoding side ---
 
-bool JTMedia::seekTo(int64_t time) { return m_source && m_source->seekTo(time); }
+bool JTMedia::seekTo(int64_t time) { return m_reader && m_reader->seekTo(time); }
 
-ASAudioFrame* JTMedia::nextAudio()
-{
-    if (!m_source)
-        return nullptr;
-    ASAudioFrame* frame = m_source->nextAudio();
-    if (frame && frame->getFramePts() > static_cast<int64_t>(m_source->getFileDuration())) {
-        frame->release();
-        return nullptr;
-    }
-    return frame;
-}
+ASAudioFrame* JTMedia::nextAudio() { return m_reader ? m_reader->nextAudio() : nullptr; }
 
-ASVideoFrame* JTMedia::nextVideo()
-{
-    if (!m_source)
-        return nullptr;
-    ASCriticalSectionLocker lock(m_frameLock);
-    ASVideoFrame* frame = m_source->nextVideo();
-    if (!frame)
-        return nullptr;
-    if (frame->getFramePts() > static_cast<int64_t>(m_source->getFileDuration())) {
-        frame->release();
-        return nullptr;
-    }
-    if (!m_firstVideoFrame) {
-        frame->retain();
-        m_firstVideoFrame = frame;
-    }
-    return frame;
-}
+ASVideoFrame* JTMedia::nextVideo() { return m_reader ? m_reader->nextVideo() : nullptr; }
 
-ASSubtitleFrame* JTMedia::nextSubtitle() { return m_source ? m_source->nextSubtitle() : nullptr; }
+ASSubtitleFrame* JTMedia::nextSubtitle() { return m_reader ? m_reader->nextSubtitle() : nullptr; }
 
-uint64_t JTMedia::getFileDuration() { return m_source ? m_source->getFileDuration() : 0; }
+uint64_t JTMedia::getFileDuration() { return m_reader ? m_reader->getFileDuration() : 0; }
 
-int JTMedia::subtitleCodecID() const { return m_source ? m_source->subtitleCodecID() : 0; }
+int JTMedia::subtitleCodecID() const { return m_reader ? m_reader->subtitleCodecID() : 0; }
 
-ASCodecID JTMedia::audioCodecID() { return m_source ? m_source->audioCodecID() : ASCodecID(); }
+ASCodecID JTMedia::audioCodecID() { return m_reader ? m_reader->audioCodecID() : ASCodecID(); }
 
-ASCodecID JTMedia::videoCodecID() { return m_source ? m_source->videoCodecID() : ASCodecID(); }
+ASCodecID JTMedia::videoCodecID() { return m_reader ? m_reader->videoCodecID() : ASCodecID(); }
 
-bool JTMedia::hasSubtitleStream() const { return m_source && m_source->hasSubtitleStream(); }
+bool JTMedia::hasSubtitleStream() const { return m_reader && m_reader->hasSubtitleStream(); }
 
-ASIOSource* JTMedia::ioSource() { return m_source ? m_source->ioSource() : nullptr; }
+ASIOSource* JTMedia::ioSource() { return m_reader ? m_reader->ioSource() : nullptr; }
 
-AVBufferRef* JTMedia::contextBufferRef() { return m_source ? m_source->contextBufferRef() : nullptr; }
+AVBufferRef* JTMedia::contextBufferRef() { return m_reader ? m_reader->contextBufferRef() : nullptr; }
 
 ASBufferSrcParameter* JTMedia::bufferSrcParameterFromStream(int stream) const
 {
-    return m_source ? m_source->bufferSrcParameterFromStream(stream) : nullptr;
+    return m_reader ? m_reader->bufferSrcParameterFromStream(stream) : nullptr;
 }
 
-ASAudioDescription* JTMedia::audioDescription() const { return m_source ? m_source->audioDescription() : nullptr; }
+ASAudioDescription* JTMedia::audioDescription() const { return m_reader ? m_reader->audioDescription() : nullptr; }
 
-ASVideoDescription* JTMedia::videoDescription() const { return m_source ? m_source->videoDescription() : nullptr; }
+ASVideoDescription* JTMedia::videoDescription() const { return m_reader ? m_reader->videoDescription() : nullptr; }
 
-bool JTMedia::hasVideoStream() { return m_source && m_source->hasVideoStream(); }
+bool JTMedia::hasVideoStream() { return m_reader && m_reader->hasVideoStream(); }
 
-bool JTMedia::hasAudioStraam() { return m_source && m_source->hasAudioStraam(); }
+bool JTMedia::hasAudioStraam() { return m_reader && m_reader->hasAudioStraam(); }
 
-bool JTMedia::decodeEnd(ASMediaType type) { return !m_source || m_source->decodeEnd(type); }
+bool JTMedia::decodeEnd(ASMediaType type) { return !m_reader || m_reader->decodeEnd(type); }
 
-float JTMedia::getVideoFrameRate() { return m_source ? m_source->getVideoFrameRate() : 0.0f; }
+float JTMedia::getVideoFrameRate() { return m_reader ? m_reader->getVideoFrameRate() : 0.0f; }
 
-int64_t JTMedia::getVideoFrameRateNum() const { return m_source ? m_source->getVideoFrameRateNum() : 0; }
+int64_t JTMedia::getVideoFrameRateNum() const { return m_reader ? m_reader->getVideoFrameRateNum() : 0; }
 
-int64_t JTMedia::getVideoFrameRateDen() const { return m_source ? m_source->getVideoFrameRateDen() : 0; }
+int64_t JTMedia::getVideoFrameRateDen() const { return m_reader ? m_reader->getVideoFrameRateDen() : 0; }
 
-const char* JTMedia::inputFormateName() const { return m_source ? m_source->inputFormateName() : ""; }
+const char* JTMedia::inputFormateName() const { return m_reader ? m_reader->inputFormateName() : ""; }
 
-int64_t JTMedia::getStartTime(ASMediaType type) { return m_source ? m_source->getStartTime(type) : 0; }
+int64_t JTMedia::getStartTime(ASMediaType type) { return m_reader ? m_reader->getStartTime(type) : 0; }
+
+// --- the player side ---
+
+ASAudioDescription* JTMedia::playerAudioDescription()
+{
+    if (!m_playerAudio && m_source)
+        m_playerAudio = m_source->audioDescription();
+    return m_playerAudio;
+}
+
+ASVideoDescription* JTMedia::playerVideoDescription()
+{
+    // After the first frame the edited size is known; it wins over the source's.
+    const ASVideoFrame* first = m_reader ? m_reader->firstVideoFrame() : nullptr;
+    if (first && first->description()) {
+        ASVideoDescription* edited
+            = new ASVideoDescription(*static_cast<const ASVideoDescription*>(first->description()));
+        releaseIf(m_playerVideo);
+        m_playerVideo = edited;
+    } else if (!m_playerVideo && m_source) {
+        m_playerVideo = m_source->videoDescription();
+    }
+    return m_playerVideo;
+}
+
+int JTMedia::playerSeek(long long ticks) { return m_source && m_source->seekTo(ticks) ? 0 : -1; }
+
+bool JTMedia::playerHasAudio()
+{
+    ASIOSource* io = m_source ? m_source->ioSource() : nullptr;
+    return io ? io->getNumberOfAudioStream() != 0 : (m_source && m_source->hasAudioStraam());
+}
+
+bool JTMedia::playerHasVideo()
+{
+    ASIOSource* io = m_source ? m_source->ioSource() : nullptr;
+    return io ? io->getNumberOfVideoStream() != 0 : (m_source && m_source->hasVideoStream());
+}
+
+int JTMedia::playerResult(bool gotFrame, ASMediaType type, int64_t pts)
+{
+    if (!gotFrame)
+        return m_source && m_source->decodeEnd(type) ? 1 : -1;
+    const int64_t end = cutEnd();
+    if (end > 0 && pts > end)
+        return 1;
+    return 0;
+}
+
+int JTMedia::playerNextAudioFrame(ASAudioFrame** out)
+{
+    *out = nullptr;
+    ASAudioFrame* frame = m_source ? m_source->nextAudio() : nullptr;
+    const int result = playerResult(frame != nullptr, ASMediaTypeAudio, frame ? frame->getFramePts() : 0);
+    if (result == 0)
+        *out = frame;
+    else if (frame)
+        frame->release();
+    return result;
+}
+
+int JTMedia::playerNextVideoFrame(ASVideoFrame** out)
+{
+    *out = nullptr;
+    ASVideoFrame* frame = nextVideo();
+    const int result = playerResult(frame != nullptr, ASMediaTypeVideo, frame ? frame->getFramePts() : 0);
+    if (result == 0)
+        *out = frame;
+    else if (frame)
+        frame->release();
+    return result;
+}

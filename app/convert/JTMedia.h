@@ -7,23 +7,28 @@
 #include <atomic>
 #include <cstdint>
 
-#include "ASCriticalSection.h"
 #include "ASTranscodingSource.h"
+#include "ASVideoPlayerDataSource.h"
 #include "JTMediaState.h"
 
+class ASEditingSource;
 class ASFormatDescription;
+class ASVideoEditorContext;
 class ASVideoFrame;
 
 // What the conversion list shows and converts: one input file, one DVD
 // title or the merge of several items. It wraps an engine source and is
-// itself a frame source, so a conversion task reads through it: frames past
-// the source's duration are dropped there.
+// itself a frame source, so a conversion task reads through it, and a
+// player data source, so the preview and the editor play it. Between the
+// source and its readers sits the item's editing context (ASEditingSource):
+// trim window, effect graphs, frames past the duration dropped.
 //
 // Reference counted (ASObject): create with new, free with release(); a
-// merge retains its members. The transcoding side runs on the task's thread;
-// the info texts and the thumbnail are made once by prepare() (any single
-// thread, typically a loader thread) and then read on the GUI thread.
-class JTMedia : public QObject, public ASTranscodingSource {
+// merge retains its members. The transcoding side runs on the task's thread,
+// the player side on the player's thread; the info texts and the thumbnail
+// are made once by prepare() (any single thread, typically a loader thread)
+// and then read on the GUI thread.
+class JTMedia : public QObject, public ASVideoPlayerDataSource, public ASTranscodingSource {
     Q_OBJECT
 public:
     // Filled by prepare(); read-only afterwards.
@@ -79,11 +84,16 @@ public:
     // Borrowed wrapped source; null for a merge before setup.
     ASTranscodingSource* source() const { return m_source; }
 
-    // The cut window in ticks; end 0 means "to the end".
+    // The cut window in ticks, kept in the editing context's trim model;
+    // end 0 means "to the end".
     void setCut(int64_t start, int64_t end);
     int64_t cutStart() const;
-    int64_t cutEnd() const { return m_cutEnd; }
+    int64_t cutEnd() const;
     int64_t cutLength();
+    // Borrowed; never null.
+    ASVideoEditorContext* editorContext() const { return m_context; }
+    // Retains `context` in place of the current one (not while converting).
+    void setEditorContext(ASVideoEditorContext* context);
 
     // The default output name: the file name, the DVD title's name, or
     // "Merged" + time.
@@ -128,6 +138,19 @@ public:
     int64_t mergeStartTime() override { return cutStart(); }
     int64_t mergeLength() override;
 
+    // --- ASVideoPlayerDataSource, on the player's thread ---
+    ASAudioDescription* playerAudioDescription() override;
+    long long playerSourceHint() override { return static_cast<long long>(getFileDuration()); }
+    int playerNextAudioFrame(ASAudioFrame** out) override;
+    int playerSeek(long long ticks) override;
+    bool playerHasAudio() override;
+    long long playerAudioDuration() override { return static_cast<long long>(getFileDuration()); }
+    int playerNextVideoFrame(ASVideoFrame** out) override;
+    bool playerHasVideo() override;
+    long long playerVideoDuration() override { return static_cast<long long>(getFileDuration()); }
+    ASVideoDescription* playerVideoDescription() override;
+    float playerFrameRate() override { return getVideoFrameRate(); }
+
 protected:
     JTMedia();
     // Takes over the caller's reference to `source` (may be null).
@@ -137,19 +160,23 @@ protected:
     QString m_path;
 
 private:
+    int playerResult(bool gotFrame, ASMediaType type, int64_t pts);
+
     ASTranscodingSource* m_source = nullptr;
+    // The source as the task and the player read it: through the editing context.
+    ASEditingSource* m_reader = nullptr;
+    ASVideoEditorContext* m_context;
     bool m_valid = false;
     ASFormatDescription* m_format = nullptr;
     std::atomic<JTMediaState> m_state{JTMediaStateReady};
     QImage* m_thumbnail = nullptr;
     bool m_thumbnailFromFrame = false;
-    ASVideoFrame* m_firstVideoFrame = nullptr;
-    ASCriticalSection m_frameLock;
+    // What the player side hands out as borrowed descriptions.
+    ASAudioDescription* m_playerAudio = nullptr;
+    ASVideoDescription* m_playerVideo = nullptr;
     QString m_outputName;
     QString m_outputPath;
     std::atomic<bool> m_enabled{true};
-    int64_t m_cutStart = 0;
-    int64_t m_cutEnd = 0;
     Info m_info;
     QString m_failure;
 };

@@ -43,6 +43,13 @@ QList<JTMediaState> states(const JTConvertWidget& list)
     return result;
 }
 
+// Started: converting, or already finished on the task's thread (short clips
+// may finish before the test looks).
+bool started(JTMediaState state)
+{
+    return state == JTMediaStateConverting || state == JTMediaStateCompleted;
+}
+
 bool allDone(const JTConvertWidget& list)
 {
     for (JTMedia* media : list.medias()) {
@@ -168,8 +175,10 @@ void JTConvertTest::threeFilesTwoStartTheThirdWaits()
     auto list = listWith({clip, clip, clip});
     QCOMPARE(list->medias().size(), 3);
     list->startConvert();
-    QCOMPARE(states(*list),
-             (QList<JTMediaState>{JTMediaStateConverting, JTMediaStateConverting, JTMediaStateWaiting}));
+    // The third can only start once a completion has reached the GUI thread.
+    QVERIFY(started(list->medias()[0]->state()));
+    QVERIFY(started(list->medias()[1]->state()));
+    QCOMPARE(list->medias()[2]->state(), JTMediaStateWaiting);
     QVERIFY(list->items()[2]->progressBar()->isWaiting());
     QVERIFY(list->isConverting());
     QVERIFY(JTTestSupport::waitUntil([&] { return allDone(*list); }, 120000));
@@ -186,13 +195,14 @@ void JTConvertTest::ripModeConvertsOneAtATime()
     const QString clip = JTTestSupport::media(QStringLiteral("two.mp4"), 2, QStringLiteral("red"));
     auto list = listWith({clip, clip}, true);
     list->startConvert();
-    QCOMPARE(states(*list), (QList<JTMediaState>{JTMediaStateConverting, JTMediaStateWaiting}));
+    QVERIFY(started(list->medias()[0]->state()));
+    QCOMPARE(list->medias()[1]->state(), JTMediaStateWaiting);
     QVERIFY(JTTestSupport::waitUntil([&] { return allDone(*list); }, 120000));
 }
 
 void JTConvertTest::convertWhileConvertingPausesAllAndAgainResumesAndStarts()
 {
-    const QString clip = JTTestSupport::media(QStringLiteral("twelve.mp4"), 12, QStringLiteral("blue"));
+    const QString clip = JTTestSupport::media(QStringLiteral("thirty.mp4"), 30, QStringLiteral("yellow"));
     auto list = listWith({clip});
     list->on_convertButton_clicked();
     QCOMPARE(states(*list), QList<JTMediaState>{JTMediaStateConverting});
@@ -205,7 +215,8 @@ void JTConvertTest::convertWhileConvertingPausesAllAndAgainResumesAndStarts()
     QVERIFY(JTTestSupport::waitUntil([&] { return !list->isLoading(); }));
     QCOMPARE(states(*list), (QList<JTMediaState>{JTMediaStatePaused, JTMediaStateReady}));
     list->on_convertButton_clicked();
-    QCOMPARE(states(*list), (QList<JTMediaState>{JTMediaStateConverting, JTMediaStateConverting}));
+    QCOMPARE(list->medias()[0]->state(), JTMediaStateConverting);
+    QVERIFY(started(list->medias()[1]->state()));
     QVERIFY(JTTestSupport::waitUntil([&] { return allDone(*list); }, 120000));
     QCOMPARE(states(*list), (QList<JTMediaState>{JTMediaStateCompleted, JTMediaStateCompleted}));
 }
@@ -216,8 +227,9 @@ void JTConvertTest::uncheckedItemIsNeitherConvertedNorWaitedFor()
     auto list = listWith({clip, clip, clip});
     list->medias()[0]->setEnabled(false);
     list->startConvert();
-    QCOMPARE(states(*list),
-             (QList<JTMediaState>{JTMediaStateReady, JTMediaStateConverting, JTMediaStateConverting}));
+    QCOMPARE(list->medias()[0]->state(), JTMediaStateReady);
+    QVERIFY(started(list->medias()[1]->state()));
+    QVERIFY(started(list->medias()[2]->state()));
     QVERIFY(JTTestSupport::waitUntil([&] { return allDone(*list); }, 120000));
     QCOMPARE(list->medias()[0]->state(), JTMediaStateReady);
     QVERIFY(!list->medias()[0]->hasOutputPath());
