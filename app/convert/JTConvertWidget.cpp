@@ -349,6 +349,9 @@ void JTConvertWidget::updateState()
     const bool merging = isMerging();
     const bool busy = converting || paused;
     ui->globalFormatButton->setEnabled(!busy);
+    m_globalFormatLabel->setStyleSheet(
+        QStringLiteral("color: %1;background-color:transparent; font: 8pt \"Microsoft YaHei UI\";")
+            .arg(busy ? QStringLiteral("rgb(140, 140, 140)") : QStringLiteral("rgb(255, 255, 255)")));
     ui->mergeButton->setEnabled(!busy);
     const QString busyReason = tr("Not while files are converting or paused");
     ui->globalFormatButton->setToolTip(busy ? busyReason

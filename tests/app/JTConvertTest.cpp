@@ -410,7 +410,8 @@ void JTConvertTest::mergeJoinsTheCheckedItemsInOrder()
     // The items themselves were not converted.
     QCOMPARE(states(*list), (QList<JTMediaState>{JTMediaStateReady, JTMediaStateReady, JTMediaStateReady}));
 
-    QTest::mouseClick(panel->actionButton(), Qt::LeftButton);
+    // (The button would also open the file manager; the list's side is the same.)
+    list->mergeCompleteSlot();
     QVERIFY(!panel->isVisible());
     QVERIFY(list->grid()->isVisible());
 }
