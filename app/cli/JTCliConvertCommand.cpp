@@ -8,6 +8,8 @@
 #include "JTCliConvertChoices.h"
 #include "JTCliConvertConsole.h"
 #include "JTCliConvertJob.h"
+#include "JTCliOutputName.h"
+#include "JTCliEditOptions.h"
 #include "JTCliProgress.h"
 #include "JTCliSettings.h"
 
@@ -54,39 +56,8 @@ struct ConvertOptions {
     QString folder;
     QString catalogue;
     bool verbose = false;
+    JTCliEditOptions edits;
 };
-
-// The preset the converter page starts with: the stored category path and
-// index, "0" and 0 unless the program has stored others.
-QString defaultPresetAddress()
-{
-    QSettings settings;
-    QStringList path;
-    for (const QVariant& step : settings.value(QStringLiteral("videoconvert-categoryindexpath")).toList())
-        path << QString::number(step.toInt());
-    if (path.isEmpty())
-        path << QStringLiteral("0");
-    return path.join(QLatin1Char('/')) + QLatin1Char('/')
-        + QString::number(settings.value(QStringLiteral("videoconvert-formatindex"), 0).toInt());
-}
-
-// The name the program gives a converted file: the input's file name with
-// its extension (characters a file name cannot hold removed), a dot and the
-// preset's extension; "Merged" and the time for a merge. An existing file
-// is never replaced: "clip.mp4 1.mkv", "clip.mp4 2.mkv" ... are tried in
-// turn, as are names already given to another job of this run.
-QString outputPathFor(const QString& folder, QString base, const QString& extension, QSet<QString>* taken)
-{
-    base.remove(QRegularExpression(QStringLiteral("[/:*?<>]")));
-    if (base.isEmpty())
-        base = QDateTime::currentDateTime().toString(QStringLiteral("-ddMMyyyy-hhmmss-ap"));
-    const QDir dir(folder);
-    QString path = dir.filePath(base + QLatin1Char('.') + extension);
-    for (int n = 1; QFileInfo::exists(path) || taken->contains(path); ++n)
-        path = dir.filePath(QStringLiteral("%1 %2.%3").arg(base).arg(n).arg(extension));
-    taken->insert(path);
-    return path;
-}
 
 // The engine's own explanation among the lines it wrote while a job started.
 QString engineReason(const QStringList& lines)
@@ -146,7 +117,7 @@ public:
             "Ctrl-C (or SIGTERM) stops the running conversions; their files are finished, only\n"
             "shorter.\n"
             "Exit status: 0 when every conversion succeeded, 1 when one failed or was stopped,\n"
-            "2 on wrong usage.\n");
+            "2 on wrong usage.\n") + JTCliEditOptions::usage();
     }
 
     int run(const QStringList& args) override
@@ -154,7 +125,8 @@ public:
         QTextStream err(stderr);
         ConvertOptions options;
         QString problem;
-        if (!parse(args, &options, &problem)) {
+        QStringList rest;
+        if (!options.edits.parse(args, &rest, &problem) || !parse(rest, &options, &problem)) {
             err << "quenra-cli convert: " << problem << "\n";
             err.flush();
             return 2;
@@ -166,6 +138,11 @@ public:
             err << "quenra-cli convert: times are seconds or hh:mm:ss\n";
             return 2;
         }
+        if (!options.edits.prepare(&problem)) {
+            err << "quenra-cli convert: " << problem << "\n";
+            return 2;
+        }
+        options.edits.resolveWindow(&start, &end);
         if (end != 0 && end <= start) {
             err << "quenra-cli convert: --end must come after --start\n";
             return 2;
@@ -176,7 +153,7 @@ public:
             err << "quenra-cli convert: " << problem << "\n";
             return 1;
         }
-        const QString address = options.preset.isEmpty() ? defaultPresetAddress() : options.preset;
+        const QString address = options.preset.isEmpty() ? JTCliSettings::presetAddress(false) : options.preset;
         const ASFormatDescription* shipped = catalogue.find(address, &problem);
         if (!shipped) {
             err << "quenra-cli convert: " << problem << "\n";
@@ -284,14 +261,16 @@ private:
             const QString base = QStringLiteral("Merged")
                 + QDateTime::currentDateTime().toString(QStringLiteral("-ddMMyyyy-hhmmss-ap"));
             const QString label = QStringLiteral("Merged (%1 files)").arg(options.inputs.size());
-            outcomes.push_back({ new JTCliConvertJob(options.inputs, label, outputPathFor(folder, base, extension, &taken),
+            outcomes.push_back({ new JTCliConvertJob(options.inputs, label, JTCliOutputPath(folder, base, extension, &taken),
                                                      preset, start, end),
                                  QString() });
+            outcomes.back().job->setEdits(&options.edits);
         } else {
             for (const QString& input : options.inputs) {
-                const QString output = outputPathFor(folder, QFileInfo(input).fileName(), extension, &taken);
+                const QString output = JTCliOutputPath(folder, QFileInfo(input).fileName(), extension, &taken);
                 outcomes.push_back({ new JTCliConvertJob({ input }, QFileInfo(input).fileName(), output, preset, start, end),
                                      QString() });
+                outcomes.back().job->setEdits(&options.edits);
             }
         }
 

@@ -1,5 +1,6 @@
 #include "JTCliConvertJob.h"
 
+#include "JTCliEditOptions.h"
 #include "JTCliProgress.h"
 
 #include "ASDemuxerSource.h"
@@ -26,9 +27,24 @@ JTCliConvertJob::JTCliConvertJob(const QStringList& inputs, const QString& label
 {
 }
 
+JTCliConvertJob::JTCliConvertJob(ASTranscodingSource* source, const QString& label, const QString& outputPath,
+                                 const ASFormatDescription& preset, int64_t start, int64_t end)
+    : m_label(label)
+    , m_outputPath(outputPath)
+    , m_preset(new ASFormatDescription(preset))
+    , m_start(start)
+    , m_end(end)
+    , m_given(source)
+{
+    if (m_given)
+        m_given->retain();
+}
+
 JTCliConvertJob::~JTCliConvertJob()
 {
     releaseEngineObjects();
+    if (m_given)
+        m_given->release();
     m_preset->release();
 }
 
@@ -40,6 +56,17 @@ void JTCliConvertJob::setProgress(JTCliProgress* progress, int bar)
 
 bool JTCliConvertJob::openSources(QString* problem)
 {
+    if (m_given) {
+        if (!ASTranscodingTask::checkTranscodeEnable(m_given, m_preset)) {
+            *problem = QStringLiteral("the preset needs %1, which %2 does not have")
+                           .arg(m_preset->getVideoDes() ? QStringLiteral("a video stream") : QStringLiteral("an audio stream"),
+                                m_label);
+            return false;
+        }
+        m_source = m_given;
+        m_source->retain();
+        return true;
+    }
     for (const QString& input : m_inputs) {
         const QByteArray path = QFile::encodeName(QDir::toNativeSeparators(input));
         auto* member = new ASDemuxerSource(path.constData());
@@ -61,6 +88,18 @@ bool JTCliConvertJob::openSources(QString* problem)
     } else {
         m_source = new ASTranscodingMergeSource(std::vector<ASTranscodingSource*>(m_members.begin(), m_members.end()));
     }
+    return applyEdits(problem);
+}
+
+bool JTCliConvertJob::applyEdits(QString* problem)
+{
+    if (!m_edits || m_edits->isEmpty())
+        return true;
+    ASTranscodingSource* edited = m_edits->wrap(m_source, m_inputs.front(), m_start, m_end, problem);
+    if (!edited)
+        return false;
+    m_source->release();
+    m_source = edited;
     return true;
 }
 

@@ -14,6 +14,7 @@ class ASDemuxerSource;
 class ASFormatDescription;
 class ASTranscodingSource;
 class ASTranscodingTask;
+class JTCliEditOptions;
 class JTCliProgress;
 
 // One conversion of quenra-cli: one input file, or several merged into one
@@ -29,6 +30,10 @@ public:
     // is copied. The window [start, end) is in ticks; end 0 means no end.
     JTCliConvertJob(const QStringList& inputs, const QString& label, const QString& outputPath,
                     const ASFormatDescription& preset, int64_t start, int64_t end);
+    // Converts a source opened elsewhere (a DVD title's); the job keeps a
+    // reference to it for its run.
+    JTCliConvertJob(ASTranscodingSource* source, const QString& label, const QString& outputPath,
+                    const ASFormatDescription& preset, int64_t start, int64_t end);
     ~JTCliConvertJob() override;
     JTCliConvertJob(const JTCliConvertJob&) = delete;
     JTCliConvertJob& operator=(const JTCliConvertJob&) = delete;
@@ -36,6 +41,8 @@ public:
     const QString& label() const { return m_label; }
     const QString& outputPath() const { return m_outputPath; }
 
+    // Applies these editing options (borrowed, outlive the job) to the input.
+    void setEdits(const JTCliEditOptions* edits) { m_edits = edits; }
     // Shows the job's progress as bar `bar` of `progress` (borrowed).
     void setProgress(JTCliProgress* progress, int bar);
     // Opens the inputs, checks that the preset can be applied to them, opens
@@ -63,6 +70,7 @@ public:
 
 private:
     bool openSources(QString* problem);
+    bool applyEdits(QString* problem);
     bool windowStartsInside(QString* problem);
     void judgeOutput();
     int64_t mediaLength() const;
@@ -76,8 +84,11 @@ private:
     int64_t m_end;
     std::vector<ASDemuxerSource*> m_members;
     ASTranscodingSource* m_source = nullptr;
+    // The caller's source, when the job got one instead of input paths.
+    ASTranscodingSource* m_given = nullptr;
     ASTranscodingTask* m_task = nullptr;
     JTCliProgress* m_progress = nullptr;
+    const JTCliEditOptions* m_edits = nullptr;
     int m_bar = -1;
     QElapsedTimer m_clock;
     int64_t m_length = 0;
