@@ -16,8 +16,8 @@ public:
     // the delegate releases it.
     virtual void videoCancelEdit(ASVideoEditorContext* context) = 0;
     // Apply the effects / watermark of `context` (borrowed) to every item.
-    virtual void effectApplyToAll(ASVideoEditorContext* context) = 0;
-    virtual void waterMarkApplyToAll(ASVideoEditorContext* context) = 0;
+    virtual void videoEffectApplyToAll(ASVideoEditorContext* context) = 0;
+    virtual void videoWaterMarkApplyToAll(ASVideoEditorContext* context) = 0;
     // The window closed.
     virtual void videoSave() {}
 };

@@ -538,13 +538,13 @@ void ASVideoEidtorForm::showEvent(QShowEvent* event)
 void ASVideoEidtorForm::effectItemApplytoall()
 {
     if (m_delegate && m_context)
-        m_delegate->effectApplyToAll(m_context);
+        m_delegate->videoEffectApplyToAll(m_context);
 }
 
 void ASVideoEidtorForm::waterMarkItemApplytoall()
 {
     if (m_delegate && m_context)
-        m_delegate->waterMarkApplyToAll(m_context);
+        m_delegate->videoWaterMarkApplyToAll(m_context);
 }
 
 void ASVideoEidtorForm::requestRefresh()

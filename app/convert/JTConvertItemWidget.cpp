@@ -13,6 +13,7 @@
 #include "ASTranscodingDestination.h"
 #include "ASTranscodingTask.h"
 #include "JTCircleProgressBar.h"
+#include "JTEditor.h"
 #include "JTFormat.h"
 #include "JTMedia.h"
 #include "JTUtility.h"
@@ -356,7 +357,11 @@ void JTConvertItemWidget::abortConversion()
 
 void JTConvertItemWidget::on_playButton_clicked() {}
 
-void JTConvertItemWidget::on_editButton_clicked() {}
+void JTConvertItemWidget::on_editButton_clicked()
+{
+    if (m_media)
+        JTEditor::instance()->openEditor(m_media);
+}
 
 void JTConvertItemWidget::on_formatButton_clicked()
 {

@@ -1,3 +1,7 @@
+#include <algorithm>
+
+#include "ASVideoEditorContext.h"
+#include "JTEditor.h"
 #include "JTConvertWidget.h"
 
 #include "ui_JTConvertWidget.h"
@@ -13,12 +17,17 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
+
 #include "ASFormatDescription.h"
 #include "ASPlatform.h"
+#include "ASVideoEditorContext.h"
 #include "JTConvertItemWidget.h"
 #include "JTConvertMergeWidget.h"
 #include "JTConvertScheduler.h"
 #include "JTDVDPath.h"
+#include "JTEditor.h"
 #include "JTFormat.h"
 #include "JTGridWidget.h"
 #include "JTIconMgr.h"
@@ -35,6 +44,25 @@ JTConvertWidget::JTConvertWidget(QWidget* parent)
 {
     ui->setupUi(this);
     setAcceptDrops(true);
+    // The editor's "Apply to all" reaches every item of the list that holds
+    // the edited one.
+    auto applyToAll = [this](ASVideoEditorContext* context, bool effects) {
+        const QList<JTMedia*> list = medias();
+        if (!std::any_of(list.begin(), list.end(), [context](JTMedia* m) { return m->editorContext() == context; }))
+            return;
+        for (JTMedia* m : list) {
+            if (m->editorContext() == context)
+                continue;
+            if (effects)
+                m->editorContext()->copyEffectFrom(context);
+            else
+                m->editorContext()->copyWaterMarkFrom(context);
+        }
+    };
+    connect(JTEditor::instance(), &JTEditor::effectApplyToAll, this,
+            [applyToAll](ASVideoEditorContext* context) { applyToAll(context, true); });
+    connect(JTEditor::instance(), &JTEditor::waterMarkApplyToAll, this,
+            [applyToAll](ASVideoEditorContext* context) { applyToAll(context, false); });
     setFocusPolicy(Qt::StrongFocus);
     // Opening files is mostly waiting on the disk and the decoder; two at a
     // time keeps the window responsive on small machines.

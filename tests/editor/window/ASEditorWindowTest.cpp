@@ -60,8 +60,8 @@ struct RecordingDelegate : ASVideoEditroFormDelegate {
             cancelled->release();
         cancelled = context;
     }
-    void effectApplyToAll(ASVideoEditorContext* context) override { effectsToAll = context; }
-    void waterMarkApplyToAll(ASVideoEditorContext* context) override { markToAll = context; }
+    void videoEffectApplyToAll(ASVideoEditorContext* context) override { effectsToAll = context; }
+    void videoWaterMarkApplyToAll(ASVideoEditorContext* context) override { markToAll = context; }
     void videoSave() override { ++saves; }
 
     QString capturePath;

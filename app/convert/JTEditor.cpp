@@ -1,0 +1,82 @@
+#include "JTEditor.h"
+
+#include <QApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QScreen>
+#include <QVBoxLayout>
+
+#include "ASDemuxerSource.h"
+#include "ASVideoEditorContext.h"
+#include "ASVideoEidtorForm.h"
+#include "JTMedia.h"
+#include "JTUtility.h"
+
+JTEditor* JTEditor::instance()
+{
+    static QPointer<JTEditor> host;
+    if (!host) {
+        host = new JTEditor();
+        QObject::connect(qApp, &QCoreApplication::aboutToQuit, host.data(), &QObject::deleteLater);
+    }
+    return host;
+}
+
+JTEditor::JTEditor(QWidget* parent) : QWidget(parent)
+{
+    resize(968, 611);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    hide();
+}
+
+bool JTEditor::openEditor(JTMedia* media)
+{
+    auto* source = media ? dynamic_cast<ASDemuxerSource*>(media->source()) : nullptr;
+    if (!source)
+        return false;
+    if (m_form) {
+        m_form->close();
+        delete m_form;
+    }
+    m_media = media;
+    media->seekTo(0);
+    auto* form = new ASVideoEidtorForm(this);
+    m_form = form;
+    form->setWindowIcon(QApplication::windowIcon());
+    form->setSoureItem(source, media->editorContext());
+    form->jtsetupFilterTab(!media->isDVDTitle());
+    form->setDelegate(this);
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (screen && screen->geometry().height() <= 1000)
+        form->resize(form->width(), form->minimumHeight());
+    form->showNormal();
+    form->playerPlay();
+    return true;
+}
+
+QString JTEditor::videoCapturePath()
+{
+    const QString folder = JTUtility::screenshotPath();
+    QDir().mkpath(folder);
+    return QDir(folder).filePath(QDateTime::currentDateTime().toString(QStringLiteral("'edit-'yyyyMMdd-hhmmss-zzz'.png'")));
+}
+
+void JTEditor::videoCaptureFinished(const QString&) {}
+
+void JTEditor::videoCancelEdit(ASVideoEditorContext* context)
+{
+    if (m_media)
+        m_media->setEditorContext(context);
+    context->release();
+}
+
+void JTEditor::videoEffectApplyToAll(ASVideoEditorContext* context)
+{
+    emit effectApplyToAll(context);
+}
+
+void JTEditor::videoWaterMarkApplyToAll(ASVideoEditorContext* context)
+{
+    emit waterMarkApplyToAll(context);
+}
