@@ -3,6 +3,9 @@
 // every item of the list.
 
 #include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
 #include <QPushButton>
 #include <QSlider>
 #include <QTabWidget>
@@ -15,6 +18,8 @@
 #include "ASVideoSettingEffect.h"
 #include "ASVideoSettingWaterMark.h"
 #include "ASEffectViewItem.h"
+#include "ASRotateViewItem.h"
+#include "ASVolumeViewItem.h"
 #include "ASWaterMarkViewItem.h"
 #include "JTConvertItemWidget.h"
 #include "JTConvertWidget.h"
@@ -23,11 +28,25 @@
 #include "JTTestSupport.h"
 #include "JTUtility.h"
 
+namespace {
+
+QString probe(const QString& path, const QString& entries)
+{
+    QProcess ffprobe;
+    ffprobe.start(QStringLiteral("ffprobe"), {"-v", "error", "-select_streams", "v:0", "-show_entries", entries, "-of",
+                                              "csv=p=0", path});
+    ffprobe.waitForFinished(30000);
+    return QString::fromLatin1(ffprobe.readAllStandardOutput()).trimmed();
+}
+
+} // namespace
+
 class JTEditorTest : public QObject {
     Q_OBJECT
 private slots:
     void editButtonOpensTheEditorAndCancelRestores();
     void applyToAllReachesEveryItem();
+    void convertedAfterEditingEqualsTheCommandLine();
 
 private:
     std::unique_ptr<JTConvertWidget> listWithTwo();
@@ -91,6 +110,57 @@ void JTEditorTest::applyToAllReachesEveryItem()
     QTest::mouseClick(form->findChild<QPushButton*>(QStringLiteral("saveButton")), Qt::LeftButton);
     QVERIFY(!form->isVisible());
     QCOMPARE(first->editorContext()->effectItem()->saturation(), 180);
+}
+
+void JTEditorTest::convertedAfterEditingEqualsTheCommandLine()
+{
+    const QString clip = JTTestSupport::media(QStringLiteral("edit-c.mp4"), 2, QStringLiteral("orange"));
+    auto list = std::make_unique<JTConvertWidget>();
+    list->resize(1200, 700);
+    list->show();
+    list->addVideos({clip});
+    QVERIFY(JTTestSupport::waitUntil([&] { return !list->isLoading(); }));
+    QCOMPARE(list->medias().size(), 1);
+    JTMedia* media = list->medias().first();
+
+    QVERIFY(JTEditor::instance()->openEditor(media));
+    ASVideoEidtorForm* form = JTEditor::instance()->form();
+    form->effectItem()->slider(ASEffectViewItem::Brightness)->setValue(30);
+    form->effectItem()->slider(ASEffectViewItem::Saturation)->setValue(160);
+    form->rotateItem()->rotateRight();
+    form->rotateItem()->rotateRight();
+    form->volumeItem()->volumeSlider()->setValue(80);
+    QTest::mouseClick(form->findChild<QPushButton*>(QStringLiteral("saveButton")), Qt::LeftButton);
+
+    list->on_convertButton_clicked();
+    QVERIFY(JTTestSupport::waitUntil([&] { return media->state() == JTMediaStateCompleted
+                                                  || media->state() == JTMediaStateFailed; }, 120000));
+    QCOMPARE(media->state(), JTMediaStateCompleted);
+    const QString edited = media->outputPath();
+
+    const QString folder = JTTestSupport::scratch() + QStringLiteral("/cli-equal");
+    QDir(folder).removeRecursively();
+    QProcess cli;
+    cli.start(QCoreApplication::applicationDirPath() + QStringLiteral("/quenra-cli"),
+              {"convert", "--out", folder, "--brightness", "30", "--saturation", "160", "--rotate", "180", "--volume",
+               "80", clip});
+    QVERIFY(cli.waitForFinished(120000));
+    QCOMPARE(cli.exitCode(), 0);
+    const QStringList outputs = QDir(folder).entryList(QDir::Files);
+    QCOMPARE(outputs.size(), 1);
+    const QString reference = QDir(folder).filePath(outputs.first());
+
+    QCOMPARE(QFileInfo(edited).suffix(), QFileInfo(reference).suffix());
+    QCOMPARE(probe(edited, "stream=width,height"), probe(reference, "stream=width,height"));
+    QVERIFY(qAbs(JTTestSupport::probeDuration(edited) - JTTestSupport::probeDuration(reference)) < 0.1);
+    const QList<int> a = JTTestSupport::colourAt(edited, 1.0);
+    const QList<int> b = JTTestSupport::colourAt(reference, 1.0);
+    const QList<int> plain = JTTestSupport::colourAt(clip, 1.0);
+    QCOMPARE(a.size(), 3);
+    QCOMPARE(b.size(), 3);
+    for (int c = 0; c < 3; ++c)
+        QVERIFY2(qAbs(a[c] - b[c]) <= 6, qPrintable(QStringLiteral("channel %1: %2 vs %3").arg(c).arg(a[c]).arg(b[c])));
+    QVERIFY(a != plain);
 }
 
 int main(int argc, char** argv)
