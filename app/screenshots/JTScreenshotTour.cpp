@@ -5,6 +5,7 @@
 //   quenra-screenshots <output folder> <scratch folder>
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -12,17 +13,27 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
+#include <QSlider>
+#include <QTabWidget>
 #include <QThread>
 
 #include <cstdio>
 #include <functional>
 
+#include "ASCropViewItem.h"
+#include "ASEffectViewItem.h"
 #include "ASFormatDescription.h"
+#include "ASVideoEditorContext.h"
+#include "ASVideoEidtorForm.h"
+#include "ASVideoPlayerControl.h"
+#include "ASVideoSettingCrop.h"
+#include "ASWaterMarkViewItem.h"
 #include "JTAbout.h"
 #include "JTCircleProgressBar.h"
 #include "JTConvertItemWidget.h"
 #include "JTConvertMergeWidget.h"
 #include "JTConvertWidget.h"
+#include "JTEditor.h"
 #include "JTFormat.h"
 #include "JTFormatDetail.h"
 #include "JTGridWidget.h"
@@ -185,6 +196,39 @@ int main(int argc, char** argv)
     window.showPage(2);
     shoot(&window, QStringLiteral("download-empty.png"));
     window.showPage(0);
+
+    // The editor on a clip, each tab open, the edits visible in the output
+    // preview; then the same window in German.
+    if (JTConvertItemWidget* item = itemNamed(list, QStringLiteral("Garden"))) {
+        JTEditor::instance()->openEditor(item->media());
+        if (ASVideoEidtorForm* form = JTEditor::instance()->form()) {
+            form->move(centred(form).topLeft());
+            settle(600);
+            form->playerPause();
+            form->playerControl()->seek(1000000);
+            ASVideoSettingCrop* crop = form->context()->cropItem();
+            form->effectItem()->slider(ASEffectViewItem::Brightness)->setValue(25);
+            form->effectItem()->slider(ASEffectViewItem::Saturation)->setValue(180);
+            form->waterMarkItem()->applyText(QStringLiteral("Quenra"));
+            form->cropItem()->ratioBox()->setCurrentIndex(1);
+            crop->setFrameWidth(crop->sizeWidth() * 3 / 4);
+            crop->setFrameLeft(crop->sizeWidth() / 8);
+            crop->setFrameTop(crop->sizeHeight() / 8);
+            crop->setEnableCrop(true);
+            form->cropItem()->reload();
+            const char* names[] = {"trim", "crop", "rotate", "watermark", "effects", "subtitle", "volume"};
+            for (int i = 0; i < form->tabWidget()->count() && i < 7; ++i) {
+                form->setSelectItemWith(i);
+                settle(500);
+                shoot(form, QStringLiteral("editor-%1.png").arg(QLatin1String(names[i])));
+            }
+            form->setSelectItemWith(1);
+            form->setLanguage(QStringLiteral("Deutsch"));
+            shoot(form, QStringLiteral("editor-german.png"));
+            form->setLanguage(QStringLiteral("English"));
+            form->close();
+        }
+    }
 
     // A merge in progress, in a second window so the first keeps its items.
     MainWindow merging;
