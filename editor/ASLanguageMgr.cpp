@@ -60,7 +60,11 @@ ASLanguageMgr::ASLanguageMgr(QObject* parent) : QObject(parent), m_translator(ne
 {
     QCoreApplication::installTranslator(m_translator);
     const QVariant stored = languageSettings().value(QString::fromLatin1(settingsKey()));
-    m_language = stored.isValid() ? convertStringToLanguage(stored.toString()) : AS_LanguageEnglish;
+    const AS_Language chosen = stored.isValid() ? convertStringToLanguage(stored.toString()) : AS_LanguageEnglish;
+    // The stored choice shows from the start; without its file the built-in
+    // English texts show, and the language says so.
+    if (chosen == AS_LanguageEnglish || m_translator->load(translationFilePath(programFolder(), chosen)))
+        m_language = chosen;
 }
 
 ASLanguageMgr::~ASLanguageMgr()

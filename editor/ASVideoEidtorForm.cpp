@@ -253,8 +253,7 @@ void ASVideoEidtorForm::setSoureItem(ASDemuxerSource* source, ASVideoEditorConte
     ui->sliderFrame->setCutEndValue(m_duration);
     ui->sliderFrame->setknobValue(0);
     viewNeedRefresh();
-    ui->currentTimeLabel->setText(QStringLiteral("00:00:00"));
-    ui->totalTimeLabel->setText(QStringLiteral("/ ") + stringForTime(m_duration));
+    showTimes(0);
     const QString path = sourcePath(source);
     m_title = QDir::fromNativeSeparators(path).section(QLatin1Char('/'), -1);
     setWindowTitle(m_title);
@@ -424,6 +423,7 @@ void ASVideoEidtorForm::on_language_changed()
 {
     ui->retranslateUi(this);
     setWindowTitle(m_title.isEmpty() ? windowTitle() : m_title);
+    showTimes(m_position);
     retitleTabs();
     if (m_trimItem)
         m_trimItem->retranslateUi();
@@ -596,11 +596,17 @@ void ASVideoEidtorForm::setSliderValue(float position)
 {
     const int64_t ticks = int64_t(position);
     ui->sliderFrame->setknobValue(ticks);
-    ui->currentTimeLabel->setText(stringForTime(ticks));
-    ui->totalTimeLabel->setText(QStringLiteral("/ ") + stringForTime(m_duration));
+    showTimes(ticks);
     if (m_chapterItem)
         m_chapterItem->setCurrentPosition(ticks);
     updatePlayIcon();
+}
+
+void ASVideoEidtorForm::showTimes(int64_t position)
+{
+    m_position = position;
+    ui->currentTimeLabel->setText(stringForTime(position));
+    ui->totalTimeLabel->setText(QStringLiteral("/ ") + stringForTime(m_duration));
 }
 
 void ASVideoEidtorForm::updatePlayIcon()

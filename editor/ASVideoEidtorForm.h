@@ -142,6 +142,7 @@ private:
     void placeOverlays();
     void retitleTabs();
     void updatePlayIcon();
+    void showTimes(int64_t position);
     void saveSnapshot();
     void requestRefresh();
 
@@ -164,6 +165,7 @@ private:
     int m_pictureWidth = 0;
     int m_pictureHeight = 0;
     int64_t m_duration = 0;
+    int64_t m_position = 0;
     ASTrimViewItem* m_trimItem = nullptr;
     ASCropViewItem* m_cropItem = nullptr;
     ASRotateViewItem* m_rotateItem = nullptr;

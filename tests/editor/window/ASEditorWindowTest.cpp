@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
 #include <QPushButton>
 #include <QSettings>
 #include <QSlider>
@@ -164,6 +165,17 @@ private slots:
     {
         QVERIFY(m_dir.isValid());
         QVERIFY(!QuenraTestMedia::path(QuenraTestMedia::GreyMarkerMkv).empty());
+    }
+
+    // The stored language shows from the first window on; the other tests
+    // start from English.
+    void storedLanguageShowsAtStart()
+    {
+        OpenEditor editor(cache("stored"), true);
+        QCOMPARE(ASLanguageMgr::shareInstance(qApp)->language(), AS_LanguageGerman);
+        QCOMPARE(editor.form->tabWidget()->tabText(0), QStringLiteral("Schneiden"));
+        editor.form->setLanguage(QStringLiteral("English"));
+        QCOMPARE(editor.form->tabWidget()->tabText(0), QStringLiteral("Trim"));
     }
 
     // Rotation rules and the buttons that apply them.
@@ -489,6 +501,7 @@ private slots:
         QCOMPARE(editor.form->tabWidget()->tabText(0), QStringLiteral("Schneiden"));
         QCOMPARE(editor.form->tabWidget()->tabText(4), QStringLiteral("Effekte"));
         QCOMPARE(cancel->text(), QStringLiteral("Abbrechen"));
+        QCOMPARE(editor.form->findChild<QLabel*>(QStringLiteral("totalTimeLabel"))->text(), QStringLiteral("/ 00:00:04"));
         QCOMPARE(editor.form->cropItem()->ratioBox()->itemText(0), QStringLiteral("Originalverhältnis beibehalten"));
         QCOMPARE(editor.form->windowTitle(),
                  QFileInfo(QString::fromStdString(QuenraTestMedia::path(QuenraTestMedia::GreyMarkerMkv))).fileName());
@@ -533,6 +546,10 @@ int main(int argc, char** argv)
     QTemporaryDir config;
     qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit());
     QApplication app(argc, argv);
+    // A German choice left by an earlier run.
+    QSettings(QString::fromLatin1(ASLanguageMgr::settingsOrganization()),
+              QString::fromLatin1(ASLanguageMgr::settingsApplication()))
+        .setValue(QString::fromLatin1(ASLanguageMgr::settingsKey()), QStringLiteral("Deutsch"));
     ASEditorWindowTest test;
     return QTest::qExec(&test, argc, argv);
 }
