@@ -3,6 +3,7 @@
 #include <QMetaObject>
 
 #include "ASAudioFrame.h"
+#include "ASEditorPreviewPipeline.h"
 #include "ASVideoEditorContext.h"
 #include "ASVideoFrame.h"
 
@@ -27,8 +28,10 @@ int ASEditorPlayerDelegate::playerWillDisplayVideoFrame(ASObject*, const ASVideo
     ASVideoEditorContext* context = m_context;
     if (count <= 0 || !frame || !m_filtersActive || !context)
         return 0;
+    ASVideoFrame* edited = nullptr;
     // The context takes over the frame it is given; the player keeps its own.
-    ASVideoFrame* edited = context->graghVideoFrameWith(new ASVideoFrame(*frame));
+    if (!m_pipeline || !m_pipeline->take(frame, &edited))
+        edited = context->graghVideoFrameWith(new ASVideoFrame(*frame));
     if (!edited)
         return -1;
     *out = edited;

@@ -7,6 +7,7 @@
 #include "WendloDelegate.h"
 
 class QObject;
+class ASEditorPreviewPipeline;
 class ASVideoEditorContext;
 
 // Forwards the player's callbacks to the editor form. The first surface
@@ -23,6 +24,8 @@ public:
     // swapped while they do.
     void setContext(ASVideoEditorContext* context) { m_context = context; }
     void setFiltersActive(bool active) { m_filtersActive = active; }
+    // Borrowed: edits made ahead are taken from it when it has them.
+    void setPipeline(ASEditorPreviewPipeline* pipeline) { m_pipeline = pipeline; }
     bool filtersActive() const { return m_filtersActive; }
 
     void playerDidStopped(ASObject* player) override;
@@ -34,4 +37,5 @@ private:
     QPointer<QObject> m_form;
     std::atomic<ASVideoEditorContext*> m_context{nullptr};
     std::atomic<bool> m_filtersActive{false};
+    ASEditorPreviewPipeline* m_pipeline = nullptr;
 };

@@ -2,6 +2,7 @@
 
 #include "ASAudioDescription.h"
 #include "ASAudioFrame.h"
+#include "ASEditorPreviewPipeline.h"
 #include "ASTranscodingSource.h"
 #include "ASVideoDescription.h"
 #include "ASVideoFrame.h"
@@ -42,6 +43,8 @@ int ASEditorSourceItem::playerNextAudioFrame(ASAudioFrame** out)
 
 int ASEditorSourceItem::playerSeek(long long ticks)
 {
+    if (m_pipeline)
+        m_pipeline->clear();
     return m_source && m_source->seekTo(ticks) ? 0 : -1;
 }
 
@@ -60,8 +63,11 @@ int ASEditorSourceItem::playerNextVideoFrame(ASVideoFrame** out)
     if (!m_source)
         return 1;
     *out = m_source->nextVideo();
-    if (*out)
+    if (*out) {
+        if (m_pipeline)
+            m_pipeline->submit(*out);
         return 0;
+    }
     return m_source->decodeEnd(ASMediaTypeVideo) ? 1 : -1;
 }
 

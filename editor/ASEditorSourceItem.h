@@ -2,6 +2,7 @@
 
 #include "ASVideoPlayerDataSource.h"
 
+class ASEditorPreviewPipeline;
 class ASTranscodingSource;
 
 // The editor's player data source: forwards the player's requests to a
@@ -15,6 +16,8 @@ public:
     ASEditorSourceItem& operator=(const ASEditorSourceItem&) = delete;
 
     ASTranscodingSource* source() const { return m_source; }
+    // Borrowed: frames handed out are submitted to it for editing ahead.
+    void setPipeline(ASEditorPreviewPipeline* pipeline) { m_pipeline = pipeline; }
 
     ASAudioDescription* playerAudioDescription() override;
     // The editor's buffering hint.
@@ -31,6 +34,7 @@ public:
 
 private:
     ASTranscodingSource* m_source;
+    ASEditorPreviewPipeline* m_pipeline = nullptr;
     // The source hands out new descriptions; the player borrows these.
     ASAudioDescription* m_audioDescription = nullptr;
     ASVideoDescription* m_videoDescription = nullptr;

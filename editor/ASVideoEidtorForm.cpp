@@ -14,6 +14,7 @@
 #include "ASCropViewItem.h"
 #include "ASDemuxerSource.h"
 #include "ASEditorPlayerDelegate.h"
+#include "ASEditorPreviewPipeline.h"
 #include "ASEditorSourceItem.h"
 #include "ASEffectViewItem.h"
 #include "ASIOSource.h"
@@ -107,9 +108,10 @@ QString twoDigits(int64_t value)
 } // namespace
 
 ASVideoEidtorForm::ASVideoEidtorForm(QWidget* parent)
-    : QWidget(parent), ui(new Ui::ASVideoEidtorForm), m_player(nullptr),
+    : QWidget(parent), ui(new Ui::ASVideoEidtorForm), m_player(nullptr), m_pipeline(new ASEditorPreviewPipeline),
       m_playerDelegate(new ASEditorPlayerDelegate(this))
 {
+    m_playerDelegate->setPipeline(m_pipeline.get());
     ui->setupUi(this);
     while (ui->tabWidget->count() > 0)
         ui->tabWidget->removeTab(0);
@@ -155,6 +157,7 @@ ASVideoEidtorForm::~ASVideoEidtorForm()
 {
     m_player->setDelegate(nullptr);
     m_player->setDataSource(nullptr);
+    m_pipeline->setContext(nullptr);
     if (m_context) {
         m_context->setRefreshHandler(nullptr);
         m_context->release();
@@ -222,12 +225,17 @@ void ASVideoEidtorForm::setSoureItem(ASDemuxerSource* source, ASVideoEditorConte
     ui->sliderFrame->setDelegate(this);
     ui->sliderFrame->setCanEditValue(true);
     m_player->setDataSource(nullptr);
+    m_pipeline->setContext(context);
     m_sourceItem.reset(new ASEditorSourceItem(source));
+    m_sourceItem->setPipeline(m_pipeline.get());
     m_player->setDataSource(m_sourceItem.get());
     m_playerDelegate->setContext(context);
     if (m_context) {
         QPointer<ASVideoEidtorForm> self(this);
-        m_context->setRefreshHandler([self] {
+        ASEditorPreviewPipeline* pipeline = m_pipeline.get();
+        m_context->setRefreshHandler([self, pipeline] {
+            // Frames edited ahead with the old settings are not shown.
+            pipeline->invalidate();
             if (self)
                 QMetaObject::invokeMethod(self, &ASVideoEidtorForm::requestRefresh,
                                           QThread::currentThread() == self->thread() ? Qt::DirectConnection
@@ -290,6 +298,7 @@ void ASVideoEidtorForm::setupTabs(bool withSubtitles, bool withChapters)
     retitleTabs();
     saveSnapshot();
     m_playerDelegate->setFiltersActive(true);
+    m_pipeline->setActive(true);
     on_tabWidget_currentChanged(ui->tabWidget->currentIndex());
     videoNeedRefreshFrame();
 }
@@ -678,6 +687,7 @@ void ASVideoEidtorForm::on_cancelButton_clicked()
     }
     // The context the form holds is about to be replaced by the host.
     m_playerDelegate->setFiltersActive(false);
+    m_pipeline->setActive(false);
     if (m_delegate)
         m_delegate->videoCancelEdit(restored);
     else

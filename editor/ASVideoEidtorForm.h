@@ -19,6 +19,7 @@ class ASCropViewItem;
 class ASChapterViewItem;
 class ASDemuxerSource;
 class ASEditorPlayerDelegate;
+class ASEditorPreviewPipeline;
 class ASEditorSourceItem;
 class ASEffectViewItem;
 class ASRotateViewItem;
@@ -150,6 +151,7 @@ private:
     ASVideoWidget* m_original;
     ASVideoWidget* m_output;
     ASVideoPlayerControl* m_player;
+    std::unique_ptr<ASEditorPreviewPipeline> m_pipeline;
     std::unique_ptr<ASEditorPlayerDelegate> m_playerDelegate;
     ASCropView* m_cropView;
     ASWarterMarkView* m_waterMarkView;
