@@ -1,5 +1,8 @@
 #include "ASDemuxerSource.h"
 
+#include "ASFFmpegLog.h"
+#include "ASLog.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -75,7 +78,10 @@ int64_t streamStartTime(ASIOSource* source, int stream)
 
 ASDemuxerSource::ASDemuxerSource(const char* path) : m_ioSource(new ASFileIOSource(path)) {}
 
-ASDemuxerSource::ASDemuxerSource(ASIOSource* ioSource) : m_ioSource(ioSource) {}
+ASDemuxerSource::ASDemuxerSource(ASIOSource* ioSource) : m_ioSource(ioSource)
+{
+    ASFFmpegLog::install();
+}
 
 ASDemuxerSource::~ASDemuxerSource()
 {
@@ -167,14 +173,14 @@ int ASDemuxerSource::tryHardwareConfiguration(const AVCodec* decoder, const AVCo
 
     AVBufferRef* device = nullptr;
     if (av_hwdevice_ctx_create(&device, config->device_type, nullptr, nullptr, 0) < 0) {
-        fprintf(stderr, "Failed to create specified HW device %s.\n", deviceName);
+        ASLog::error("input", this, "Failed to create specified HW device %s.\n", deviceName);
         avcodec_free_context(&context);
         return -1;
     }
     context->hw_device_ctx = device;
     if (avcodec_open2(context, decoder, nullptr) < 0) {
-        fprintf(stderr, "Failed to open codec %d\n", 0);
-        fprintf(stderr, "Failed to open codec with HW device %s.\n", deviceName);
+        ASLog::error("input", this, "Failed to open codec %d\n", 0);
+        ASLog::error("input", this, "Failed to open codec with HW device %s.\n", deviceName);
         avcodec_free_context(&context);
         return -1;
     }
@@ -192,10 +198,10 @@ int ASDemuxerSource::tryHardwareConfiguration(const AVCodec* decoder, const AVCo
     m_videoFeed.gaveUp = false;
     if (frame) {
         frame->release();
-        fprintf(stderr, "Decoder %s using hardware %s to decode.\n", decoder->name, deviceName);
+        ASLog::error("input", this, "Decoder %s using hardware %s to decode.\n", decoder->name, deviceName);
         return 0;
     }
-    fprintf(stderr, "Decoder %s failed to accel by hardware %s.\n", decoder->name, deviceName);
+    ASLog::error("input", this, "Decoder %s failed to accel by hardware %s.\n", decoder->name, deviceName);
     closeVideoCodecContext();
     return -1;
 }
@@ -205,9 +211,9 @@ int ASDemuxerSource::openSoftwareVideoDecoder(const AVCodec* decoder, const AVCo
     AVCodecContext* context = newVideoContext(decoder, parameters);
     if (!context)
         return -1;
-    fprintf(stderr, "Using software decoder %s.\n", decoder->name);
+    ASLog::error("input", this, "Using software decoder %s.\n", decoder->name);
     if (avcodec_open2(context, decoder, nullptr) < 0) {
-        fprintf(stderr, "Failed to open codec %d\n", 0);
+        ASLog::error("input", this, "Failed to open codec %d\n", 0);
         avcodec_free_context(&context);
         return -1;
     }
@@ -226,7 +232,7 @@ AVPixelFormat ASDemuxerSource::getBestFormatForHWAccel(AVCodecContext* context, 
         }
         source->m_hwPixelFormat = -1;
     }
-    fprintf(stderr, "Negotiate hardware accel pix format PIX_FMT_NONE.\n");
+    ASLog::error("input", source, "Negotiate hardware accel pix format PIX_FMT_NONE.\n");
     return AV_PIX_FMT_NONE;
 }
 
@@ -239,7 +245,7 @@ int ASDemuxerSource::openAudioCodecContext()
         return -1;
     context->thread_count = 0;
     if (avcodec_open2(context, m_ioSource->getAudioCodecDecoder(), nullptr) < 0) {
-        fprintf(stderr, "Failed to open codec %d\n", 1);
+        ASLog::error("input", this, "Failed to open codec %d\n", 1);
         avcodec_free_context(&context);
         return -1;
     }
@@ -271,7 +277,7 @@ int ASDemuxerSource::openSubtitleCodecContext()
     const int result = avcodec_open2(context, m_ioSource->getSubtitleCodecDecoder(), &options);
     av_dict_free(&options);
     if (result < 0) {
-        fprintf(stderr, "Failed to open codec %d\n", 2);
+        ASLog::error("input", this, "Failed to open codec %d\n", 2);
         avcodec_free_context(&context);
         return -1;
     }
@@ -385,7 +391,7 @@ int ASDemuxerSource::sendPacket(AVCodecContext* context, ASMediaType type)
         const int result = avcodec_send_packet(context, packet);
         freePacket(packet);
         if (result < 0) {
-            fprintf(stderr, "Error submitting a packet for decoding %d (%s)\n", result, errorText(result).c_str());
+            ASLog::error("input", this, "Error submitting a packet for decoding %d (%s)\n", result, errorText(result).c_str());
             return result;
         }
         feed.failures = 0;
@@ -398,7 +404,7 @@ AVFrame* ASDemuxerSource::downloadHardwareFrame(AVFrame* frame)
     AVFramePtr surface(frame);
     AVFramePtr software(av_frame_alloc());
     if (!software || av_hwframe_transfer_data(software.get(), surface.get(), 0) < 0) {
-        fprintf(stderr, "Error transferring the data to system memory\n");
+        ASLog::error("input", this, "Error transferring the data to system memory\n");
         return nullptr;
     }
     av_frame_copy_props(software.get(), surface.get());
@@ -577,7 +583,7 @@ ASSubtitleFrame* ASDemuxerSource::nextSubtitle()
         const int64_t packetPts = packet->pts;
         const int used = avcodec_decode_subtitle2(m_subtitleCodecCtx, subtitle->subtitle(), &gotSubtitle, packet);
         if (used < 0) {
-            fprintf(stdout, "Failed to decode subtitle(%s). Error %s.", m_subtitleCodecCtx->codec->name,
+            ASLog::output("input", this, "Failed to decode subtitle(%s). Error %s.", m_subtitleCodecCtx->codec->name,
                     errorText(used).c_str());
             fflush(stdout);
             av_packet_free(&packet);

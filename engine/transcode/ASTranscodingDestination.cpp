@@ -1,5 +1,8 @@
 #include "ASTranscodingDestination.h"
 
+#include "ASFFmpegLog.h"
+#include "ASLog.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -152,6 +155,7 @@ ASTranscodingDestination::ASTranscodingDestination(const char* outputPath, const
     , m_source(source)
     , m_packet(av_packet_alloc())
 {
+    ASFFmpegLog::install();
     std::memset(m_outputPath, 0, sizeof m_outputPath);
     if (outputPath)
         std::strncpy(m_outputPath, outputPath, kPathSize - 1);
@@ -219,18 +223,15 @@ bool ASTranscodingDestination::checkParameter(const ASFormatDescription* preset)
         m_formatDescription = preset;
     resetOutput();
     if (!m_formatDescription || !createOutputContext()) {
-        std::printf("Could not deduce output format from file\n");
-        std::fflush(stdout);
+        ASLog::output("transcode", this, "Could not deduce output format from file\n");
         return false;
     }
     if (!openVideoEncoder()) {
-        std::printf("222Could not deduce output format from file\n");
-        std::fflush(stdout);
+        ASLog::output("transcode", this, "222Could not deduce output format from file\n");
         return false;
     }
     if (!openAudioEncoder()) {
-        std::printf("111Could not deduce output format from file\n");
-        std::fflush(stdout);
+        ASLog::output("transcode", this, "111Could not deduce output format from file\n");
         return false;
     }
     checkMetaParameter();
@@ -275,15 +276,15 @@ bool ASTranscodingDestination::openVideoEncoder()
         return true;
     for (const AVCodec* codec : GetAVCodec(presetVideo->codecID())) {
         if (!cannotOpenHere(codec) && videoSetParameter(codec, presetVideo) >= 0) {
-            std::fprintf(stderr, "Using video encoder %s - %s.\n", codec->name,
+            ASLog::error("transcode", this, "Using video encoder %s - %s.\n", codec->name,
                          codec->long_name ? codec->long_name : "unknwon");
             return true;
         }
-        std::fprintf(stderr, "Can't find video encoder %s - %s. \n", codec->name,
+        ASLog::error("transcode", this, "Can't find video encoder %s - %s. \n", codec->name,
                      codec->long_name ? codec->long_name : "unknown");
     }
     m_videoCodecCtx.reset();
-    std::fprintf(stderr, "Can not find video encoder for code %s \n.",
+    ASLog::error("transcode", this, "Can not find video encoder for code %s \n.",
                  avcodec_get_name(static_cast<AVCodecID>(avCodecIDFromCodecID(presetVideo->codecID()))));
     return false;
 }
@@ -295,15 +296,15 @@ bool ASTranscodingDestination::openAudioEncoder()
         return true;
     for (const AVCodec* codec : GetAVCodec(presetAudio->codecID())) {
         if (!cannotOpenHere(codec) && audioSetParameter(codec, presetAudio) >= 0) {
-            std::fprintf(stderr, "Using audio encoder %s - %s. \n", codec->name,
+            ASLog::error("transcode", this, "Using audio encoder %s - %s. \n", codec->name,
                          codec->long_name ? codec->long_name : "unknwon");
             return true;
         }
-        std::fprintf(stderr, "Can't find audio encoder %s - %s. \n", codec->name,
+        ASLog::error("transcode", this, "Can't find audio encoder %s - %s. \n", codec->name,
                      codec->long_name ? codec->long_name : "unknown");
     }
     m_audioCodecCtx.reset();
-    std::fprintf(stderr, "Can not find audio encoder for code %s. \n.",
+    ASLog::error("transcode", this, "Can not find audio encoder for code %s. \n.",
                  avcodec_get_name(static_cast<AVCodecID>(avCodecIDFromCodecID(presetAudio->codecID()))));
     return false;
 }
@@ -318,7 +319,7 @@ void ASTranscodingDestination::checkMetaParameter()
         return;
     const std::vector<const AVCodec*> codecs = GetAVCodec(ASCodecIDMJPEG);
     if (codecs.empty()) {
-        std::fprintf(stderr, "metaCodec not found\n");
+        ASLog::error("transcode", this, "metaCodec not found\n");
         return;
     }
     for (const AVCodec* codec : codecs) {
@@ -327,7 +328,7 @@ void ASTranscodingDestination::checkMetaParameter()
         m_metaCodecCtx.reset(avcodec_alloc_context3(codec));
         AVCodecContext* context = m_metaCodecCtx.get();
         if (!context) {
-            std::fprintf(stderr, "Could not allocate meta codec context\n");
+            ASLog::error("transcode", this, "Could not allocate meta codec context\n");
             return;
         }
         context->width = kMetaWidth;
@@ -340,7 +341,7 @@ void ASTranscodingDestination::checkMetaParameter()
             return;
     }
     m_metaCodecCtx.reset();
-    std::fprintf(stderr, "meta parameters set err\n");
+    ASLog::error("transcode", this, "meta parameters set err\n");
 }
 
 int ASTranscodingDestination::avcodecOpen(AVCodecContext* context, const AVCodec* codec)
@@ -349,7 +350,7 @@ int ASTranscodingDestination::avcodecOpen(AVCodecContext* context, const AVCodec
         context->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
     const int result = avcodec_open2(context, codec, nullptr);
     if (result < 0) {
-        std::fprintf(stderr, "Could not open codec %s.\n", errorText(result).c_str());
+        ASLog::error("transcode", this, "Could not open codec %s.\n", errorText(result).c_str());
         return -1;
     }
     return 0;
@@ -395,7 +396,7 @@ bool ASTranscodingDestination::videoResolutionSet(AVCodecContext* context, const
         Released<ASCodecMeta> meta(ASCodecMeta::ASCodecMetaFromID(presetVideo->codecID()));
         const int count = meta->getMaxResolutionNum();
         if (count < 2) {
-            std::fprintf(stderr, "video size set err\n");
+            ASLog::error("transcode", this, "video size set err\n");
             return false;
         }
         const ASResolutionDescription* lower = meta->getResolutionWith(1);
@@ -449,7 +450,7 @@ void ASTranscodingDestination::videoCtxTimeBase(AVCodecContext* context, const A
     }
 #if LIBAVCODEC_VERSION_MAJOR < 61
     if (context->ticks_per_frame > 1) {
-        std::fprintf(stderr, "Can't support tick %d per frame encoder. \n", context->ticks_per_frame);
+        ASLog::error("transcode", this, "Can't support tick %d per frame encoder. \n", context->ticks_per_frame);
         context->ticks_per_frame = 1;
     }
 #endif
@@ -558,7 +559,7 @@ int ASTranscodingDestination::audioSetParameter(const AVCodec* codec, const ASAu
     m_audioCodecCtx.reset(avcodec_alloc_context3(codec));
     AVCodecContext* context = m_audioCodecCtx.get();
     if (!context) {
-        std::fprintf(stderr, "Could not allocate audio codec context\n");
+        ASLog::error("transcode", this, "Could not allocate audio codec context\n");
         return -1;
     }
     if (codec->id != AV_CODEC_ID_MP2)
@@ -693,13 +694,13 @@ int ASTranscodingDestination::readyToReceive()
     if (!(context->oformat->flags & AVFMT_NOFILE)) {
         const int opened = avio_open(&context->pb, m_outputPath, AVIO_FLAG_WRITE);
         if (opened < 0) {
-            std::fprintf(stderr, "Could not open '%s': %s\n", m_outputPath, errorText(opened).c_str());
+            ASLog::error("transcode", this, "Could not open '%s': %s\n", m_outputPath, errorText(opened).c_str());
             return kOpenFileFailed;
         }
     }
     const int written = avformat_write_header(context, nullptr);
     if (written < 0) {
-        std::fprintf(stderr, "Error occurred when opening output file: %s\n", errorText(written).c_str());
+        ASLog::error("transcode", this, "Error occurred when opening output file: %s\n", errorText(written).c_str());
         return kWriteHeaderFailed;
     }
     m_headerWritten = true;
@@ -752,7 +753,7 @@ AVStream* ASTranscodingDestination::allocStream(AVCodecContext* codecContext)
 {
     AVStream* stream = avformat_new_stream(m_formatContext.get(), nullptr);
     if (!stream || avcodec_parameters_from_context(stream->codecpar, codecContext) < 0) {
-        std::fprintf(stderr, "Could not copy the stream parameters\n");
+        ASLog::error("transcode", this, "Could not copy the stream parameters\n");
         return nullptr;
     }
     stream->time_base = codecContext->time_base;
@@ -865,14 +866,14 @@ int ASTranscodingDestination::writeAudioFrame(AVFrame* frame)
     if (!m_remainFrame) {
         std::unique_ptr<AVFrame, FrameDeleter> remain(av_frame_alloc());
         if (!remain || av_channel_layout_copy(&remain->ch_layout, &context->ch_layout) < 0) {
-            std::printf("Could not allocate audio data.\n");
+            ASLog::output("transcode", this, "Could not allocate audio data.\n");
             return 0;
         }
         remain->format = context->sample_fmt;
         remain->sample_rate = context->sample_rate;
         remain->nb_samples = context->frame_size;
         if (av_frame_get_buffer(remain.get(), 0) < 0) {
-            std::printf("Could not allocate audio data.\n");
+            ASLog::output("transcode", this, "Could not allocate audio data.\n");
             return 0;
         }
         m_remainFrame = std::move(remain);
@@ -982,7 +983,7 @@ int ASTranscodingDestination::writeFrame(AVCodecContext* context, AVStream* stre
 {
     int status = avcodec_send_frame(context, frame);
     if (status < 0) {
-        std::fprintf(stderr, "Error sending a frame to the encoder: %s\n", errorText(status).c_str());
+        ASLog::error("transcode", this, "Error sending a frame to the encoder: %s\n", errorText(status).c_str());
         return 0;
     }
     AVPacket* packet = m_packet.get();
@@ -991,7 +992,7 @@ int ASTranscodingDestination::writeFrame(AVCodecContext* context, AVStream* stre
         if (status == AVERROR(EAGAIN) || status == AVERROR_EOF)
             return status == AVERROR_EOF ? 1 : 0;
         if (status < 0) {
-            std::fprintf(stderr, "Error encoding a frame: %s\n", errorText(status).c_str());
+            ASLog::error("transcode", this, "Error encoding a frame: %s\n", errorText(status).c_str());
             return 0;
         }
         av_packet_rescale_ts(packet, context->time_base, stream->time_base);
@@ -999,7 +1000,7 @@ int ASTranscodingDestination::writeFrame(AVCodecContext* context, AVStream* stre
         const int written = noteWriteResult(av_interleaved_write_frame(m_formatContext.get(), packet));
         av_packet_unref(packet);
         if (written < 0) {
-            std::fprintf(stderr, "Error while writing output packet: %s\n", errorText(written).c_str());
+            ASLog::error("transcode", this, "Error while writing output packet: %s\n", errorText(written).c_str());
             return written;
         }
     }

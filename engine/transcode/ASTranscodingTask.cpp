@@ -1,5 +1,7 @@
 #include "ASTranscodingTask.h"
 
+#include "ASLog.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -64,8 +66,7 @@ int ASTranscodingTask::startTranscoding()
 void ASTranscodingTask::pauseTranscoding()
 {
     if (m_paused.load()) {
-        std::printf("the transport suspend already/n");
-        std::fflush(stdout);
+        ASLog::output("transcode", this, "the transport suspend already/n");
         return;
     }
     m_paused = true;
@@ -74,14 +75,12 @@ void ASTranscodingTask::pauseTranscoding()
 void ASTranscodingTask::resumeTranscoding()
 {
     if (!m_paused.load()) {
-        std::printf("transport resume already/n");
-        std::fflush(stdout);
+        ASLog::output("transcode", this, "transport resume already/n");
         return;
     }
     m_paused = false;
     m_event.setEvent();
-    std::printf("------transport resume------/n");
-    std::fflush(stdout);
+    ASLog::output("transcode", this, "------transport resume------/n");
 }
 
 void ASTranscodingTask::stopTranscoding()
