@@ -6,12 +6,12 @@
 #include "JTCliCommand.h"
 #include "JTCliConvertCatalogue.h"
 #include "JTCliConvertChoices.h"
-#include "JTCliConvertConsole.h"
 #include "JTCliConvertJob.h"
 #include "JTCliProgress.h"
 #include "JTCliSettings.h"
 
 #include "ASFormatDescription.h"
+#include "ASLog.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -86,23 +86,6 @@ QString outputPathFor(const QString& folder, QString base, const QString& extens
         path = dir.filePath(QStringLiteral("%1 %2.%3").arg(base).arg(n).arg(extension));
     taken->insert(path);
     return path;
-}
-
-// The engine's own explanation among the lines it wrote while a job started.
-QString engineReason(const QStringList& lines)
-{
-    static const char* const kReasons[] = { "Can not find", "Could not deduce", "Could not open '",
-                                            "Error occurred", "video size set err" };
-    QStringList found;
-    for (const QString& line : lines) {
-        for (const char* reason : kReasons) {
-            if (line.startsWith(QLatin1String(reason))) {
-                found << line;
-                break;
-            }
-        }
-    }
-    return found.join(QStringLiteral("; "));
 }
 
 QString seconds(double value)
@@ -304,11 +287,22 @@ private:
         std::signal(SIGTERM, onInterrupt);
         int exitStatus = 0;
         {
-            JTCliConvertConsole console;
-            JTCliProgress progress(console.out());
-            if (options.verbose)
-                console.setForward([&progress](const QString& line) { progress.message(line); });
-            runJobs(options.jobs, &outcomes, &console, &progress);
+            JTCliProgress progress(stdout);
+            // The engine's lines would tear the bars; each failed job's
+            // reason comes from its task, so they are shown only on request.
+            const bool streams = ASLog::streamsEnabled();
+            ASLog::setStreamsEnabled(false);
+            {
+                ASLogReceiverScope receiver([&progress, &options](const ASLogLine& line) {
+                    if (!options.verbose)
+                        return;
+                    const QString text = QString::fromLocal8Bit(line.trimmed().c_str()).trimmed();
+                    if (!text.isEmpty())
+                        progress.message(text);
+                });
+                runJobs(options.jobs, &outcomes, &progress);
+            }
+            ASLog::setStreamsEnabled(streams);
             exitStatus = summarize(outcomes, &progress);
             if (g_interrupted)
                 progress.message(QStringLiteral("Interrupted: the running conversions were stopped."));
@@ -320,7 +314,7 @@ private:
         return g_interrupted ? 130 : exitStatus;
     }
 
-    static void runJobs(int limit, std::vector<Outcome>* outcomes, JTCliConvertConsole* console, JTCliProgress* progress)
+    static void runJobs(int limit, std::vector<Outcome>* outcomes, JTCliProgress* progress)
     {
         size_t next = 0;
         std::vector<Outcome*> running;
@@ -333,7 +327,7 @@ private:
             }
             while (!stopping && next < outcomes->size() && static_cast<int>(running.size()) < limit) {
                 Outcome& outcome = (*outcomes)[next++];
-                if (startJob(&outcome, console, progress))
+                if (startJob(&outcome, progress))
                     running.push_back(&outcome);
             }
             if (stopping) {
@@ -354,19 +348,16 @@ private:
         }
     }
 
-    static bool startJob(Outcome* outcome, JTCliConvertConsole* console, JTCliProgress* progress)
+    static bool startJob(Outcome* outcome, JTCliProgress* progress)
     {
         JTCliConvertJob* job = outcome->job;
         outcome->bar = progress->addJob(job->label());
         job->setProgress(progress, outcome->bar);
-        const int mark = console->sync();
         QString problem;
         outcome->started = job->start(&problem);
         if (outcome->started)
             return true;
-        console->sync();
-        const QString detail = engineReason(console->linesSince(mark));
-        outcome->failure = detail.isEmpty() ? problem : problem + QStringLiteral(" (") + detail + QLatin1Char(')');
+        outcome->failure = problem;
         progress->finish(outcome->bar, false, outcome->failure);
         return false;
     }

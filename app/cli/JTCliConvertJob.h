@@ -48,11 +48,9 @@ public:
     bool isDone() const { return m_done.load(); }
     ASTranscodingCompleteResult result() const { return m_result.load(); }
     // Waits for the worker and frees the engine objects. After isDone().
-    // A job that wrote no frame at all, or no picture for a video preset
-    // although the input has video, is turned into a failure with a reason
-    // (see failure()); an output without a single frame is removed.
+    // The output of a failed job without a single frame is removed.
     void finish();
-    // Why a finished job failed, when more is known than its result code.
+    // Why a finished job failed, as the engine says it.
     const QString& failure() const { return m_failure; }
     double elapsedSeconds() const;
 
@@ -64,7 +62,6 @@ public:
 private:
     bool openSources(QString* problem);
     bool windowStartsInside(QString* problem);
-    void judgeOutput();
     int64_t mediaLength() const;
     void releaseEngineObjects();
 

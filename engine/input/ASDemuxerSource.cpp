@@ -1,5 +1,6 @@
 #include "ASDemuxerSource.h"
 
+#include "ASFFmpegError.h"
 #include "ASFFmpegLog.h"
 #include "ASLog.h"
 
@@ -38,9 +39,7 @@ constexpr int kMaxFailuresInARow = 20;
 
 std::string errorText(int error)
 {
-    char buffer[64] = {};
-    av_strerror(error, buffer, sizeof(buffer));
-    return buffer;
+    return ASFFmpegError::errorText(error);
 }
 
 void freePacket(const AVPacket* packet)

@@ -1,5 +1,6 @@
 #include "ASTranscodingDestination.h"
 
+#include "ASFFmpegError.h"
 #include "ASFFmpegLog.h"
 #include "ASLog.h"
 
@@ -49,9 +50,33 @@ using Released = std::unique_ptr<T, Releaser>;
 
 std::string errorText(int error)
 {
-    char text[64] = {};
-    av_strerror(error, text, sizeof text);
-    return text;
+    return ASFFmpegError::errorText(error);
+}
+
+// The codec's name as the presets show it.
+std::string codecName(ASCodecID codecID)
+{
+    switch (codecID) {
+    case ASCodecIDAAC: return "AAC";
+    case ASCodecIDMP3: return "MP3";
+    case ASCodecIDAC3: return "AC-3";
+    case ASCodecIDMP2: return "MP2";
+    case ASCodecIDH264: return "H.264";
+    case ASCodecIDH265: return "H.265";
+    case ASCodecIDXVID: return "MPEG-4";
+    case ASCodecIDMPEG2Video: return "MPEG-2";
+    case ASCodecIDMPEG1Video: return "MPEG-1";
+    case ASCodecIDVP9: return "VP9";
+    case ASCodecIDMJPEG: return "Motion JPEG";
+    default: return avcodec_get_name(static_cast<AVCodecID>(avCodecIDFromCodecID(codecID)));
+    }
+}
+
+std::string extensionOf(const char* path)
+{
+    const char* slash = std::strrchr(path, '/');
+    const char* dot = std::strrchr(slash ? slash : path, '.');
+    return dot ? std::string(dot) : std::string();
 }
 
 bool isOpen(const AVCodecContext* context)
@@ -223,6 +248,9 @@ bool ASTranscodingDestination::checkParameter(const ASFormatDescription* preset)
         m_formatDescription = preset;
     resetOutput();
     if (!m_formatDescription || !createOutputContext()) {
+        const std::string extension = extensionOf(m_outputPath);
+        noteFailure(-1, extension.empty() ? std::string("the output file name has no extension to choose a container by")
+                                          : "no container is known for the extension \"" + extension + "\"");
         ASLog::output("transcode", this, "Could not deduce output format from file\n");
         return false;
     }
@@ -256,6 +284,9 @@ void ASTranscodingDestination::resetOutput()
     m_headerWritten = false;
     m_finalized = false;
     m_writeError = 0;
+    m_lastOpenError.clear();
+    std::lock_guard<std::mutex> lock(m_reasonMutex);
+    m_failureReason.clear();
 }
 
 bool ASTranscodingDestination::createOutputContext()
@@ -274,6 +305,7 @@ bool ASTranscodingDestination::openVideoEncoder()
     const ASVideoDescription* presetVideo = m_formatDescription->getVideoDes();
     if (!presetVideo)
         return true;
+    m_lastOpenError.clear();
     for (const AVCodec* codec : GetAVCodec(presetVideo->codecID())) {
         if (!cannotOpenHere(codec) && videoSetParameter(codec, presetVideo) >= 0) {
             ASLog::error("transcode", this, "Using video encoder %s - %s.\n", codec->name,
@@ -284,6 +316,7 @@ bool ASTranscodingDestination::openVideoEncoder()
                      codec->long_name ? codec->long_name : "unknown");
     }
     m_videoCodecCtx.reset();
+    noteEncoderFailure(presetVideo->codecID());
     ASLog::error("transcode", this, "Can not find video encoder for code %s \n.",
                  avcodec_get_name(static_cast<AVCodecID>(avCodecIDFromCodecID(presetVideo->codecID()))));
     return false;
@@ -294,6 +327,7 @@ bool ASTranscodingDestination::openAudioEncoder()
     const ASAudioDescription* presetAudio = m_formatDescription->getAudioDes();
     if (!presetAudio)
         return true;
+    m_lastOpenError.clear();
     for (const AVCodec* codec : GetAVCodec(presetAudio->codecID())) {
         if (!cannotOpenHere(codec) && audioSetParameter(codec, presetAudio) >= 0) {
             ASLog::error("transcode", this, "Using audio encoder %s - %s. \n", codec->name,
@@ -304,6 +338,7 @@ bool ASTranscodingDestination::openAudioEncoder()
                      codec->long_name ? codec->long_name : "unknown");
     }
     m_audioCodecCtx.reset();
+    noteEncoderFailure(presetAudio->codecID());
     ASLog::error("transcode", this, "Can not find audio encoder for code %s. \n.",
                  avcodec_get_name(static_cast<AVCodecID>(avCodecIDFromCodecID(presetAudio->codecID()))));
     return false;
@@ -350,6 +385,7 @@ int ASTranscodingDestination::avcodecOpen(AVCodecContext* context, const AVCodec
         context->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
     const int result = avcodec_open2(context, codec, nullptr);
     if (result < 0) {
+        m_lastOpenError = errorText(result);
         ASLog::error("transcode", this, "Could not open codec %s.\n", errorText(result).c_str());
         return -1;
     }
@@ -396,6 +432,7 @@ bool ASTranscodingDestination::videoResolutionSet(AVCodecContext* context, const
         Released<ASCodecMeta> meta(ASCodecMeta::ASCodecMetaFromID(presetVideo->codecID()));
         const int count = meta->getMaxResolutionNum();
         if (count < 2) {
+            m_lastOpenError = "the codec has no list of picture sizes";
             ASLog::error("transcode", this, "video size set err\n");
             return false;
         }
@@ -559,6 +596,7 @@ int ASTranscodingDestination::audioSetParameter(const AVCodec* codec, const ASAu
     m_audioCodecCtx.reset(avcodec_alloc_context3(codec));
     AVCodecContext* context = m_audioCodecCtx.get();
     if (!context) {
+        m_lastOpenError = errorText(AVERROR(ENOMEM));
         ASLog::error("transcode", this, "Could not allocate audio codec context\n");
         return -1;
     }
@@ -694,12 +732,14 @@ int ASTranscodingDestination::readyToReceive()
     if (!(context->oformat->flags & AVFMT_NOFILE)) {
         const int opened = avio_open(&context->pb, m_outputPath, AVIO_FLAG_WRITE);
         if (opened < 0) {
+            noteFailure(opened, std::string("the output file ") + m_outputPath + " could not be created: " + errorText(opened));
             ASLog::error("transcode", this, "Could not open '%s': %s\n", m_outputPath, errorText(opened).c_str());
             return kOpenFileFailed;
         }
     }
     const int written = avformat_write_header(context, nullptr);
     if (written < 0) {
+        noteFailure(written, "writing the output failed: " + errorText(written));
         ASLog::error("transcode", this, "Error occurred when opening output file: %s\n", errorText(written).c_str());
         return kWriteHeaderFailed;
     }
@@ -785,8 +825,10 @@ int ASTranscodingDestination::addVideoFrame(ASVideoFrame* frame)
     const ASVideoDescription& in = *frame->getVideoDes();
     if (in == out)
         return writeVideoFrame(frame->frame());
-    if (!prepareScaleGraph(in, out) || !m_scaleGraph->sendFrame(frame))
-        return 0;
+    if (!prepareScaleGraph(in, out))
+        return failOutput(AVERROR(EINVAL), "the picture could not be converted for the video encoder");
+    if (!m_scaleGraph->sendFrame(frame))
+        return failOutput(AVERROR(EINVAL), "converting a picture for the video encoder failed");
     int result = 0;
     while (ASVideoFrame* scaled = m_scaleGraph->receiveFrame()) {
         result = writeVideoFrame(scaled->frame());
@@ -839,7 +881,7 @@ int ASTranscodingDestination::addAudioFrame(ASAudioFrame* frame)
     if (!m_resampleGraph || !m_resampleGraph->checkInputOutput(in, out, 0))
         m_resampleGraph.reset(new ASResampleFilterGraph(in, out, 0));
     if (!m_resampleGraph->sendFrame(frame))
-        return 0;
+        return failOutput(AVERROR(EINVAL), "converting the sound for the audio encoder failed");
     int result = 0;
     while (ASAudioFrame* converted = m_resampleGraph->receiveFrame()) {
         result = writeAudioFrame(converted->frame());
@@ -867,14 +909,15 @@ int ASTranscodingDestination::writeAudioFrame(AVFrame* frame)
         std::unique_ptr<AVFrame, FrameDeleter> remain(av_frame_alloc());
         if (!remain || av_channel_layout_copy(&remain->ch_layout, &context->ch_layout) < 0) {
             ASLog::output("transcode", this, "Could not allocate audio data.\n");
-            return 0;
+            return failOutput(AVERROR(ENOMEM), "encoding the sound failed: " + errorText(AVERROR(ENOMEM)));
         }
         remain->format = context->sample_fmt;
         remain->sample_rate = context->sample_rate;
         remain->nb_samples = context->frame_size;
-        if (av_frame_get_buffer(remain.get(), 0) < 0) {
+        const int allocated = av_frame_get_buffer(remain.get(), 0);
+        if (allocated < 0) {
             ASLog::output("transcode", this, "Could not allocate audio data.\n");
-            return 0;
+            return failOutput(allocated, "encoding the sound failed: " + errorText(allocated));
         }
         m_remainFrame = std::move(remain);
         m_remainSamples = 0;
@@ -884,8 +927,9 @@ int ASTranscodingDestination::writeAudioFrame(AVFrame* frame)
     int offset = 0;
     while (offset < frame->nb_samples) {
         // The encoder may still hold a reference to the last chunk's buffer.
-        if (av_frame_make_writable(remain) < 0)
-            return 0;
+        const int writable = av_frame_make_writable(remain);
+        if (writable < 0)
+            return failOutput(writable, "encoding the sound failed: " + errorText(writable));
         const int count = std::min(context->frame_size - m_remainSamples, frame->nb_samples - offset);
         av_samples_copy(remain->extended_data, frame->extended_data, m_remainSamples, offset, count, channels,
                         context->sample_fmt);
@@ -912,8 +956,9 @@ int ASTranscodingDestination::writeRemainingAudio()
     if (!remain || m_remainSamples <= 0)
         return 0;
     AVCodecContext* context = m_audioCodecCtx.get();
-    if (av_frame_make_writable(remain) < 0)
-        return 0;
+    const int writable = av_frame_make_writable(remain);
+    if (writable < 0)
+        return failOutput(writable, "encoding the sound failed: " + errorText(writable));
     if (context->codec->capabilities & AV_CODEC_CAP_SMALL_LAST_FRAME) {
         remain->nb_samples = m_remainSamples;
     } else {
@@ -984,7 +1029,7 @@ int ASTranscodingDestination::writeFrame(AVCodecContext* context, AVStream* stre
     int status = avcodec_send_frame(context, frame);
     if (status < 0) {
         ASLog::error("transcode", this, "Error sending a frame to the encoder: %s\n", errorText(status).c_str());
-        return 0;
+        return failOutput(status, encodingFailed(context, status));
     }
     AVPacket* packet = m_packet.get();
     for (;;) {
@@ -993,7 +1038,7 @@ int ASTranscodingDestination::writeFrame(AVCodecContext* context, AVStream* stre
             return status == AVERROR_EOF ? 1 : 0;
         if (status < 0) {
             ASLog::error("transcode", this, "Error encoding a frame: %s\n", errorText(status).c_str());
-            return 0;
+            return failOutput(status, encodingFailed(context, status));
         }
         av_packet_rescale_ts(packet, context->time_base, stream->time_base);
         packet->stream_index = stream->index;
@@ -1008,7 +1053,45 @@ int ASTranscodingDestination::writeFrame(AVCodecContext* context, AVStream* stre
 
 int ASTranscodingDestination::noteWriteResult(int result)
 {
-    if (result < 0 && m_writeError == 0)
-        m_writeError = result;
+    if (result < 0)
+        failOutput(result, "writing the output failed: " + errorText(result));
     return result;
+}
+
+int ASTranscodingDestination::noteFailure(int code, const std::string& reason)
+{
+    std::lock_guard<std::mutex> lock(m_reasonMutex);
+    if (m_failureReason.empty())
+        m_failureReason = reason;
+    return code;
+}
+
+int ASTranscodingDestination::failOutput(int code, const std::string& reason)
+{
+    if (m_writeError == 0)
+        m_writeError = code;
+    return noteFailure(code, reason);
+}
+
+void ASTranscodingDestination::noteEncoderFailure(ASCodecID codecID)
+{
+    const std::string name = codecName(codecID);
+    if (m_lastOpenError.empty())
+        noteFailure(-1, "no " + name + " encoder is available");
+    else
+        noteFailure(-1, "the " + name + " encoder could not be opened: " + m_lastOpenError);
+}
+
+std::string ASTranscodingDestination::encodingFailed(const AVCodecContext* context, int error)
+{
+    const char* kind = context->codec_type == AVMEDIA_TYPE_VIDEO ? "the picture"
+        : context->codec_type == AVMEDIA_TYPE_AUDIO             ? "the sound"
+                                                                 : "the cover";
+    return std::string("encoding ") + kind + " failed: " + errorText(error);
+}
+
+std::string ASTranscodingDestination::failureReason() const
+{
+    std::lock_guard<std::mutex> lock(m_reasonMutex);
+    return m_failureReason;
 }

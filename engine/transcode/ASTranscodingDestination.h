@@ -2,6 +2,8 @@
 
 #include <cstdint>
 #include <memory>
+#include <mutex>
+#include <string>
 #include <vector>
 
 #include "ASCodecID.h"
@@ -53,7 +55,7 @@ public:
     // A non-null `preset` replaces the stored one. Creates the output context
     // and chooses and opens the encoders. False when the muxer cannot be
     // deduced from the path or no candidate encoder opens; the reason is
-    // printed.
+    // printed and kept (failureReason).
     bool checkParameter(const ASFormatDescription* preset);
     // Creates the streams, opens the file and writes the header. 0 or more on
     // success, kOpenFileFailed or kWriteHeaderFailed.
@@ -65,8 +67,9 @@ public:
 
     // Convert when needed, encode, write. 0, or 1 when the encoder reported
     // the end of its stream. Negative when the output cannot be written any
-    // more (a failed packet write, e.g. a full disk): the frame is lost and
-    // so is every later one (see outputFailed). Frames of a kind the output
+    // more (a conversion graph, the encoder or a packet write failed, e.g. a
+    // full disk): the frame is lost and so is every later one (see
+    // outputFailed and failureReason). Frames of a kind the output
     // has no stream for are dropped (0). The caller keeps its frame; its data
     // may have been moved into a conversion graph.
     int addVideoFrame(ASVideoFrame* frame);
@@ -82,9 +85,16 @@ public:
     // Only the first call does anything.
     int finalizeTranscoding();
 
-    // True once a write to the output has failed; the file is then
-    // incomplete whatever follows.
+    // True once encoding or writing the output has failed; the file is then
+    // incomplete whatever follows, and every later frame is refused.
     bool outputFailed() const { return m_writeError < 0; }
+    // Why setting up or writing the output failed, in words for the user
+    // ("writing the output failed: No space left on device"); empty while
+    // nothing failed. Any thread.
+    std::string failureReason() const;
+    // Whether the output has a video stream (the preset asks for video and
+    // the source has it).
+    bool hasVideoOutput() const { return m_videoStream != nullptr; }
 
     // Encoder names tried for a codec, best first (hardware encoders lead).
     // Static texts; empty for codecs without a list of their own.
@@ -151,6 +161,13 @@ private:
     int writeRemainingAudio();
     int writeFrame(AVCodecContext* context, AVStream* stream, AVFrame* frame);
     int noteWriteResult(int result);
+    // Records the first reason; returns `code`.
+    int noteFailure(int code, const std::string& reason);
+    // A failure that ends the output: every later frame is refused.
+    int failOutput(int code, const std::string& reason);
+    // After every candidate encoder of the codec failed to open.
+    void noteEncoderFailure(ASCodecID codecID);
+    static std::string encodingFailed(const AVCodecContext* context, int error);
 
     char m_outputPath[kPathSize];
     const ASFormatDescription* m_formatDescription;
@@ -176,6 +193,10 @@ private:
     int64_t m_videoFrameIndex = 0;
     bool m_headerWritten = false;
     bool m_finalized = false;
-    // First failed write to the output (0 while none failed).
+    // First failure of encoding or writing (0 while none failed).
     int m_writeError = 0;
+    // Why the last encoder candidate did not open.
+    std::string m_lastOpenError;
+    mutable std::mutex m_reasonMutex;
+    std::string m_failureReason;
 };
