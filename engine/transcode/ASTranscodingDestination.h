@@ -6,7 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "ASAudioRechunker.h"
 #include "ASCodecID.h"
+#include "ASCoverArt.h"
+#include "ASFFmpegPointers.h"
 #include "ASObject.h"
 
 class ASAudioDescription;
@@ -28,7 +31,8 @@ struct AVPacket;
 struct AVStream;
 
 // The output side of one conversion: turns an output preset into an FFmpeg
-// muxer with opened encoders, then takes decoded frames, converts them to
+// muxer with opened encoders (chosen by ASEncoderChoice, configured by
+// ASEncoderPolicy), then takes decoded frames, converts them to
 // the encoders' formats (scaling and resampling graphs built on demand),
 // encodes them and writes the packets interleaved into the output file.
 //
@@ -105,60 +109,20 @@ public:
     static std::vector<const AVCodec*> GetAVCodec(ASCodecID codecID);
 
 private:
-    struct FormatContextDeleter {
-        void operator()(AVFormatContext* context) const;
-    };
-    struct CodecContextDeleter {
-        void operator()(AVCodecContext* context) const;
-    };
-    struct PacketDeleter {
-        void operator()(AVPacket* packet) const;
-    };
-    struct FrameDeleter {
-        void operator()(AVFrame* frame) const;
-    };
-    struct ObjectReleaser {
-        void operator()(const ASObject* object) const;
-    };
-    using CodecContextPtr = std::unique_ptr<AVCodecContext, CodecContextDeleter>;
-
     // Output context and encoder choice.
     bool createOutputContext();
     bool openVideoEncoder();
     bool openAudioEncoder();
-    void checkMetaParameter();
     void resetOutput();
     int avcodecOpen(AVCodecContext* context, const AVCodec* codec);
-
-    // Video parameters, in the order they are applied.
     int videoSetParameter(const AVCodec* codec, const ASVideoDescription* presetVideo);
-    bool videoResolutionSet(AVCodecContext* context, const ASVideoDescription* presetVideo,
-                            const ASVideoDescription& sourceVideo);
-    void videoCtxTimeBase(AVCodecContext* context, const AVCodec* codec,
-                          const ASVideoDescription* presetVideo);
-    void setVideoCtxDefaultTimeBase(AVCodecContext* context, ASCodecID codecID);
-    int64_t videoBitRate(const AVCodecContext* context, const ASVideoDescription* presetVideo) const;
-    void videoPixfmtSet(AVCodecContext* context, const AVCodec* codec, const ASVideoDescription* presetVideo);
-    void videoSpecialSetup(AVCodecContext* context);
-
-    // Audio parameters.
     int audioSetParameter(const AVCodec* codec, const ASAudioDescription* presetAudio);
-    int64_t audioBitrate(const ASAudioDescription* presetAudio) const;
-    int audioSampleRate(const AVCodec* codec, const ASAudioDescription* presetAudio) const;
-    uint64_t audioLayout(const AVCodec* codec, const ASAudioDescription* presetAudio) const;
-    static uint64_t bestFitAudioLayout(const AVCodec* codec, uint64_t layout, int channels);
-
-    // Quality levels scale the level-0 bit rate and clamp it to the codec's range.
-    static int64_t applyQuality(int64_t bitRate, int quality, ASCodecID codecID);
 
     // Streams and writing.
     AVStream* allocStream(AVCodecContext* context);
-    void addCoverStream(const ASMetadata& metadata);
-    void addCoverAttachment(const ASMetadata& metadata);
     bool prepareScaleGraph(const ASVideoDescription& in, const ASVideoDescription& out);
     int writeVideoFrame(AVFrame* frame);
     int writeAudioFrame(AVFrame* frame);
-    int writeRemainingAudio();
     int writeFrame(AVCodecContext* context, AVStream* stream, AVFrame* frame);
     int noteWriteResult(int result);
     // Records the first reason; returns `code`.
@@ -172,24 +136,19 @@ private:
     char m_outputPath[kPathSize];
     const ASFormatDescription* m_formatDescription;
     const ASTranscodingSource* m_source;
-    std::unique_ptr<ASResampleFilterGraph, ObjectReleaser> m_resampleGraph;
-    std::unique_ptr<ASScaleFilterGraph, ObjectReleaser> m_scaleGraph;
-    std::unique_ptr<AVPacket, PacketDeleter> m_packet;
-    std::unique_ptr<AVFrame, FrameDeleter> m_remainFrame;
-    int m_remainSamples = 0;
-    int64_t m_audioPts = 0;
+    ASReleased<ASResampleFilterGraph> m_resampleGraph;
+    ASReleased<ASScaleFilterGraph> m_scaleGraph;
+    AVPacketPtr m_packet;
+    ASAudioRechunker m_rechunker{this};
     // The destructor frees the encoders before the muxer.
-    std::unique_ptr<AVFormatContext, FormatContextDeleter> m_formatContext;
+    AVOutputContextPtr m_formatContext;
     AVStream* m_audioStream = nullptr;
     AVStream* m_videoStream = nullptr;
     AVStream* m_subtitleStream = nullptr;
-    AVStream* m_metaStream = nullptr;
-    // The cover travels as a Matroska attachment rather than as packets.
-    bool m_metaIsAttachment = false;
-    CodecContextPtr m_audioCodecCtx;
-    CodecContextPtr m_videoCodecCtx;
-    CodecContextPtr m_subtitleCodecCtx;
-    CodecContextPtr m_metaCodecCtx;
+    ASCoverArt m_cover{this};
+    AVCodecContextPtr m_audioCodecCtx;
+    AVCodecContextPtr m_videoCodecCtx;
+    AVCodecContextPtr m_subtitleCodecCtx;
     int64_t m_videoFrameIndex = 0;
     bool m_headerWritten = false;
     bool m_finalized = false;
