@@ -11,6 +11,7 @@
 #include "JTCliSettings.h"
 
 #include "ASFormatDescription.h"
+#include "ASEvent.h"
 #include "ASLog.h"
 
 #include <QDateTime>
@@ -20,7 +21,6 @@
 #include <QSet>
 #include <QSettings>
 #include <QTextStream>
-#include <QThread>
 
 #include <atomic>
 #include <csignal>
@@ -34,6 +34,7 @@ extern "C" {
 namespace {
 
 std::atomic<bool> g_interrupted{false};
+constexpr long kInterruptCheckMs = 200;
 
 extern "C" void onInterrupt(int)
 {
@@ -319,6 +320,9 @@ private:
         size_t next = 0;
         std::vector<Outcome*> running;
         bool stopping = false;
+        ASEvent jobEnded;
+        for (Outcome& outcome : *outcomes)
+            outcome.job->setDoneEvent(&jobEnded);
         while (next < outcomes->size() || !running.empty()) {
             if (g_interrupted && !stopping) {
                 stopping = true;
@@ -344,7 +348,10 @@ private:
                 endJob(*it, progress);
                 it = running.erase(it);
             }
-            QThread::msleep(50);
+            // Sleeps until a job ends; a signal cannot wake the event, so a
+            // Ctrl-C is noticed at the latest after the time limit.
+            if (!running.empty())
+                jobEnded.waitEvent(kInterruptCheckMs);
         }
     }
 

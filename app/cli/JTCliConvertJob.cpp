@@ -3,6 +3,7 @@
 #include "JTCliProgress.h"
 
 #include "ASDemuxerSource.h"
+#include "ASEvent.h"
 #include "ASFormatDescription.h"
 #include "ASTimebase.h"
 #include "ASTranscodingDestination.h"
@@ -150,6 +151,8 @@ void JTCliConvertJob::taskCompleteWithResultCode(ASTranscodingCompleteResult res
 {
     m_result = result;
     m_done = true;
+    if (m_doneEvent)
+        m_doneEvent->setEvent();
 }
 
 void JTCliConvertJob::releaseEngineObjects()

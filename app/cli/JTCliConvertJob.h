@@ -11,6 +11,7 @@
 #include "ASTranscodingTaskDelegate.h"
 
 class ASDemuxerSource;
+class ASEvent;
 class ASFormatDescription;
 class ASTranscodingSource;
 class ASTranscodingTask;
@@ -38,6 +39,9 @@ public:
 
     // Shows the job's progress as bar `bar` of `progress` (borrowed).
     void setProgress(JTCliProgress* progress, int bar);
+    // Set when the job ends, so that a runner can sleep until then
+    // (borrowed, may be shared by several jobs).
+    void setDoneEvent(ASEvent* event) { m_doneEvent = event; }
     // Opens the inputs, checks that the preset can be applied to them, opens
     // the encoders and the output file and starts the worker. False with the
     // reason when any of that fails; nothing runs then.
@@ -75,6 +79,7 @@ private:
     ASTranscodingSource* m_source = nullptr;
     ASTranscodingTask* m_task = nullptr;
     JTCliProgress* m_progress = nullptr;
+    ASEvent* m_doneEvent = nullptr;
     int m_bar = -1;
     QElapsedTimer m_clock;
     int64_t m_length = 0;

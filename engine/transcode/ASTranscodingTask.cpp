@@ -94,6 +94,8 @@ void ASTranscodingTask::resumeTranscoding()
 void ASTranscodingTask::stopTranscoding()
 {
     m_canceled = true;
+    // A paused loop sleeps on the event until something happens.
+    m_event.setEvent();
 }
 
 void ASTranscodingTask::setCanceled(bool canceled)
@@ -163,9 +165,7 @@ void ASTranscodingTask::excute(void*)
             break;
         }
         if (m_paused.load()) {
-            m_state = ASTranscodingStatePaused;
-            m_event.waitEvent(1);
-            m_state = ASTranscodingStateRunning;
+            waitWhilePaused();
             continue;
         }
         const bool audioTurn = videoDone || (!audioDone && audioTime < videoTime);
@@ -223,6 +223,16 @@ ASTranscodingCompleteResult ASTranscodingTask::judgeResult(ASTranscodingComplete
         return ASTranscodingCompleteFailed;
     }
     return result;
+}
+
+// The thread sleeps until resume or stop sets the event; the time limit only
+// guards against a wake-up that never comes.
+void ASTranscodingTask::waitWhilePaused()
+{
+    m_state = ASTranscodingStatePaused;
+    while (m_paused.load() && !canceled())
+        m_event.waitEvent(kPausedWaitLimitMs);
+    m_state = ASTranscodingStateRunning;
 }
 
 // ---------------------------------------------------------------------------

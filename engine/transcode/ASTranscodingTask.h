@@ -62,8 +62,8 @@ public:
     // nothing and says so on standard output.
     void pauseTranscoding();
     void resumeTranscoding();
-    // Ends the job at the next iteration; the output is finished normally and
-    // the job completes as canceled.
+    // Ends the job at the next iteration (at once when paused); the output is
+    // finished normally and the job completes as canceled.
     void stopTranscoding();
 
     // Frames of each kind the destination has taken so far (silence that
@@ -104,6 +104,8 @@ private:
     void sendProgress(int64_t done, int64_t total, float* last);
     void sendStateWith(ASTranscodingState state, ASTranscodingCompleteResult result);
     void addMetaData();
+    void waitWhilePaused();
+    static constexpr long kPausedWaitLimitMs = 1000;
     // The verdict on a loop that ended: a job may only succeed when its
     // output holds what the preset asks for.
     ASTranscodingCompleteResult judgeResult(ASTranscodingCompleteResult result);
