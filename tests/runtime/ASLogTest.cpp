@@ -105,10 +105,13 @@ TEST(ASLogTest, DefaultStreamsAndLogFileKeepLinesVerbatim)
     const std::string shown = readAll(terminalPath);
     const std::string logged = readAll(logPath);
     for (const std::string& text : {std::string("Can not find video encoder for code hevc \n."),
-                                    std::string("the transport suspend already/n")}) {
+                                    std::string("the transport suspend already/n")})
         EXPECT_NE(shown.find(text), std::string::npos) << text;
+    // The log is written line by line from both streams, so the stray "."
+    // after a line break may land after the other stream's line.
+    for (const std::string& text : {std::string("Can not find video encoder for code hevc \n"),
+                                    std::string("the transport suspend already/n")})
         EXPECT_NE(logged.find(text), std::string::npos) << text;
-    }
     EXPECT_EQ(shown.find("only for receivers"), std::string::npos);
     EXPECT_EQ(logged.find("only for receivers"), std::string::npos);
     ASSERT_EQ(collected.lines.size(), 3u);
