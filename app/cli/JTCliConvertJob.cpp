@@ -1,5 +1,6 @@
 #include "JTCliConvertJob.h"
 
+#include "JTCliAudioTrack.h"
 #include "JTCliProgress.h"
 
 #include "ASDemuxerSource.h"
@@ -48,6 +49,8 @@ bool JTCliConvertJob::openSources(QString* problem)
             *problem = QStringLiteral("cannot open %1 as media").arg(input);
             return false;
         }
+        if (m_audioTrack >= 0 && !JTCliChooseAudioTrack(member, m_audioTrack, QFileInfo(input).fileName(), problem))
+            return false;
         if (!ASTranscodingTask::checkTranscodeEnable(member, m_preset)) {
             *problem = QStringLiteral("the preset needs %1, which %2 does not have")
                            .arg(m_preset->getVideoDes() ? QStringLiteral("a video stream") : QStringLiteral("an audio stream"),

@@ -38,6 +38,9 @@ public:
 
     // Shows the job's progress as bar `bar` of `progress` (borrowed).
     void setProgress(JTCliProgress* progress, int bar);
+    // Converts audio stream `stream` of each input (numbered as probe shows
+    // them) instead of the one the engine picks; -1 for that one.
+    void setAudioTrack(int stream) { m_audioTrack = stream; }
     // Opens the inputs, checks that the preset can be applied to them, opens
     // the encoders and the output file and starts the worker. False with the
     // reason when any of that fails; nothing runs then.
@@ -79,6 +82,7 @@ private:
     ASTranscodingTask* m_task = nullptr;
     JTCliProgress* m_progress = nullptr;
     int m_bar = -1;
+    int m_audioTrack = -1;
     QElapsedTimer m_clock;
     int64_t m_length = 0;
     QString m_failure;

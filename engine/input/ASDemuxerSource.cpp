@@ -14,6 +14,7 @@
 #include "ASFileIOSource.h"
 #include "ASGainContext.h"
 #include "ASIOSource.h"
+#include "ASOrientationFilter.h"
 #include "ASSubtitleFrame.h"
 #include "ASTimebase.h"
 #include "ASVideoDescription.h"
@@ -28,6 +29,18 @@ extern "C" {
 }
 
 namespace {
+
+// The description of a picture a quarter turn on: width and height, and the
+// two terms of the sample aspect, trade places.
+void turnQuarter(ASVideoDescription* description)
+{
+    const int width = description->getWidth();
+    description->setWidth(description->getHeight());
+    description->setHeight(width);
+    const int aspectNum = description->sampleAspectRatioNum();
+    description->setSampleAspectRatioNum(description->sampleAspectRatioDen());
+    description->setSampleAspectRatioDen(aspectNum);
+}
 
 // Invalid packets (or decoding errors) in a row that are skipped; the next
 // one ends the stream.
@@ -73,9 +86,13 @@ int64_t streamStartTime(ASIOSource* source, int stream)
 
 }  // namespace
 
-ASDemuxerSource::ASDemuxerSource(const char* path) : m_ioSource(new ASFileIOSource(path)) {}
+ASDemuxerSource::ASDemuxerSource(const char* path)
+    : m_ioSource(new ASFileIOSource(path))
+    , m_upright(new ASOrientationFilter)
+{
+}
 
-ASDemuxerSource::ASDemuxerSource(ASIOSource* ioSource) : m_ioSource(ioSource) {}
+ASDemuxerSource::ASDemuxerSource(ASIOSource* ioSource) : m_ioSource(ioSource), m_upright(new ASOrientationFilter) {}
 
 ASDemuxerSource::~ASDemuxerSource()
 {
@@ -135,6 +152,8 @@ int ASDemuxerSource::openVideoCodecContext()
 {
     ASCriticalSectionLocker locker(m_videoDecodeLock);
     closeVideoCodecContext();
+    m_upright->setOrientation(m_ioSource->getStreamOrientation(static_cast<unsigned>(m_ioSource->getCurrentVideoStream())));
+    m_uprightSwapsAxes = m_upright->orientation().swapsAxes();
     const AVCodec* decoder = m_ioSource->getVideoCodecDecoder();
     const AVCodecParameters* parameters = m_ioSource->getVideoCodecParameters();
     if (!decoder || !parameters)
@@ -457,7 +476,7 @@ ASVideoFrame* ASDemuxerSource::nextFrameDirectly()
         const AVRational aspect = m_videoCodecCtx->sample_aspect_ratio;
         if (aspect.num != 1 && aspect.den != 1)
             frame->sample_aspect_ratio = aspect;
-        return new ASVideoFrame(frame.release(), &timeBase);
+        return new ASVideoFrame(m_upright->apply(frame.release()), &timeBase);
     }
 }
 
@@ -812,6 +831,8 @@ ASVideoDescription* ASDemuxerSource::videoDescription() const
     if (!m_videoCodecCtx)
         return nullptr;
     ASVideoDescription* description = new ASVideoDescription(m_videoCodecCtx);
+    if (m_uprightSwapsAxes)
+        turnQuarter(description);
     if (description->timeBaseNum() == 0 || description->timeBaseDen() == 0) {
         const AVRational timeBase = streamTimeBase(m_ioSource, m_ioSource->getCurrentVideoStream());
         description->setTimeBaseNum(timeBase.num);

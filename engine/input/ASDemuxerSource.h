@@ -34,6 +34,8 @@ struct AVRational;
 // Threads: nextAudio(), nextVideo(), seekTo() and stream selection may be
 // called from the conversion worker while the decode cache runs
 // nextFrameDirectly() on its own thread.
+class ASOrientationFilter;
+
 class ASDemuxerSource : public ASTranscodingSource {
 public:
     // Decodes the file at `path` through a new ASFileIOSource. Nothing is
@@ -175,4 +177,8 @@ private:
     AVCodecContext* m_subtitleCodecCtx = nullptr;
     FeedState m_videoFeed;
     FeedState m_audioFeed;
+    // Turns pictures upright as the stream's display matrix asks; used
+    // under m_videoDecodeLock.
+    std::unique_ptr<ASOrientationFilter> m_upright;
+    std::atomic<bool> m_uprightSwapsAxes{false};
 };

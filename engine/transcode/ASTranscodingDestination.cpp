@@ -14,7 +14,9 @@
 #include "ASCodecMeta.h"
 #include "ASFormatDescription.h"
 #include "ASFrameRateDescription.h"
+#include "ASLosslessAudio.h"
 #include "ASMetadata.h"
+#include "ASStreamTags.h"
 #include "ASResampleFilterGraph.h"
 #include "ASResolutionDescription.h"
 #include "ASSampleRateDescription.h"
@@ -313,9 +315,6 @@ bool ASTranscodingDestination::openAudioEncoder()
 // lost although the software encoder is there.
 void ASTranscodingDestination::checkMetaParameter()
 {
-    const ASFormatID format = m_formatDescription->getFormatID();
-    if (format == ASFormatIDM4V || format == ASFormatIDM4A)
-        return;
     const std::vector<const AVCodec*> codecs = GetAVCodec(ASCodecIDMJPEG);
     if (codecs.empty()) {
         std::fprintf(stderr, "metaCodec not found\n");
@@ -400,8 +399,15 @@ bool ASTranscodingDestination::videoResolutionSet(AVCodecContext* context, const
         }
         const ASResolutionDescription* lower = meta->getResolutionWith(1);
         const ASResolutionDescription* upper = meta->getResolutionWith(count - 1);
-        width = std::clamp(width, lower->width(), std::max(lower->width(), upper->width()));
-        height = std::clamp(height, lower->height(), std::max(lower->height(), upper->height()));
+        // The codec's sizes are landscape; an upright portrait picture is
+        // held to the same bounds turned a quarter, not squashed into them.
+        const bool portrait = height > width;
+        const int64_t lowerLong = portrait ? lower->height() : lower->width();
+        const int64_t lowerShort = portrait ? lower->width() : lower->height();
+        const int64_t upperLong = portrait ? upper->height() : upper->width();
+        const int64_t upperShort = portrait ? upper->width() : upper->height();
+        width = std::clamp(width, lowerLong, std::max(lowerLong, upperLong));
+        height = std::clamp(height, lowerShort, std::max(lowerShort, upperShort));
     }
     context->width = static_cast<int>(width) & ~1;
     context->height = static_cast<int>(height) & ~1;
@@ -563,9 +569,11 @@ int ASTranscodingDestination::audioSetParameter(const AVCodec* codec, const ASAu
     }
     if (codec->id != AV_CODEC_ID_MP2)
         context->bit_rate = audioBitrate(presetAudio);
-    if (codec->sample_fmts && codec->sample_fmts[0] != AV_SAMPLE_FMT_NONE)
+    Released<ASAudioDescription> sourceAudio(m_source ? m_source->audioDescription() : nullptr);
+    const bool exact = ASLosslessAudio::chooseSampleFormat(codec, sourceAudio.get(), context);
+    if (!exact && codec->sample_fmts && codec->sample_fmts[0] != AV_SAMPLE_FMT_NONE)
         context->sample_fmt = codec->sample_fmts[0];
-    else
+    else if (!exact)
         context->sample_fmt = AV_SAMPLE_FMT_S16;
     context->sample_rate = audioSampleRate(codec, presetAudio);
     context->strict_std_compliance = -2;
@@ -607,6 +615,8 @@ int ASTranscodingDestination::audioSampleRate(const AVCodec* codec, const ASAudi
     if (presetAudio->sampleRate() != 0)
         return presetAudio->sampleRate();
     Released<ASAudioDescription> sourceAudio(m_source ? m_source->audioDescription() : nullptr);
+    if (const int kept = ASLosslessAudio::keptSampleRate(codec, sourceAudio.get()))
+        return kept;
     const int64_t sourceRate = sourceAudio ? sourceAudio->sampleRate() : 0;
     for (const int* rate = codec->supported_samplerates; sourceRate > 0 && rate && *rate; ++rate) {
         if (*rate == sourceRate)
@@ -682,6 +692,8 @@ int ASTranscodingDestination::readyToReceive()
         m_videoStream = allocStream(m_videoCodecCtx.get());
     if (m_formatDescription->getAudioDes() && format != ASFormatIDDPG && isOpen(m_audioCodecCtx.get()))
         m_audioStream = allocStream(m_audioCodecCtx.get());
+    ASStreamTags::carry(m_source, ASMediaTypeVideo, context, m_videoStream);
+    ASStreamTags::carry(m_source, ASMediaTypeAudio, context, m_audioStream);
     ASMetadata* metadata = m_source ? m_source->metaData() : nullptr;
     if (metadata && metadata->metaPicData())
         addCoverStream(*metadata);
