@@ -152,7 +152,9 @@ int ASDemuxerSource::openVideoCodecContext()
 {
     ASCriticalSectionLocker locker(m_videoDecodeLock);
     closeVideoCodecContext();
-    m_upright->setOrientation(m_ioSource->getStreamOrientation(static_cast<unsigned>(m_ioSource->getCurrentVideoStream())));
+    const int stream = m_ioSource->getCurrentVideoStream();
+    m_upright->setOrientation(stream >= 0 ? m_ioSource->getStreamOrientation(static_cast<unsigned>(stream))
+                                          : ASVideoOrientation());
     m_uprightSwapsAxes = m_upright->orientation().swapsAxes();
     const AVCodec* decoder = m_ioSource->getVideoCodecDecoder();
     const AVCodecParameters* parameters = m_ioSource->getVideoCodecParameters();

@@ -402,12 +402,12 @@ bool ASTranscodingDestination::videoResolutionSet(AVCodecContext* context, const
         // The codec's sizes are landscape; an upright portrait picture is
         // held to the same bounds turned a quarter, not squashed into them.
         const bool portrait = height > width;
-        const int64_t lowerLong = portrait ? lower->height() : lower->width();
-        const int64_t lowerShort = portrait ? lower->width() : lower->height();
-        const int64_t upperLong = portrait ? upper->height() : upper->width();
-        const int64_t upperShort = portrait ? upper->width() : upper->height();
-        width = std::clamp(width, lowerLong, std::max(lowerLong, upperLong));
-        height = std::clamp(height, lowerShort, std::max(lowerShort, upperShort));
+        const int64_t lowerWidth = portrait ? lower->height() : lower->width();
+        const int64_t lowerHeight = portrait ? lower->width() : lower->height();
+        const int64_t upperWidth = portrait ? upper->height() : upper->width();
+        const int64_t upperHeight = portrait ? upper->width() : upper->height();
+        width = std::clamp(width, lowerWidth, std::max(lowerWidth, upperWidth));
+        height = std::clamp(height, lowerHeight, std::max(lowerHeight, upperHeight));
     }
     context->width = static_cast<int>(width) & ~1;
     context->height = static_cast<int>(height) & ~1;
