@@ -229,7 +229,8 @@ private:
 
         if (result != ASDownloaderStateCompleted) {
             reason = stateReason(downloader, result);
-            progress.finish(job, false);
+            // Text output repeats the reason on the error stream; JSON carries it here.
+            progress.finish(job, false, options.print.json ? reason : QString());
             return false;
         }
         progress.setOutput(job, QDir::toNativeSeparators(item->GetDownloadPathFile()));
