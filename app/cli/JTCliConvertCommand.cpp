@@ -10,6 +10,7 @@
 #include "JTCliConvertJob.h"
 #include "JTCliAudioTrack.h"
 #include "JTCliOutputFile.h"
+#include "JTCliOutputName.h"
 #include "JTCliOutputOptions.h"
 #include "JTCliProgress.h"
 #include "JTCliSettings.h"
@@ -61,38 +62,6 @@ struct ConvertOptions {
     bool verbose = false;
     JTCliOutputOptions print;
 };
-
-// The preset the converter page starts with: the stored category path and
-// index, "0" and 0 unless the program has stored others.
-QString defaultPresetAddress()
-{
-    QSettings settings;
-    QStringList path;
-    for (const QVariant& step : settings.value(QStringLiteral("videoconvert-categoryindexpath")).toList())
-        path << QString::number(step.toInt());
-    if (path.isEmpty())
-        path << QStringLiteral("0");
-    return path.join(QLatin1Char('/')) + QLatin1Char('/')
-        + QString::number(settings.value(QStringLiteral("videoconvert-formatindex"), 0).toInt());
-}
-
-// The name the program gives a converted file: the input's file name with
-// its extension (characters a file name cannot hold removed), a dot and the
-// preset's extension; "Merged" and the time for a merge. An existing file
-// is never replaced: "clip.mp4 1.mkv", "clip.mp4 2.mkv" ... are tried in
-// turn, as are names already given to another job of this run.
-QString outputPathFor(const QString& folder, QString base, const QString& extension, QSet<QString>* taken)
-{
-    base.remove(QRegularExpression(QStringLiteral("[/:*?<>]")));
-    if (base.isEmpty())
-        base = QDateTime::currentDateTime().toString(QStringLiteral("-ddMMyyyy-hhmmss-ap"));
-    const QDir dir(folder);
-    QString path = dir.filePath(base + QLatin1Char('.') + extension);
-    for (int n = 1; QFileInfo::exists(path) || taken->contains(path); ++n)
-        path = dir.filePath(QStringLiteral("%1 %2.%3").arg(base).arg(n).arg(extension));
-    taken->insert(path);
-    return path;
-}
 
 // The engine's own explanation among the lines it wrote while a job started.
 QString engineReason(const QStringList& lines)
@@ -196,7 +165,7 @@ public:
             err << "quenra-cli convert: " << problem << "\n";
             return 1;
         }
-        const QString address = options.preset.isEmpty() ? defaultPresetAddress() : options.preset;
+        const QString address = options.preset.isEmpty() ? JTCliSettings::presetAddress(false) : options.preset;
         const ASFormatDescription* shipped = catalogue.find(address, &problem);
         if (!shipped) {
             err << "quenra-cli convert: " << problem << "\n";
@@ -332,13 +301,13 @@ private:
             const QString base = QStringLiteral("Merged")
                 + QDateTime::currentDateTime().toString(QStringLiteral("-ddMMyyyy-hhmmss-ap"));
             const QString label = QStringLiteral("Merged (%1 files)").arg(options.inputs.size());
-            const QString output = options.outputFile.isEmpty() ? outputPathFor(folder, base, extension, &taken)
+            const QString output = options.outputFile.isEmpty() ? JTCliOutputPath(folder, base, extension, &taken)
                                                                 : options.outputFile;
             outcomes.push_back({ new JTCliConvertJob(options.inputs, label, output, preset, start, end), QString() });
         } else {
             for (const QString& input : options.inputs) {
                 const QString output = options.outputFile.isEmpty()
-                    ? outputPathFor(folder, QFileInfo(input).fileName(), extension, &taken)
+                    ? JTCliOutputPath(folder, QFileInfo(input).fileName(), extension, &taken)
                     : options.outputFile;
                 outcomes.push_back({ new JTCliConvertJob({ input }, QFileInfo(input).fileName(), output, preset, start, end),
                                      QString() });

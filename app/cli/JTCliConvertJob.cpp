@@ -27,9 +27,24 @@ JTCliConvertJob::JTCliConvertJob(const QStringList& inputs, const QString& label
 {
 }
 
+JTCliConvertJob::JTCliConvertJob(ASTranscodingSource* source, const QString& label, const QString& outputPath,
+                                 const ASFormatDescription& preset, int64_t start, int64_t end)
+    : m_label(label)
+    , m_outputPath(outputPath)
+    , m_preset(new ASFormatDescription(preset))
+    , m_start(start)
+    , m_end(end)
+    , m_given(source)
+{
+    if (m_given)
+        m_given->retain();
+}
+
 JTCliConvertJob::~JTCliConvertJob()
 {
     releaseEngineObjects();
+    if (m_given)
+        m_given->release();
     m_preset->release();
 }
 
@@ -41,6 +56,17 @@ void JTCliConvertJob::setProgress(JTCliProgress* progress, int bar)
 
 bool JTCliConvertJob::openSources(QString* problem)
 {
+    if (m_given) {
+        if (!ASTranscodingTask::checkTranscodeEnable(m_given, m_preset)) {
+            *problem = QStringLiteral("the preset needs %1, which %2 does not have")
+                           .arg(m_preset->getVideoDes() ? QStringLiteral("a video stream") : QStringLiteral("an audio stream"),
+                                m_label);
+            return false;
+        }
+        m_source = m_given;
+        m_source->retain();
+        return true;
+    }
     for (const QString& input : m_inputs) {
         const QByteArray path = QFile::encodeName(QDir::toNativeSeparators(input));
         auto* member = new ASDemuxerSource(path.constData());

@@ -29,6 +29,10 @@ public:
     // is copied. The window [start, end) is in ticks; end 0 means no end.
     JTCliConvertJob(const QStringList& inputs, const QString& label, const QString& outputPath,
                     const ASFormatDescription& preset, int64_t start, int64_t end);
+    // Converts a source opened elsewhere (a DVD title's); the job keeps a
+    // reference to it for its run.
+    JTCliConvertJob(ASTranscodingSource* source, const QString& label, const QString& outputPath,
+                    const ASFormatDescription& preset, int64_t start, int64_t end);
     ~JTCliConvertJob() override;
     JTCliConvertJob(const JTCliConvertJob&) = delete;
     JTCliConvertJob& operator=(const JTCliConvertJob&) = delete;
@@ -79,6 +83,8 @@ private:
     int64_t m_end;
     std::vector<ASDemuxerSource*> m_members;
     ASTranscodingSource* m_source = nullptr;
+    // The caller's source, when the job got one instead of input paths.
+    ASTranscodingSource* m_given = nullptr;
     ASTranscodingTask* m_task = nullptr;
     JTCliProgress* m_progress = nullptr;
     int m_bar = -1;

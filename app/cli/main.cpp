@@ -20,8 +20,9 @@ void printHelp(QTextStream& out)
     for (const JTCliCommand* command : commands)
         out << "  " << command->name().leftJustified(12) << command->summary() << "\n";
     out << "\nRun \"quenra-cli help <command>\" for the options of one command.\n"
-           "Options of every command: --json (one JSON object per line, for scripts) and\n"
-           "--quiet (nothing but errors). \"quenra-cli --version\" shows the version.\n"
+           "--json writes one JSON object per line for scripts (probe, presets, and the\n"
+           "progress of convert, download and dvd convert); --quiet writes nothing but\n"
+           "errors. \"quenra-cli --version\" shows the version.\n"
            "\nExit status: 0 when everything asked for was done, 1 when a job failed or was\n"
            "stopped, 2 on wrong usage (unknown command or option, missing value), 130 when\n"
            "interrupted by Ctrl-C.\n";
