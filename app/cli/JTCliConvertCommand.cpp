@@ -11,6 +11,7 @@
 #include "JTCliAudioTrack.h"
 #include "JTCliOutputFile.h"
 #include "JTCliOutputName.h"
+#include "JTCliEditOptions.h"
 #include "JTCliOutputOptions.h"
 #include "JTCliProgress.h"
 #include "JTCliSettings.h"
@@ -61,6 +62,7 @@ struct ConvertOptions {
     QString catalogue;
     bool verbose = false;
     JTCliOutputOptions print;
+    JTCliEditOptions edits;
 };
 
 // The engine's own explanation among the lines it wrote while a job started.
@@ -133,7 +135,7 @@ public:
             "Ctrl-C (or SIGTERM) stops the running conversions; their files are finished, only\n"
             "shorter.\n"
             "Exit status: 0 when every conversion succeeded, 1 when one failed or was stopped,\n"
-            "2 on wrong usage, 130 when interrupted.\n");
+            "2 on wrong usage, 130 when interrupted.\n") + JTCliEditOptions::usage();
     }
 
     int run(const QStringList& args) override
@@ -143,7 +145,8 @@ public:
         QString problem;
         QStringList arguments = args;
         options.print = JTCliOutputOptions::take(&arguments);
-        if (!parse(arguments, &options, &problem)) {
+        QStringList rest;
+        if (!options.edits.parse(arguments, &rest, &problem) || !parse(rest, &options, &problem)) {
             err << "quenra-cli convert: " << problem << "\n";
             err.flush();
             return 2;
@@ -155,6 +158,11 @@ public:
             err << "quenra-cli convert: times are seconds or hh:mm:ss\n";
             return 2;
         }
+        if (!options.edits.prepare(&problem)) {
+            err << "quenra-cli convert: " << problem << "\n";
+            return 2;
+        }
+        options.edits.resolveWindow(&start, &end);
         if (end != 0 && end <= start) {
             err << "quenra-cli convert: --end must come after --start\n";
             return 2;
@@ -304,6 +312,7 @@ private:
             const QString output = options.outputFile.isEmpty() ? JTCliOutputPath(folder, base, extension, &taken)
                                                                 : options.outputFile;
             outcomes.push_back({ new JTCliConvertJob(options.inputs, label, output, preset, start, end), QString() });
+            outcomes.back().job->setEdits(&options.edits);
         } else {
             for (const QString& input : options.inputs) {
                 const QString output = options.outputFile.isEmpty()
@@ -311,6 +320,7 @@ private:
                     : options.outputFile;
                 outcomes.push_back({ new JTCliConvertJob({ input }, QFileInfo(input).fileName(), output, preset, start, end),
                                      QString() });
+                outcomes.back().job->setEdits(&options.edits);
             }
         }
 

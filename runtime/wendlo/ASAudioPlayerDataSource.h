@@ -16,7 +16,7 @@ public:
     // Borrowed; null when there is no sound.
     virtual ASAudioDescription* playerAudioDescription() = 0;
     // Free for the source to answer (a duration, a buffer hint); the player
-    // only logs it and does not act on it.
+    // does not act on it.
     virtual long long playerSourceHint() = 0;
     // 0 with a new frame in *out (the caller releases it), 1 when the sound
     // has ended, any other value when no frame is ready yet (asked again).

@@ -35,14 +35,16 @@ struct WendloStatistics {
 // the ASObject base only lets delegates tell controllers apart — never
 // release its last reference. Destruction stops the thread and frees every
 // frame it holds. All public operations are for the GUI thread unless noted;
-// none of them blocks on the data source.
+// only setDataSource and setDelegate wait for the player's thread (which may
+// be inside a data source or delegate call), the rest return at once.
 class ASVideoPlayerControl : public QObject, public ASObject, private ASThread {
     Q_OBJECT
 public:
     explicit ASVideoPlayerControl(QObject* parent = nullptr);
     ~ASVideoPlayerControl() override;
 
-    // Not owned; called on the player's thread. Null removes it.
+    // Not owned; called on the player's thread. Null removes it. Waits for a
+    // callback in progress, so the old delegate may be destroyed afterwards.
     void setDelegate(WendloDelegate* delegate);
     // Not owned; must outlive the controller or be replaced first (null
     // detaches, waiting until the player's thread no longer uses the old
@@ -54,8 +56,9 @@ public:
     // true pauses a playing controller, false resumes a paused one.
     void pause(bool paused);
     // Returns at once; the next frame shown is the first one at or after
-    // `ticks`. While not playing, call refreshNextFrame() to show it.
-    // 0, or −1 without a data source.
+    // `ticks`. While paused or stopped that frame is shown straight away; a
+    // refreshNextFrame() right after the seek shows that same frame rather
+    // than the one after. 0, or −1 without a data source.
     int seek(long long ticks);
     // Ends playback: status stopped, playerDidStopped on the player's thread.
     // The picture stays until a seek and refreshNextFrame replace it.

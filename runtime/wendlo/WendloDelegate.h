@@ -8,7 +8,8 @@ class ASVideoFrame;
 
 // Observer of an ASVideoPlayerControl. Every operation runs on the player's
 // thread; implementations that touch widgets must hop to the GUI thread
-// through queued signals. `player` is the controller itself.
+// through queued signals, never blocking ones: setDataSource and
+// setDelegate wait for the player's thread. `player` is the controller.
 // The default implementations do nothing and show or play every frame.
 class WendloDelegate : public ASInterface {
 public:
