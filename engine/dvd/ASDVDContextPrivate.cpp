@@ -7,6 +7,26 @@
 #include <dvdread/ifo_read.h>
 
 #include "ASDVDTitleSet.h"
+#include "ASLog.h"
+
+namespace {
+
+// libdvdread's remarks (such as its missing-libdvdcss banner) go through
+// the log sink like the engine's own lines, never onto standard output,
+// where scripts read the command-line converter's results.
+void logDvdRead(void* reader, dvd_logger_level_t level, const char* format, va_list args)
+{
+    if (level == DVD_LOGGER_LEVEL_DEBUG)
+        return;
+    char text[512];
+    std::vsnprintf(text, sizeof text, format, args);
+    ASLog::write(level == DVD_LOGGER_LEVEL_ERROR ? ASLogLevel::Error : ASLogLevel::Warning, "dvd", reader,
+                 ASLogStream::Error, "libdvdread: %s\n", text);
+}
+
+const dvd_logger_cb kDvdReadLogger = { logDvdRead };
+
+} // namespace
 
 ASDVDContextPrivate::ASDVDContextPrivate(const std::string& path) : m_path(path) {}
 
@@ -28,7 +48,7 @@ bool ASDVDContextPrivate::Open()
     struct stat info;
     if (m_path.empty() || stat(m_path.c_str(), &info) != 0)
         return false;
-    m_reader = DVDOpen(m_path.c_str());
+    m_reader = DVDOpen2(this, &kDvdReadLogger, m_path.c_str());
     if (!m_reader)
         return false;
     readVolumeName();

@@ -54,11 +54,11 @@ bool ASLosslessAudio::chooseSampleFormat(const AVCodec* codec, const ASAudioDesc
     return false;
 }
 
-int ASLosslessAudio::keptSampleRate(const AVCodec* codec, const ASAudioDescription* source)
+int ASLosslessAudio::keptSampleRate(const AVCodec* codec, int64_t sourceRate)
 {
-    if (!isLossless(codec) || !source || source->sampleRate() <= 0)
+    if (!isLossless(codec) || sourceRate <= 0 || sourceRate > INT32_MAX)
         return 0;
-    const int rate = static_cast<int>(source->sampleRate());
+    const int rate = static_cast<int>(sourceRate);
     if (codec->id == AV_CODEC_ID_FLAC && rate > kFlacHighestRate)
         return 0;
     if (!codec->supported_samplerates)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 struct AVCodec;
 struct AVCodecContext;
 class ASAudioDescription;
@@ -19,7 +21,6 @@ public:
     // are floating point.
     static bool chooseSampleFormat(const AVCodec* codec, const ASAudioDescription* source, AVCodecContext* context);
 
-    // The source's sample rate when `codec` is lossless and accepts it,
-    // else 0.
-    static int keptSampleRate(const AVCodec* codec, const ASAudioDescription* source);
+    // `sourceRate` when `codec` is lossless and accepts it, else 0.
+    static int keptSampleRate(const AVCodec* codec, int64_t sourceRate);
 };
