@@ -1,5 +1,6 @@
 #include "ASDVDContextPrivate.h"
 
+#include <cstdarg>
 #include <cstdio>
 
 #include <sys/stat.h>
@@ -11,17 +12,18 @@
 
 namespace {
 
-// libdvdread's remarks (such as its missing-libdvdcss banner) go through
-// the log sink like the engine's own lines, never onto standard output,
-// where scripts read the command-line converter's results.
-void logDvdRead(void* reader, dvd_logger_level_t level, const char* format, va_list args)
+// libdvdread's own messages (the missing-CSS banner among them) go through
+// the log sink like every other engine line, so a program decides whether
+// they reach the terminal.
+void logDvdRead(void* object, dvd_logger_level_t level, const char* format, va_list args)
 {
-    if (level == DVD_LOGGER_LEVEL_DEBUG)
-        return;
-    char text[512];
-    std::vsnprintf(text, sizeof text, format, args);
-    ASLog::write(level == DVD_LOGGER_LEVEL_ERROR ? ASLogLevel::Error : ASLogLevel::Warning, "dvd", reader,
-                 ASLogStream::Error, "libdvdread: %s\n", text);
+    char text[1024];
+    vsnprintf(text, sizeof text, format, args);
+    const ASLogLevel ours = level == DVD_LOGGER_LEVEL_ERROR ? ASLogLevel::Error
+        : level == DVD_LOGGER_LEVEL_WARN                    ? ASLogLevel::Warning
+        : level == DVD_LOGGER_LEVEL_DEBUG                   ? ASLogLevel::Debug
+                                                            : ASLogLevel::Info;
+    ASLog::write(ours, "dvdread", object, ASLogStream::Error, "libdvdread: %s\n", text);
 }
 
 const dvd_logger_cb kDvdReadLogger = { logDvdRead };
