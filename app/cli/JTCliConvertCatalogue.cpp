@@ -1,5 +1,7 @@
 #include "JTCliConvertCatalogue.h"
 
+#include "JTCliClosestNames.h"
+
 #include "ASFormatDecriptionCategory.h"
 #include "ASFormatDescription.h"
 #include "ASFormatDescriptionMgr.h"
@@ -141,7 +143,16 @@ const ASFormatDescription* JTCliConvertCatalogue::find(const QString& text, QStr
             return nullptr;
         }
     }
-    *problem = QStringLiteral("there is no preset \"%1\" (see \"quenra-cli presets\")").arg(text);
+    QStringList names;
+    for (const Preset& entry : presets())
+        names << QString::fromUtf8(entry.preset->getName());
+    const QStringList closest = JTCliClosestNames(text, names);
+    if (closest.isEmpty()) {
+        *problem = QStringLiteral("there is no preset \"%1\" (see \"quenra-cli presets\")").arg(text);
+    } else {
+        *problem = QStringLiteral("there is no preset \"%1\"; did you mean \"%2\"? (see \"quenra-cli presets\")")
+                       .arg(text, closest.join(QStringLiteral("\", \"")));
+    }
     return nullptr;
 }
 

@@ -1,5 +1,7 @@
 #include "JTCliConvertChoices.h"
 
+#include "JTCliOptionSpellings.h"
+
 #include "ASAudioDescription.h"
 #include "ASChannelDescription.h"
 #include "ASCodecMeta.h"
@@ -14,6 +16,7 @@
 
 #include <cmath>
 #include <functional>
+#include <vector>
 
 namespace {
 
@@ -28,7 +31,10 @@ QStringList entriesOf(int count, const std::function<QString(int)>& textAt)
 }
 
 // The index of `wanted` in `entries`, or -1 with a message naming them.
-int pick(const QStringList& entries, const QString& wanted, const QString& what, QString* problem)
+// `spelled`, when given, matches the value people type ("720p", "44100")
+// where the entry texts do not.
+int pick(const QStringList& entries, const QString& wanted, const QString& what, QString* problem,
+         const std::function<int()>& spelled = {})
 {
     for (int i = 0; i < entries.size(); ++i) {
         if (entries.at(i).compare(wanted, Qt::CaseInsensitive) == 0)
@@ -46,11 +52,18 @@ int pick(const QStringList& entries, const QString& wanted, const QString& what,
     }
     if (found >= 0)
         return found;
+    const int byValue = spelled ? spelled() : JTCliOptionSpellings::kNotUnderstood;
+    if (byValue >= 0)
+        return byValue;
     QStringList quoted;
     for (const QString& entry : entries)
         quoted << QLatin1Char('"') + entry + QLatin1Char('"');
-    *problem = QStringLiteral("%1 \"%2\" is not offered by this preset; choose one of: %3")
-                   .arg(what, wanted, quoted.join(QStringLiteral(", ")));
+    const bool several = found == -2 || byValue == JTCliOptionSpellings::kAmbiguous;
+    *problem = QStringLiteral("%1 \"%2\" %3; choose one of: %4")
+                   .arg(what, wanted,
+                        several ? QStringLiteral("fits several entries of this preset")
+                                : QStringLiteral("is not offered by this preset"),
+                        quoted.join(QStringLiteral(", ")));
     return -1;
 }
 
@@ -99,7 +112,12 @@ bool JTCliConvertChoices::applyTo(ASFormatDescription* preset, QString* problem)
             const QStringList sizes = entriesOf(video->getResolutionMaxNum(), [&](int i) {
                 return QString::fromUtf8(video->getResolutionWith(i)->description());
             });
-            const int index = pick(sizes, resolution, QStringLiteral("resolution"), problem);
+            const int index = pick(sizes, resolution, QStringLiteral("resolution"), problem, [&] {
+                std::vector<JTCliOptionSpellings::Size> values;
+                for (int i = 0; i < video->getResolutionMaxNum(); ++i)
+                    values.push_back({ video->getResolutionWith(i)->width(), video->getResolutionWith(i)->height() });
+                return JTCliOptionSpellings::matchResolution(resolution, values);
+            });
             if (index < 0)
                 return false;
             video->setResolutionSelectIdx(index);
@@ -108,7 +126,15 @@ bool JTCliConvertChoices::applyTo(ASFormatDescription* preset, QString* problem)
             const QStringList rates = entriesOf(video->getFramerateListMaxNum(), [&](int i) {
                 return QString::fromUtf8(video->getFramerateListWith(i)->description());
             });
-            const int index = pick(rates, frameRate, QStringLiteral("frame rate"), problem);
+            const int index = pick(rates, frameRate, QStringLiteral("frame rate"), problem, [&] {
+                std::vector<double> values;
+                for (int i = 0; i < video->getFramerateListMaxNum(); ++i) {
+                    const ASFrameRateDescription* entry = video->getFramerateListWith(i);
+                    // Entries are frame durations: 1/25 is 25 frames a second.
+                    values.push_back(entry->num() > 0 ? double(entry->den()) / double(entry->num()) : 0.0);
+                }
+                return JTCliOptionSpellings::matchFrameRate(frameRate, values);
+            });
             if (index < 0)
                 return false;
             video->setFramerateSelectIdx(index);
@@ -119,7 +145,12 @@ bool JTCliConvertChoices::applyTo(ASFormatDescription* preset, QString* problem)
             const QStringList rates = entriesOf(audio->getSamplerateListMaxNum(), [&](int i) {
                 return QString::fromUtf8(audio->getSamplerateListWith(i)->description());
             });
-            const int index = pick(rates, sampleRate, QStringLiteral("sample rate"), problem);
+            const int index = pick(rates, sampleRate, QStringLiteral("sample rate"), problem, [&] {
+                std::vector<int64_t> values;
+                for (int i = 0; i < audio->getSamplerateListMaxNum(); ++i)
+                    values.push_back(audio->getSamplerateListWith(i)->size());
+                return JTCliOptionSpellings::matchSampleRate(sampleRate, values);
+            });
             if (index < 0)
                 return false;
             audio->setSamplerateListSelectIndex(index);
@@ -128,7 +159,12 @@ bool JTCliConvertChoices::applyTo(ASFormatDescription* preset, QString* problem)
             const QStringList layouts = entriesOf(audio->getChannelLayoutListMaxNum(), [&](int i) {
                 return QString::fromUtf8(audio->getChannelLayoutListWith(i)->description());
             });
-            const int index = pick(layouts, channels, QStringLiteral("channel layout"), problem);
+            const int index = pick(layouts, channels, QStringLiteral("channel layout"), problem, [&] {
+                std::vector<uint64_t> values;
+                for (int i = 0; i < audio->getChannelLayoutListMaxNum(); ++i)
+                    values.push_back(static_cast<uint64_t>(audio->getChannelLayoutListWith(i)->layout()));
+                return JTCliOptionSpellings::matchChannels(channels, values);
+            });
             if (index < 0)
                 return false;
             audio->setChannelLayoutListSelectIndex(index);

@@ -7,8 +7,11 @@
 #include "JTCliConvertCatalogue.h"
 #include "JTCliConvertChoices.h"
 #include "JTCliConvertJob.h"
+#include "JTCliAudioTrack.h"
+#include "JTCliOutputFile.h"
 #include "JTCliOutputName.h"
 #include "JTCliEditOptions.h"
+#include "JTCliOutputOptions.h"
 #include "JTCliProgress.h"
 #include "JTCliSettings.h"
 
@@ -55,8 +58,11 @@ struct ConvertOptions {
     bool merge = false;
     int jobs = 2;
     QString folder;
+    QString outputFile;
+    int audioTrack = -1;
     QString catalogue;
     bool verbose = false;
+    JTCliOutputOptions print;
     JTCliEditOptions edits;
 };
 
@@ -92,16 +98,28 @@ public:
             "  --start T           convert from T (seconds or hh:mm:ss)\n"
             "  --end T             convert up to T (seconds or hh:mm:ss)\n"
             "  --merge             join all files, in the order given, into one output\n"
+            "                      Spellings such as 720p, 1280x720, 25, 29.97, 44100,\n"
+            "                      44.1kHz, mono, stereo and 5.1 are understood too.\n"
+            "  --audio-track N     convert audio stream #N of the input, numbered as\n"
+            "                      \"quenra-cli probe\" lists the streams (default: the\n"
+            "                      engine's choice)\n"
             "  --jobs N            conversions running at once (default 2)\n"
             "  --out DIR           output folder (default: the converted-files folder,\n"
             "                      settings key \"videoconvert-savepath\"); created when missing\n"
+            "  -o, --output FILE   the output file of a single conversion (one FILE, or\n"
+            "                      --merge); the preset's extension is added when FILE has\n"
+            "                      none; an existing file is refused, never replaced\n"
             "  --catalogue DIR     read format.fcfg from DIR instead of the program's folder\n"
-            "  --verbose           also show the engine's own diagnostic lines\n"
+            "  --verbose           also show the engine's own diagnostic lines\n")
+            + JTCliOutputOptions::usageLines() + QStringLiteral(
+            "                      (--json: one line per job event with the keys job, label,\n"
+            "                      state, percent, speed, eta, output and reason; state is\n"
+            "                      started, running, done, failed or stopped)\n"
             "\n"
             "Ctrl-C (or SIGTERM) stops the running conversions; their files are finished, only\n"
             "shorter.\n"
             "Exit status: 0 when every conversion succeeded, 1 when one failed or was stopped,\n"
-            "2 on wrong usage.\n") + JTCliEditOptions::usage();
+            "2 on wrong usage, 130 when interrupted.\n") + JTCliEditOptions::usage();
     }
 
     int run(const QStringList& args) override
@@ -109,8 +127,10 @@ public:
         QTextStream err(stderr);
         ConvertOptions options;
         QString problem;
+        QStringList arguments = args;
+        options.print = JTCliOutputOptions::take(&arguments);
         QStringList rest;
-        if (!options.edits.parse(args, &rest, &problem) || !parse(rest, &options, &problem)) {
+        if (!options.edits.parse(arguments, &rest, &problem) || !parse(rest, &options, &problem)) {
             err << "quenra-cli convert: " << problem << "\n";
             err.flush();
             return 2;
@@ -150,10 +170,20 @@ public:
             return 2;
         }
 
+        if (!options.outputFile.isEmpty()) {
+            QString path;
+            const JTCliOutputFile::Check check = JTCliOutputFile::check(
+                options.outputFile, QString::fromUtf8(preset->getExtension()), &path, &problem);
+            if (check != JTCliOutputFile::Usable) {
+                err << "quenra-cli convert: " << problem << "\n";
+                return check == JTCliOutputFile::WrongExtension ? 2 : 1;
+            }
+            options.outputFile = path;
+        }
         QString folder = options.folder;
         if (folder.isEmpty())
             folder = JTCliSettings::convertedPath();
-        if (!QDir().mkpath(folder) || !QFileInfo(folder).isDir()) {
+        if (options.outputFile.isEmpty() && (!QDir().mkpath(folder) || !QFileInfo(folder).isDir())) {
             err << "quenra-cli convert: cannot create the output folder " << QDir::toNativeSeparators(folder) << "\n";
             return 1;
         }
@@ -179,9 +209,12 @@ private:
             { "--start", &options->start },
             { "--end", &options->end },
             { "--out", &options->folder },
+            { "-o", &options->outputFile },
+            { "--output", &options->outputFile },
             { "--catalogue", &options->catalogue },
         };
         QString jobs;
+        QString audioTrack;
         for (int i = 0; i < args.size(); ++i) {
             const QString& arg = args.at(i);
             if (arg == QLatin1String("--merge")) {
@@ -193,6 +226,8 @@ private:
                 continue;
             }
             QString* target = arg == QLatin1String("--jobs") ? &jobs : nullptr;
+            if (arg == QLatin1String("--audio-track"))
+                target = &audioTrack;
             for (const ValueOption& option : valued) {
                 if (arg == QLatin1String(option.name))
                     target = option.target;
@@ -203,7 +238,7 @@ private:
                     return false;
                 }
                 *target = args.at(++i);
-            } else if (arg.startsWith(QLatin1String("--"))) {
+            } else if (arg.startsWith(QLatin1Char('-')) && arg.size() > 1) {
                 *problem = QStringLiteral("unknown option ") + arg;
                 return false;
             } else {
@@ -218,8 +253,21 @@ private:
                 return false;
             }
         }
+        if (!audioTrack.isEmpty() && !JTCliParseAudioTrack(audioTrack, &options->audioTrack)) {
+            *problem = QStringLiteral("--audio-track needs a stream number as \"quenra-cli probe\" shows it");
+            return false;
+        }
         if (options->inputs.isEmpty()) {
             *problem = QStringLiteral("no input file given");
+            return false;
+        }
+        if (!options->outputFile.isEmpty() && !options->folder.isEmpty()) {
+            *problem = QStringLiteral("give either -o/--output FILE or --out DIR, not both");
+            return false;
+        }
+        if (!options->outputFile.isEmpty() && options->inputs.size() > 1 && !options->merge) {
+            *problem = QStringLiteral("-o/--output names the output of one conversion; give one input file or "
+                                      "--merge, or --out DIR for several");
             return false;
         }
         return true;
@@ -245,19 +293,23 @@ private:
             const QString base = QStringLiteral("Merged")
                 + QDateTime::currentDateTime().toString(QStringLiteral("-ddMMyyyy-hhmmss-ap"));
             const QString label = QStringLiteral("Merged (%1 files)").arg(options.inputs.size());
-            outcomes.push_back({ new JTCliConvertJob(options.inputs, label, JTCliOutputPath(folder, base, extension, &taken),
-                                                     preset, start, end),
-                                 QString() });
+            const QString output = options.outputFile.isEmpty() ? JTCliOutputPath(folder, base, extension, &taken)
+                                                                : options.outputFile;
+            outcomes.push_back({ new JTCliConvertJob(options.inputs, label, output, preset, start, end), QString() });
             outcomes.back().job->setEdits(&options.edits);
         } else {
             for (const QString& input : options.inputs) {
-                const QString output = JTCliOutputPath(folder, QFileInfo(input).fileName(), extension, &taken);
+                const QString output = options.outputFile.isEmpty()
+                    ? JTCliOutputPath(folder, QFileInfo(input).fileName(), extension, &taken)
+                    : options.outputFile;
                 outcomes.push_back({ new JTCliConvertJob({ input }, QFileInfo(input).fileName(), output, preset, start, end),
                                      QString() });
                 outcomes.back().job->setEdits(&options.edits);
             }
         }
 
+        for (Outcome& outcome : outcomes)
+            outcome.job->setAudioTrack(options.audioTrack);
         if (!options.verbose)
             av_log_set_level(AV_LOG_QUIET);
         g_interrupted = false;
@@ -267,7 +319,7 @@ private:
         std::signal(SIGTERM, onInterrupt);
         int exitStatus = 0;
         {
-            JTCliProgress progress(stdout);
+            JTCliProgress progress(stdout, options.print.progressMode());
             // The engine's lines would tear the bars; each failed job's
             // reason comes from its task, so they are shown only on request.
             const bool streams = ASLog::streamsEnabled();
@@ -337,7 +389,7 @@ private:
     static bool startJob(Outcome* outcome, JTCliProgress* progress)
     {
         JTCliConvertJob* job = outcome->job;
-        outcome->bar = progress->addJob(job->label());
+        outcome->bar = progress->addJob(job->label(), QDir::toNativeSeparators(job->outputPath()));
         job->setProgress(progress, outcome->bar);
         QString problem;
         outcome->started = job->start(&problem);
@@ -366,7 +418,11 @@ private:
                                                         : job->failure();
             break;
         }
-        progress->finish(outcome->bar, outcome->succeeded, outcome->failure);
+        progress->finish(outcome->bar,
+                         outcome->succeeded ? JTCliProgress::Outcome::Done
+                                            : (outcome->stopped ? JTCliProgress::Outcome::Stopped
+                                                                : JTCliProgress::Outcome::Failed),
+                         outcome->failure);
     }
 
     static int summarize(const std::vector<Outcome>& outcomes, JTCliProgress* progress)

@@ -1,5 +1,6 @@
 #include "JTCliConvertJob.h"
 
+#include "JTCliAudioTrack.h"
 #include "JTCliEditOptions.h"
 #include "JTCliProgress.h"
 
@@ -76,6 +77,8 @@ bool JTCliConvertJob::openSources(QString* problem)
             *problem = QStringLiteral("cannot open %1 as media").arg(input);
             return false;
         }
+        if (m_audioTrack >= 0 && !JTCliChooseAudioTrack(member, m_audioTrack, QFileInfo(input).fileName(), problem))
+            return false;
         std::string reason;
         if (!ASTranscodingTask::checkTranscodeEnable(member, m_preset, &reason)) {
             *problem = QStringLiteral("%1: %2").arg(input, QString::fromStdString(reason));

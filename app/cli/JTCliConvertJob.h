@@ -46,6 +46,9 @@ public:
     void setEdits(const JTCliEditOptions* edits) { m_edits = edits; }
     // Shows the job's progress as bar `bar` of `progress` (borrowed).
     void setProgress(JTCliProgress* progress, int bar);
+    // Converts audio stream `stream` of each input (numbered as probe shows
+    // them) instead of the one the engine picks; -1 for that one.
+    void setAudioTrack(int stream) { m_audioTrack = stream; }
     // Set when the job ends, so that a runner can sleep until then
     // (borrowed, may be shared by several jobs).
     void setDoneEvent(ASEvent* event) { m_doneEvent = event; }
@@ -92,6 +95,7 @@ private:
     const JTCliEditOptions* m_edits = nullptr;
     ASEvent* m_doneEvent = nullptr;
     int m_bar = -1;
+    int m_audioTrack = -1;
     QElapsedTimer m_clock;
     int64_t m_length = 0;
     QString m_failure;

@@ -3,6 +3,7 @@
 // pass saves the chosen one with a progress bar.
 
 #include "JTCliCommand.h"
+#include "JTCliOutputOptions.h"
 #include "JTCliProgress.h"
 #include "JTCliSettings.h"
 
@@ -86,6 +87,7 @@ struct DownloadOptions {
     int format = 0;
     QString folder;
     quint32 timeoutMs = 120000;
+    JTCliOutputOptions print;
 };
 
 QString stateReason(const Lintrow& downloader, ASDownloaderState state)
@@ -120,11 +122,13 @@ public:
             "  --out DIR          save into DIR (default: the download folder,\n"
             "                     settings key \"videodownload-savepath\")\n"
             "  --timeout SECONDS  give up on reading a page after SECONDS, and on a download\n"
-            "                     that makes no progress for SECONDS (default 120, 0 waits forever)\n"
-            "\n"
-            "Ctrl-C stops yt-dlp and removes its partial files.\n"
-            "Exit status: 0 when every URL succeeded, 1 when one failed, 2 on wrong usage,\n"
-            "130 when interrupted.\n");
+            "                     that makes no progress for SECONDS (default 120, 0 waits forever)\n")
+            + JTCliOutputOptions::usageLines()
+            + QStringLiteral("                      (--json: the download's progress as in \"quenra-cli help convert\")\n"
+                             "\n"
+                             "Ctrl-C stops yt-dlp and removes its partial files.\n"
+                             "Exit status: 0 when every URL succeeded, 1 when one failed, 2 on wrong usage,\n"
+                             "130 when interrupted.\n");
     }
 
     int run(const QStringList& args) override
@@ -132,7 +136,9 @@ public:
         QTextStream err(stderr);
         DownloadOptions options;
         QString problem;
-        if (!parse(args, options, problem)) {
+        QStringList rest = args;
+        options.print = JTCliOutputOptions::take(&rest);
+        if (!parse(rest, options, problem)) {
             err << "quenra-cli download: " << problem << "\n" << usage();
             return 2;
         }
@@ -289,12 +295,13 @@ private:
             return false;
         }
         item->setIndexOfFormatSelected(options.format);
-        return download(downloader, item, options.folder, reason);
+        return download(downloader, item, options, reason);
     }
 
-    static bool download(Lintrow& downloader, ASPlayListItem* item, const QString& folder, QString& reason)
+    static bool download(Lintrow& downloader, ASPlayListItem* item, const DownloadOptions& options, QString& reason)
     {
-        JTCliProgress progress;
+        const QString& folder = options.folder;
+        JTCliProgress progress(stdout, options.print.progressMode());
         const ASVideoFormat* format = item->videoFormatSelected();
         const QString label = (item->filename().isEmpty() ? QStringLiteral("video") : item->filename())
             + QLatin1Char('.') + format->extension();
@@ -321,9 +328,14 @@ private:
 
         if (result != ASDownloaderStateCompleted) {
             reason = stateReason(downloader, result);
-            progress.finish(job, false);
+            // Text output repeats the reason on the error stream; JSON carries it here.
+            progress.finish(job,
+                            result == ASDownloaderStateTerminated ? JTCliProgress::Outcome::Stopped
+                                                                  : JTCliProgress::Outcome::Failed,
+                            options.print.json ? reason : QString());
             return false;
         }
+        progress.setOutput(job, QDir::toNativeSeparators(item->GetDownloadPathFile()));
         progress.finish(job, true);
         progress.message(QStringLiteral("Saved: ") + QDir::toNativeSeparators(item->GetDownloadPathFile()));
         return true;

@@ -9,6 +9,7 @@
 #include "JTCliConvertJob.h"
 #include "JTCliDvdLoad.h"
 #include "JTCliOutputName.h"
+#include "JTCliOutputOptions.h"
 #include "JTCliProgress.h"
 #include "JTCliSettings.h"
 
@@ -116,6 +117,7 @@ struct DvdOptions {
     QString folder;
     QString catalogue;
     bool verbose = false;
+    JTCliOutputOptions print;
 };
 
 bool positiveNumber(const QString& text, int* value)
@@ -222,8 +224,12 @@ public:
             "  --catalogue DIR     read format.fcfg from DIR instead of the program's folder\n"
             "  --verbose           also show the engine's own diagnostic lines\n"
             "\n"
+            "  --json              convert: the progress as one JSON object per line, as\n"
+            "                      \"quenra-cli help convert\" describes\n"
+            "  --quiet, -q         write nothing but errors\n"
+            "\n"
             "Exit status: 0 on success, 1 when the DVD cannot be read or a rip failed,\n"
-            "2 on wrong usage.\n");
+            "2 on wrong usage, 130 when interrupted.\n");
     }
 
     int run(const QStringList& args) override
@@ -237,7 +243,9 @@ public:
         const bool converting = action == QLatin1String("convert");
         DvdOptions options;
         QString problem;
-        if (!parse(args.mid(1), converting, &options, &problem)) {
+        QStringList rest = args.mid(1);
+        options.print = JTCliOutputOptions::take(&rest);
+        if (!parse(rest, converting, &options, &problem)) {
             err << "quenra-cli dvd: " << problem << "\n";
             return 2;
         }
@@ -300,6 +308,8 @@ private:
         ContextPtr context = load(options, &progress);
         if (!context)
             return 1;
+        if (options.print.quiet)
+            return 0;
         QTextStream out(stdout);
         out << "Volume: " << QString::fromStdString(context->GetPrivate()->GetVolumeName()) << "\n";
         for (int i = 0; i < context->GetTitleDemuxingSourceCount(); ++i)
@@ -359,7 +369,7 @@ private:
 
     static void runRip(Rip* rip, JTCliProgress* progress)
     {
-        const int bar = progress->addJob(rip->job->label());
+        const int bar = progress->addJob(rip->job->label(), QDir::toNativeSeparators(rip->job->outputPath()));
         rip->job->setProgress(progress, bar);
         QString problem;
         if (!rip->job->start(&problem)) {
@@ -386,7 +396,11 @@ private:
             rip->failure = rip->job->failure().isEmpty() ? QStringLiteral("the output could not be written completely")
                                                          : rip->job->failure();
         }
-        progress->finish(bar, rip->succeeded, rip->failure);
+        const bool stopped = rip->job->result() == ASTranscodingCompleteCanceled && !rip->succeeded;
+        progress->finish(bar,
+                         rip->succeeded ? JTCliProgress::Outcome::Done
+                                        : (stopped ? JTCliProgress::Outcome::Stopped : JTCliProgress::Outcome::Failed),
+                         rip->failure);
     }
 
     static int convert(const DvdOptions& options)
@@ -427,7 +441,7 @@ private:
         std::signal(SIGTERM, onDvdInterrupt);
         int status = 0;
         {
-            JTCliProgress progress(stdout);
+            JTCliProgress progress(stdout, options.print.progressMode());
             EngineLines lines(options.verbose, &progress);
             ContextPtr context = load(options, &progress);
             std::vector<Rip> rips;

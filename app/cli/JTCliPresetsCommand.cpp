@@ -3,15 +3,23 @@
 
 #include "JTCliCommand.h"
 #include "JTCliConvertCatalogue.h"
+#include "JTCliJsonLine.h"
+#include "JTCliOutputOptions.h"
 
 #include "ASAudioDescription.h"
+#include "ASCodecID.h"
 #include "ASCodecMeta.h"
 #include "ASFormatDecriptionCategory.h"
 #include "ASFormatDescription.h"
 #include "ASVideoDescription.h"
 
+#include <QJsonArray>
 #include <QStringList>
 #include <QTextStream>
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+}
 
 namespace {
 
@@ -33,6 +41,38 @@ QString codecSummary(const ASFormatDescription& preset)
     return text + audio.join(QLatin1Char(' '));
 }
 
+QStringList codecNames(const ASFormatDescription& preset, bool video)
+{
+    QStringList names;
+    const int count = video ? preset.getMaxSupportVideoNum() : preset.getMaxSupportAudioNum();
+    for (int i = 0; i < count; ++i) {
+        const ASCodecID id = video ? preset.getVideoDesWith(i)->codecID() : preset.getAudioDesWith(i)->codecID();
+        names << QString::fromUtf8(ASCodecMeta::codecIdToString(id));
+    }
+    return names;
+}
+
+// Every word is found (case ignored) in the preset's name, description,
+// container or one of its codecs.
+bool matchesAll(const ASFormatDescription& preset, const QStringList& words)
+{
+    QString text = QString::fromUtf8(preset.getName()) + QLatin1Char('\n')
+        + QString::fromUtf8(preset.getDescription()) + QLatin1Char('\n') + codecSummary(preset);
+    // FFmpeg's names too, so that "hevc" finds h265.
+    const auto ffmpegName = [](ASCodecID id) {
+        return QString::fromUtf8(avcodec_get_name(static_cast<AVCodecID>(avCodecIDFromCodecID(id))));
+    };
+    for (int i = 0; i < preset.getMaxSupportVideoNum(); ++i)
+        text += QLatin1Char(' ') + ffmpegName(preset.getVideoDesWith(i)->codecID());
+    for (int i = 0; i < preset.getMaxSupportAudioNum(); ++i)
+        text += QLatin1Char(' ') + ffmpegName(preset.getAudioDesWith(i)->codecID());
+    for (const QString& word : words) {
+        if (!text.contains(word, Qt::CaseInsensitive))
+            return false;
+    }
+    return true;
+}
+
 class JTCliPresetsCommand : public JTCliCommand {
 public:
     QString name() const override { return QStringLiteral("presets"); }
@@ -40,26 +80,41 @@ public:
     QString usage() const override
     {
         return QStringLiteral(
-            "Usage: quenra-cli presets [--catalogue DIR]\n"
+            "Usage: quenra-cli presets [--catalogue DIR] [--json] [WORD...]\n"
             "\n"
             "Lists every category of the preset catalogue with its path, and every preset with\n"
             "its number (category path / index), name, description, container and codecs.\n"
-            "\"quenra-cli convert --preset\" takes the number or the name.\n"
+            "\"quenra-cli convert --preset\" takes the number or the name. With WORDs, only the\n"
+            "presets whose name, description, container or codecs contain every WORD\n"
+            "(\"presets iphone\", \"presets mkv hevc\").\n"
             "\n"
             "Options:\n"
-            "  --catalogue DIR   read format.fcfg from DIR instead of the program's folder\n");
+            "  --catalogue DIR   read format.fcfg from DIR instead of the program's folder\n")
+            + JTCliOutputOptions::usageLines()
+            + QStringLiteral(
+                "                      (--json: one object per preset with \"preset\" (its number),\n"
+                "                      \"category\", \"name\", \"description\", \"container\",\n"
+                "                      \"video_codecs\" and \"audio_codecs\")\n"
+                "\n"
+                "Exit status: 0 when presets were listed, 1 when none matches or there is no\n"
+                "catalogue, 2 on wrong usage.\n");
     }
 
     int run(const QStringList& args) override
     {
         QTextStream err(stderr);
+        QStringList rest = args;
+        const JTCliOutputOptions print = JTCliOutputOptions::take(&rest);
         QString folder;
-        for (int i = 0; i < args.size(); ++i) {
-            if (args.at(i) == QLatin1String("--catalogue") && i + 1 < args.size()) {
-                folder = args.at(++i);
-            } else {
-                err << "quenra-cli presets: unexpected argument " << args.at(i) << "\n" << usage();
+        QStringList words;
+        for (int i = 0; i < rest.size(); ++i) {
+            if (rest.at(i) == QLatin1String("--catalogue") && i + 1 < rest.size()) {
+                folder = rest.at(++i);
+            } else if (rest.at(i).startsWith(QLatin1Char('-'))) {
+                err << "quenra-cli presets: unexpected argument " << rest.at(i) << "\n" << usage();
                 return 2;
+            } else {
+                words << rest.at(i);
             }
         }
         JTCliConvertCatalogue catalogue;
@@ -69,20 +124,57 @@ public:
             return 1;
         }
         QTextStream out(stdout);
+        int listed = 0;
         for (const JTCliConvertCatalogue::Category& category : catalogue.categories()) {
-            QStringList path;
-            for (int step : category.path)
-                path << QString::number(step);
-            out << path.join(QLatin1Char('/')) << "  " << JTCliConvertCatalogue::categoryTitle(category.category)
-                << " - " << QString::fromUtf8(category.category->getDescription()) << "\n";
+            std::vector<JTCliConvertCatalogue::Preset> matching;
             for (int i = 0; i < category.category->getNumOfFormatDescriptions(); ++i) {
-                const JTCliConvertCatalogue::Preset entry{ category.path, i,
-                                                           category.category->getDescriptionWith(i) };
+                const JTCliConvertCatalogue::Preset entry{ category.path, i, category.category->getDescriptionWith(i) };
+                if (matchesAll(*entry.preset, words))
+                    matching.push_back(entry);
+            }
+            listed += int(matching.size());
+            if (print.quiet || (matching.empty() && !words.isEmpty()))
+                continue;
+            if (print.json) {
+                for (const JTCliConvertCatalogue::Preset& entry : matching)
+                    out << jsonLine(category, entry) << "\n";
+                continue;
+            }
+            out << addressOf(category.path) << "  " << JTCliConvertCatalogue::categoryTitle(category.category)
+                << " - " << QString::fromUtf8(category.category->getDescription()) << "\n";
+            for (const JTCliConvertCatalogue::Preset& entry : matching) {
                 out << "  " << entry.address().leftJustified(8) << QString::fromUtf8(entry.preset->getName()).leftJustified(28)
                     << QString::fromUtf8(entry.preset->getDescription()) << "  [" << codecSummary(*entry.preset) << "]\n";
             }
         }
+        out.flush();
+        if (listed == 0 && !words.isEmpty()) {
+            err << "quenra-cli presets: no preset matches \"" << words.join(QLatin1Char(' ')) << "\"\n";
+            return 1;
+        }
         return 0;
+    }
+
+private:
+    static QString addressOf(const QList<int>& path)
+    {
+        QStringList steps;
+        for (int step : path)
+            steps << QString::number(step);
+        return steps.join(QLatin1Char('/'));
+    }
+
+    static QString jsonLine(const JTCliConvertCatalogue::Category& category, const JTCliConvertCatalogue::Preset& entry)
+    {
+        JTCliJsonLine line;
+        line.add(QStringLiteral("preset"), entry.address());
+        line.add(QStringLiteral("category"), JTCliConvertCatalogue::categoryTitle(category.category));
+        line.add(QStringLiteral("name"), QString::fromUtf8(entry.preset->getName()));
+        line.add(QStringLiteral("description"), QString::fromUtf8(entry.preset->getDescription()));
+        line.add(QStringLiteral("container"), QString::fromUtf8(entry.preset->getExtension()));
+        line.add(QStringLiteral("video_codecs"), QJsonArray::fromStringList(codecNames(*entry.preset, true)));
+        line.add(QStringLiteral("audio_codecs"), QJsonArray::fromStringList(codecNames(*entry.preset, false)));
+        return line.text();
     }
 };
 

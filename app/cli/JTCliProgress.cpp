@@ -1,10 +1,13 @@
 #include "JTCliProgress.h"
 
+#include "JTCliJsonLine.h"
+
 #include <QMutexLocker>
 #include <QStringList>
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
 
 #ifdef _WIN32
 #include <io.h>
@@ -48,7 +51,8 @@ QString elided(const QString& text, int width)
 
 JTCliProgress::JTCliProgress(FILE* stream, Mode mode)
     : m_stream(stream)
-    , m_terminal(mode == Mode::Terminal || (mode == Mode::Auto && streamIsTerminal(stream)))
+    , m_mode(mode == Mode::Auto ? (streamIsTerminal(stream) ? Mode::Terminal : Mode::Plain) : mode)
+    , m_terminal(m_mode == Mode::Terminal)
 {
 }
 
@@ -65,16 +69,20 @@ void JTCliProgress::setPlainStep(int percent)
     m_plainStep = std::clamp(percent, 1, 100);
 }
 
-int JTCliProgress::addJob(const QString& label)
+int JTCliProgress::addJob(const QString& label, const QString& output)
 {
     QMutexLocker lock(&m_mutex);
     Job job;
     job.label = label;
+    job.output = output;
     job.clock.start();
     m_jobs.push_back(job);
+    const int id = int(m_jobs.size()) - 1;
     if (m_terminal)
         redraw(QStringList());
-    return int(m_jobs.size()) - 1;
+    else if (m_mode == Mode::Json)
+        writeJson(id, QStringLiteral("started"), QString());
+    return id;
 }
 
 JTCliProgress::Job* JTCliProgress::findJob(int job)
@@ -96,32 +104,93 @@ void JTCliProgress::update(int job, double percent, const QString& rate)
         redraw(QStringList());
         return;
     }
-    const int step = int(entry->percent) / m_plainStep;
+    if (m_mode == Mode::Quiet)
+        return;
+    // Scripts get a line for every whole percent, people every few.
+    const int step = int(entry->percent) / (m_mode == Mode::Json ? 1 : m_plainStep);
     if (step <= entry->lastPlainStep)
         return;
     entry->lastPlainStep = step;
-    write(barLine(*entry, INT_MAX / 2) + QLatin1Char('\n'));
+    if (m_mode == Mode::Json)
+        writeJson(job, QStringLiteral("running"), QString());
+    else
+        write(barLine(*entry, INT_MAX / 2) + QLatin1Char('\n'));
+}
+
+void JTCliProgress::setOutput(int job, const QString& path)
+{
+    QMutexLocker lock(&m_mutex);
+    if (Job* entry = findJob(job))
+        entry->output = path;
 }
 
 void JTCliProgress::finish(int job, bool succeeded, const QString& message)
+{
+    finish(job, succeeded ? Outcome::Done : Outcome::Failed, message);
+}
+
+void JTCliProgress::finish(int job, Outcome outcome, const QString& message)
 {
     QMutexLocker lock(&m_mutex);
     Job* entry = findJob(job);
     if (!entry)
         return;
+    const bool succeeded = outcome == Outcome::Done;
     if (succeeded)
         entry->percent = 100.0;
     entry->finished = true;
+    if (m_mode == Mode::Json) {
+        static const char* const kStates[] = { "done", "failed", "stopped" };
+        writeJson(job, QLatin1String(kStates[int(outcome)]), succeeded ? QString() : message);
+        return;
+    }
     const QString line = endLine(*entry, succeeded, message);
+    if (m_mode == Mode::Quiet) {
+        if (!succeeded) {
+            std::fprintf(m_errorStream, "%s\n", line.toLocal8Bit().constData());
+            std::fflush(m_errorStream);
+        }
+        return;
+    }
     if (m_terminal)
         redraw({line});
     else
         write(line + QLatin1Char('\n'));
 }
 
+void JTCliProgress::writeJson(int job, const QString& state, const QString& reason)
+{
+    const Job& entry = m_jobs[size_t(job)];
+    JTCliJsonLine line;
+    line.add(QStringLiteral("job"), job + 1);
+    line.add(QStringLiteral("label"), entry.label);
+    line.add(QStringLiteral("state"), state);
+    line.add(QStringLiteral("percent"), std::round(entry.percent * 10.0) / 10.0);
+    line.addOrNull(QStringLiteral("speed"), entry.rate);
+    const double left = secondsLeft(entry);
+    if (left >= 0 && state == QLatin1String("running"))
+        line.add(QStringLiteral("eta"), std::round(left));
+    else
+        line.addNull(QStringLiteral("eta"));
+    line.addOrNull(QStringLiteral("output"), entry.output);
+    line.addOrNull(QStringLiteral("reason"), reason);
+    write(line.text() + QLatin1Char('\n'));
+}
+
+// -1 while too early for an estimate that does not jump around.
+double JTCliProgress::secondsLeft(const Job& job)
+{
+    const qint64 elapsedMs = job.clock.elapsed();
+    if (job.percent < 0.5 || job.percent >= 100.0 || elapsedMs < 1000)
+        return -1;
+    return double(elapsedMs) / 1000.0 * (100.0 - job.percent) / job.percent;
+}
+
 void JTCliProgress::message(const QString& line)
 {
     QMutexLocker lock(&m_mutex);
+    if (m_mode == Mode::Json || m_mode == Mode::Quiet)
+        return;
     if (m_terminal)
         redraw(line.split(QLatin1Char('\n')));
     else
@@ -136,12 +205,9 @@ QString JTCliProgress::barLine(const Job& job, int width) const
         + QString::asprintf("%5.1f%%", job.percent);
     if (!job.rate.isEmpty())
         line += QLatin1String("  ") + job.rate;
-    const qint64 elapsedMs = job.clock.elapsed();
-    // Too early an estimate only jumps around.
-    if (job.percent >= 0.5 && job.percent < 100.0 && elapsedMs >= 1000) {
-        const double left = double(elapsedMs) / 1000.0 * (100.0 - job.percent) / job.percent;
+    const double left = secondsLeft(job);
+    if (left >= 0)
         line += QLatin1String("  ETA ") + clockText(qint64(left + 0.5));
-    }
     // The label gives way first when the line is too long for the terminal.
     return elided(job.label, std::max(8, width - int(line.size()))) + line;
 }

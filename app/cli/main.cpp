@@ -7,6 +7,10 @@
 #include <algorithm>
 #include <memory>
 
+extern "C" {
+#include <libavutil/avutil.h>
+}
+
 namespace {
 
 void printHelp(QTextStream& out)
@@ -17,7 +21,18 @@ void printHelp(QTextStream& out)
               [](const JTCliCommand* a, const JTCliCommand* b) { return a->name() < b->name(); });
     for (const JTCliCommand* command : commands)
         out << "  " << command->name().leftJustified(12) << command->summary() << "\n";
-    out << "\nRun \"quenra-cli help <command>\" for the options of one command.\n";
+    out << "\nRun \"quenra-cli help <command>\" for the options of one command.\n"
+           "--json writes one JSON object per line for scripts (probe, presets, and the\n"
+           "progress of convert, download and dvd convert); --quiet writes nothing but\n"
+           "errors. \"quenra-cli --version\" shows the version.\n"
+           "\nExit status: 0 when everything asked for was done, 1 when a job failed or was\n"
+           "stopped, 2 on wrong usage (unknown command or option, missing value), 130 when\n"
+           "interrupted by Ctrl-C.\n";
+}
+
+void printVersion(QTextStream& out)
+{
+    out << "quenra-cli " << QUENRA_VERSION << " (Qt " << qVersion() << ", FFmpeg " << av_version_info() << ")\n";
 }
 
 } // namespace
@@ -35,19 +50,29 @@ int main(int argc, char* argv[])
         printHelp(out);
         return args.isEmpty() ? 2 : 0;
     }
+    if (args.first() == "--version" || args.first() == "-V") {
+        printVersion(out);
+        return 0;
+    }
     const QString word = args.takeFirst();
     if (word == "help") {
-        JTCliCommand* command = args.isEmpty() ? nullptr : JTCliCommand::find(args.first());
-        if (!command) {
+        if (args.isEmpty()) {
             printHelp(out);
-            return args.isEmpty() ? 0 : 2;
+            return 0;
+        }
+        JTCliCommand* command = JTCliCommand::find(args.first());
+        if (!command) {
+            err << "quenra-cli: unknown command \"" << args.first() << "\"; the commands are listed below\n";
+            err.flush();
+            printHelp(out);
+            return 2;
         }
         out << command->usage();
         return 0;
     }
     JTCliCommand* command = JTCliCommand::find(word);
     if (!command) {
-        err << "quenra-cli: unknown command \"" << word << "\"\n";
+        err << "quenra-cli: unknown command \"" << word << "\"; the commands are listed below\n";
         err.flush();
         printHelp(out);
         return 2;

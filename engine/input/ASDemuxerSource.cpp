@@ -19,6 +19,7 @@
 #include "ASFileIOSource.h"
 #include "ASGainContext.h"
 #include "ASIOSource.h"
+#include "ASOrientationFilter.h"
 #include "ASSubtitleFrame.h"
 #include "ASTimebase.h"
 #include "ASVideoDescription.h"
@@ -33,6 +34,18 @@ extern "C" {
 }
 
 namespace {
+
+// The description of a picture a quarter turn on: width and height, and the
+// two terms of the sample aspect, trade places.
+void turnQuarter(ASVideoDescription* description)
+{
+    const int width = description->getWidth();
+    description->setWidth(description->getHeight());
+    description->setHeight(width);
+    const int aspectNum = description->sampleAspectRatioNum();
+    description->setSampleAspectRatioNum(description->sampleAspectRatioDen());
+    description->setSampleAspectRatioDen(aspectNum);
+}
 
 bool frameIsKey(const AVFrame* frame)
 {
@@ -56,12 +69,14 @@ int64_t streamStartTime(ASIOSource* source, int stream)
 
 }  // namespace
 
-ASDemuxerSource::ASDemuxerSource(const char* path) : m_ioSource(new ASFileIOSource(path))
+ASDemuxerSource::ASDemuxerSource(const char* path)
+    : m_ioSource(new ASFileIOSource(path))
+    , m_upright(new ASOrientationFilter)
 {
     ASFFmpegLog::install();
 }
 
-ASDemuxerSource::ASDemuxerSource(ASIOSource* ioSource) : m_ioSource(ioSource)
+ASDemuxerSource::ASDemuxerSource(ASIOSource* ioSource) : m_ioSource(ioSource), m_upright(new ASOrientationFilter)
 {
     ASFFmpegLog::install();
 }
@@ -120,6 +135,10 @@ int ASDemuxerSource::openVideoCodecContext()
 {
     ASCriticalSectionLocker locker(m_videoDecodeLock);
     closeVideoCodecContext();
+    const int stream = m_ioSource->getCurrentVideoStream();
+    m_upright->setOrientation(stream >= 0 ? m_ioSource->getStreamOrientation(static_cast<unsigned>(stream))
+                                          : ASVideoOrientation());
+    m_uprightSwapsAxes = m_upright->orientation().swapsAxes();
     const AVCodec* decoder = m_ioSource->getVideoCodecDecoder();
     const AVCodecParameters* parameters = m_ioSource->getVideoCodecParameters();
     if (!decoder || !parameters)
@@ -282,7 +301,7 @@ ASVideoFrame* ASDemuxerSource::nextFrameDirectly()
         const AVRational aspect = m_videoCodecCtx->sample_aspect_ratio;
         if (aspect.num != 1 && aspect.den != 1)
             frame->sample_aspect_ratio = aspect;
-        return new ASVideoFrame(frame.release(), &timeBase);
+        return new ASVideoFrame(m_upright->apply(frame.release()), &timeBase);
     }
 }
 
@@ -525,6 +544,8 @@ ASVideoDescription* ASDemuxerSource::videoDescription() const
     if (!m_videoCodecCtx)
         return nullptr;
     ASVideoDescription* description = new ASVideoDescription(m_videoCodecCtx);
+    if (m_uprightSwapsAxes)
+        turnQuarter(description);
     if (description->timeBaseNum() == 0 || description->timeBaseDen() == 0) {
         const AVRational timeBase = streamTimeBase(m_ioSource, m_ioSource->getCurrentVideoStream());
         description->setTimeBaseNum(timeBase.num);

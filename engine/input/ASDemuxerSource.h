@@ -35,6 +35,8 @@ struct AVRational;
 // Threads: nextAudio(), nextVideo(), seekTo() and stream selection may be
 // called from the conversion worker while the decode cache runs
 // nextFrameDirectly() on its own thread.
+class ASOrientationFilter;
+
 class ASDemuxerSource : public ASTranscodingSource {
 public:
     // Decodes the file at `path` through a new ASFileIOSource. Nothing is
@@ -155,4 +157,8 @@ private:
     AVCodecContext* m_audioCodecCtx = nullptr;
     ASStreamDecoder m_videoFeed{this};
     ASStreamDecoder m_audioFeed{this};
+    // Turns pictures upright as the stream's display matrix asks; used
+    // under m_videoDecodeLock.
+    std::unique_ptr<ASOrientationFilter> m_upright;
+    std::atomic<bool> m_uprightSwapsAxes{false};
 };

@@ -457,3 +457,41 @@ const char* ASFileIOSource::inputFormateName()
 {
     return m_formatContext && m_formatContext->iformat ? m_formatContext->iformat->name : nullptr;
 }
+
+const char* ASFileIOSource::getStreamTag(unsigned stream, const char* key)
+{
+    ASCriticalSectionLocker locker(m_demuxLock);
+    const int index = streamIndexOrNone(static_cast<int>(stream));
+    if (index < 0 || !key)
+        return nullptr;
+    const AVDictionaryEntry* entry = av_dict_get(m_formatContext->streams[index]->metadata, key, nullptr, 0);
+    return entry && entry->value[0] ? entry->value : nullptr;
+}
+
+int ASFileIOSource::getStreamDisposition(unsigned stream)
+{
+    ASCriticalSectionLocker locker(m_demuxLock);
+    const int index = streamIndexOrNone(static_cast<int>(stream));
+    return index < 0 ? 0 : m_formatContext->streams[index]->disposition;
+}
+
+ASVideoOrientation ASFileIOSource::getStreamOrientation(unsigned stream)
+{
+    ASCriticalSectionLocker locker(m_demuxLock);
+    const int index = streamIndexOrNone(static_cast<int>(stream));
+    if (index < 0)
+        return ASVideoOrientation();
+    const AVStream* avStream = m_formatContext->streams[index];
+#if LIBAVCODEC_VERSION_INT >= AV_VERSION_INT(60, 31, 102)
+    const AVPacketSideData* data = av_packet_side_data_get(avStream->codecpar->coded_side_data,
+                                                           avStream->codecpar->nb_coded_side_data,
+                                                           AV_PKT_DATA_DISPLAYMATRIX);
+    const uint8_t* matrix = data && data->size >= 9 * sizeof(int32_t) ? data->data : nullptr;
+#else
+    size_t size = 0;
+    const uint8_t* matrix = av_stream_get_side_data(avStream, AV_PKT_DATA_DISPLAYMATRIX, &size);
+    if (size < 9 * sizeof(int32_t))
+        matrix = nullptr;
+#endif
+    return ASVideoOrientation::fromDisplayMatrix(reinterpret_cast<const int32_t*>(matrix));
+}

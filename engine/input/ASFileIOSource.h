@@ -72,6 +72,11 @@ public:
     unsigned convertAllIndexToAudioStream(unsigned stream) override;
     unsigned convertAllIndexToSubStream(unsigned stream) override;
     const char* inputFormateName() override;
+    const char* getStreamTag(unsigned stream, const char* key) override;
+    // The AV_DISPOSITION_* flags of `stream` (default track, cover picture
+    // ...); 0 when it is out of range.
+    int getStreamDisposition(unsigned stream);
+    ASVideoOrientation getStreamOrientation(unsigned stream) override;
 
 private:
     struct FormatContextCloser {

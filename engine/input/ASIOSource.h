@@ -6,6 +6,7 @@
 
 #include "ASCriticalSection.h"
 #include "ASObject.h"
+#include "ASVideoOrientation.h"
 
 class ASMetadata;
 struct AVCodec;
@@ -106,6 +107,12 @@ public:
     virtual unsigned convertAllIndexToSubStream(unsigned stream) = 0;
     // Borrowed short name of the demuxer.
     virtual const char* inputFormateName() = 0;
+    // Borrowed value of the tag `key` ("title", "language" ...) of `stream`,
+    // or null when the stream has no such tag.
+    virtual const char* getStreamTag(unsigned /*stream*/, const char* /*key*/) { return nullptr; }
+    // How `stream`'s pictures are turned for display (from its display
+    // matrix); upright when it has none.
+    virtual ASVideoOrientation getStreamOrientation(unsigned /*stream*/) { return ASVideoOrientation(); }
 
     // The next packet of the current stream of that kind: the oldest queued
     // one, else one read from the input. Null when no stream of that kind is

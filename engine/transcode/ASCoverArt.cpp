@@ -31,10 +31,8 @@ void ASCoverArt::reset()
 // Every candidate is tried, not only the first: a build may carry a hardware
 // MJPEG encoder that cannot open on this machine, and the cover would then be
 // lost although the software encoder is there.
-void ASCoverArt::openEncoder(ASFormatID format, const AVFormatContext* output)
+void ASCoverArt::openEncoder(const AVFormatContext* output)
 {
-    if (format == ASFormatIDM4V || format == ASFormatIDM4A)
-        return;
     const std::vector<const AVCodec*> codecs = ASEncoderChoice::encoders(ASCodecIDMJPEG);
     if (codecs.empty()) {
         ASLog::error("transcode", m_owner, "metaCodec not found\n");

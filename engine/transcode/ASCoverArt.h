@@ -22,9 +22,10 @@ public:
     // `owner` names the object in diagnostic lines.
     explicit ASCoverArt(const void* owner) : m_owner(owner) {}
 
-    // Opens the picture encoder for `format` (none for M4V and M4A).
-    // `output` decides the global-header flag. A failure costs only the cover.
-    void openEncoder(ASFormatID format, const AVFormatContext* output);
+    // Opens the picture encoder; whether the container takes the picture is
+    // decided in addStream. `output` decides the global-header flag. A
+    // failure costs only the cover.
+    void openEncoder(const AVFormatContext* output);
     // Adds the stream or the attachment for `metadata`'s picture.
     void addStream(AVFormatContext* output, const ASMetadata& metadata, const AllocStream& allocStream);
     // Writes the encoded picture (the caller keeps `packet`): -1 without a

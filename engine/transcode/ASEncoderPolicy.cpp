@@ -11,6 +11,7 @@
 #include "ASCodecMeta.h"
 #include "ASFFmpegPointers.h"
 #include "ASFrameRateDescription.h"
+#include "ASLosslessAudio.h"
 #include "ASLog.h"
 #include "ASResolutionDescription.h"
 #include "ASSampleRateDescription.h"
@@ -81,8 +82,15 @@ bool ASEncoderPolicy::videoSize(const ASVideoDescription& preset, const ASVideoD
             return false;
         const ASResolutionDescription* lower = meta->getResolutionWith(1);
         const ASResolutionDescription* upper = meta->getResolutionWith(count - 1);
-        w = std::clamp(w, lower->width(), std::max(lower->width(), upper->width()));
-        h = std::clamp(h, lower->height(), std::max(lower->height(), upper->height()));
+        // The codec's sizes are landscape; an upright portrait picture is
+        // held to the same bounds turned a quarter, not squashed into them.
+        const bool portrait = h > w;
+        const int64_t lowerWidth = portrait ? lower->height() : lower->width();
+        const int64_t lowerHeight = portrait ? lower->width() : lower->height();
+        const int64_t upperWidth = portrait ? upper->height() : upper->width();
+        const int64_t upperHeight = portrait ? upper->width() : upper->height();
+        w = std::clamp(w, lowerWidth, std::max(lowerWidth, upperWidth));
+        h = std::clamp(h, lowerHeight, std::max(lowerHeight, upperHeight));
     }
     *width = static_cast<int>(w) & ~1;
     *height = static_cast<int>(h) & ~1;
@@ -250,6 +258,8 @@ int ASEncoderPolicy::audioSampleRate(const AVCodec* codec, const ASAudioDescript
 {
     if (preset.sampleRate() != 0)
         return preset.sampleRate();
+    if (const int kept = ASLosslessAudio::keptSampleRate(codec, sourceRate))
+        return kept;
     for (const int* rate = codec->supported_samplerates; sourceRate > 0 && rate && *rate; ++rate) {
         if (*rate == sourceRate)
             return static_cast<int>(sourceRate);

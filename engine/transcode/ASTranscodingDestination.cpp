@@ -16,9 +16,11 @@
 #include "ASAudioFrame.h"
 #include "ASBufferSrcParameter.h"
 #include "ASFormatDescription.h"
+#include "ASLosslessAudio.h"
 #include "ASMetadata.h"
 #include "ASResampleFilterGraph.h"
 #include "ASScaleFilterGraph.h"
+#include "ASStreamTags.h"
 #include "ASTimebase.h"
 #include "ASTranscodingSource.h"
 #include "ASVideoDescription.h"
@@ -110,7 +112,7 @@ bool ASTranscodingDestination::checkParameter(const ASFormatDescription* preset)
         ASLog::output("transcode", this, "111Could not deduce output format from file\n");
         return false;
     }
-    m_cover.openEncoder(m_formatDescription->getFormatID(), m_formatContext.get());
+    m_cover.openEncoder(m_formatContext.get());
     return true;
 }
 
@@ -256,9 +258,10 @@ int ASTranscodingDestination::audioSetParameter(const AVCodec* codec, const ASAu
     if (codec->id != AV_CODEC_ID_MP2)
         context->bit_rate = ASEncoderPolicy::audioBitRate(*presetAudio, m_formatDescription->getAudioQuality(),
                                                           m_formatDescription->getFormatID(), sourceBitRate);
-    if (codec->sample_fmts && codec->sample_fmts[0] != AV_SAMPLE_FMT_NONE)
+    const bool exact = ASLosslessAudio::chooseSampleFormat(codec, sourceAudio.get(), context);
+    if (!exact && codec->sample_fmts && codec->sample_fmts[0] != AV_SAMPLE_FMT_NONE)
         context->sample_fmt = codec->sample_fmts[0];
-    else
+    else if (!exact)
         context->sample_fmt = AV_SAMPLE_FMT_S16;
     context->sample_rate = ASEncoderPolicy::audioSampleRate(codec, *presetAudio, sourceRate);
     context->strict_std_compliance = -2;
@@ -286,6 +289,8 @@ int ASTranscodingDestination::readyToReceive()
         m_videoStream = allocStream(m_videoCodecCtx.get());
     if (m_formatDescription->getAudioDes() && format != ASFormatIDDPG && isOpen(m_audioCodecCtx.get()))
         m_audioStream = allocStream(m_audioCodecCtx.get());
+    ASStreamTags::carry(m_source, ASMediaTypeVideo, context, m_videoStream);
+    ASStreamTags::carry(m_source, ASMediaTypeAudio, context, m_audioStream);
     ASMetadata* metadata = m_source ? m_source->metaData() : nullptr;
     if (metadata && metadata->metaPicData())
         m_cover.addStream(context, *metadata, [this](AVCodecContext* encoder) { return allocStream(encoder); });

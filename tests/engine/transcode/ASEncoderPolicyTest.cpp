@@ -48,6 +48,8 @@ TEST(ASEncoderPolicyTest, PictureSize)
         { "source size", 0, 0, 640, 480, 0, 0, 640, 480 },
         { "source display width", 0, 0, 720, 576, 16, 15, 768, 576 },
         { "odd source rounded to even", 0, 0, 641, 481, 0, 0, 640, 480 },
+        { "small portrait keeps its shape", 0, 0, 240, 320, 0, 0, 240, 320 },
+        { "phone portrait", 0, 0, 1080, 1920, 0, 0, 1080, 1920 },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -124,6 +126,13 @@ TEST(ASEncoderPolicyTest, SampleRate)
     EXPECT_EQ(ASEncoderPolicy::audioSampleRate(aac, audioPreset(ASCodecIDAAC, 0), 44100), 44100);
     const int withoutSource = ASEncoderPolicy::audioSampleRate(aac, audioPreset(ASCodecIDAAC, 0), 0);
     EXPECT_GE(withoutSource, 44100) << "a source without audio gets the largest listed rate";
+
+    // Lossless encoders keep any rate they can store, beyond the lists.
+    const AVCodec* flac = avcodec_find_encoder_by_name("flac");
+    ASSERT_NE(flac, nullptr);
+    EXPECT_EQ(ASEncoderPolicy::audioSampleRate(flac, audioPreset(ASCodecIDFLAC, 0), 192000), 192000);
+    EXPECT_EQ(ASEncoderPolicy::audioSampleRate(flac, audioPreset(ASCodecIDFLAC, 0, 48000), 192000), 48000)
+        << "a rate the preset names still wins";
 }
 
 TEST(ASEncoderPolicyTest, ChannelLayout)

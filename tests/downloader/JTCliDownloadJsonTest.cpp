@@ -1,0 +1,81 @@
+// "quenra-cli download --json" against the scripted tool: one JSON object
+// per line, ending with the saved file or the reason it failed.
+
+#include "DownloaderTestSupport.h"
+
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+using namespace downloader_test;
+
+namespace {
+
+std::vector<QJsonObject> jsonEvents(const QStringList& arguments, int* exitCode)
+{
+    QProcess process;
+    process.start(QStringLiteral(QUENRA_BINARY_DIR "/bin/quenra-cli"), arguments);
+    std::vector<QJsonObject> events;
+    if (!process.waitForFinished(60000)) {
+        process.kill();
+        process.waitForFinished();
+        ADD_FAILURE() << "quenra-cli did not finish";
+        return events;
+    }
+    *exitCode = process.exitCode();
+    for (const QByteArray& line : process.readAllStandardOutput().split('\n')) {
+        if (line.trimmed().isEmpty())
+            continue;
+        QJsonParseError error{};
+        const QJsonDocument document = QJsonDocument::fromJson(line, &error);
+        EXPECT_EQ(error.error, QJsonParseError::NoError) << line.toStdString();
+        events.push_back(document.object());
+    }
+    return events;
+}
+
+void answerOneVideo(FakeTool& tool)
+{
+    tool.respond(QStringLiteral("formats"),
+                 "cat '" + QFile::encodeName(fixturePath(QStringLiteral("list-formats-dash.txt"))) + "'\n");
+    tool.respond(QStringLiteral("filename"), "printf 'My Clip-abc123.mp4\\n'\n");
+}
+
+} // namespace
+
+TEST(JTCliDownloadJson, SavedAndFailedDownloadsAsJsonLines)
+{
+    const QString url = QStringLiteral("http://127.0.0.1:9/watch?v=abc123");
+    {
+        FakeTool tool;
+        answerOneVideo(tool);
+        tool.respond(QStringLiteral("download"), "media \"$out\"\n");
+        int exitCode = -1;
+        const std::vector<QJsonObject> events = jsonEvents({ "download", "--json", "--out", tool.destination(), url },
+                                                           &exitCode);
+        EXPECT_EQ(exitCode, 0);
+        ASSERT_GE(events.size(), 2u);
+        EXPECT_EQ(events.front().value("state").toString(), "started");
+        EXPECT_EQ(events.back().value("state").toString(), "done");
+        EXPECT_TRUE(QFile::exists(events.back().value("output").toString()))
+            << events.back().value("output").toString().toStdString();
+    }
+    {
+        FakeTool tool;
+        answerOneVideo(tool);
+        tool.respond(QStringLiteral("download"), "exit 0\n");
+        int exitCode = -1;
+        const std::vector<QJsonObject> events = jsonEvents({ "download", "--json", "--out", tool.destination(), url },
+                                                           &exitCode);
+        EXPECT_EQ(exitCode, 1);
+        ASSERT_FALSE(events.empty());
+        EXPECT_EQ(events.back().value("state").toString(), "failed");
+        EXPECT_TRUE(events.back().value("reason").toString().contains("no downloaded file"))
+            << events.back().value("reason").toString().toStdString();
+    }
+}
