@@ -1,8 +1,10 @@
 #include "ASTranscodingTask.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 
 #include "ASAudioDescription.h"
 #include "ASAudioFrame.h"
@@ -19,6 +21,25 @@ namespace {
 // hole never needs one huge block of silence.
 constexpr int kMaxSilenceSeconds = 1;
 
+// A hole in one stream with no other stream beside it to prove the time
+// real is filled only up to this length: longer ones come from damaged
+// timestamps or headers, and filling them wrote hours of silence.
+constexpr int64_t kMaxLoneHole = 3000000;
+
+// A source that gives no frame for this long, while neither stream has
+// ended, is stuck; the job fails instead of spinning for ever.
+constexpr int64_t kStallMilliseconds = 10000;
+// Polls without a frame before each further one waits a little, so that a
+// source that is slow to deliver does not cost a whole core.
+constexpr int kBusyPolls = 64;
+
+int64_t nowMilliseconds()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
 } // namespace
 
 ASTranscodingTask::ASTranscodingTask(ASTranscodingSource* source, ASTranscodingDestination* destination)
@@ -32,6 +53,8 @@ ASTranscodingTask::~ASTranscodingTask()
     if (isRunning())
         setCanceled(true);
     waitUtilExit();
+    if (m_pendingAudio)
+        m_pendingAudio->release();
     if (m_destination)
         m_destination->release();
 }
@@ -128,6 +151,7 @@ void ASTranscodingTask::excute(void*)
     ASTranscodingCompleteResult result = ASTranscodingCompleteSuccess;
     float lastProgress = 0.0f;
     m_audioTimeRemainder = 0;
+    noteProgress();
 
     while (!(audioDone && videoDone)) {
         if (canceled()) {
@@ -138,9 +162,13 @@ void ASTranscodingTask::excute(void*)
             m_state = ASTranscodingStatePaused;
             m_event.waitEvent(1);
             m_state = ASTranscodingStateRunning;
+            // A pause is no stall of the source.
+            noteProgress();
             continue;
         }
         const bool audioTurn = videoDone || (!audioDone && audioTime < videoTime);
+        m_pictureTime = videoDone ? -1 : videoTime + frameDuration;
+        m_soundRunning = !audioDone;
         int step;
         if (audioTurn) {
             step = addAudioFrame(&audioTime, m_convertStartTime);
@@ -159,9 +187,17 @@ void ASTranscodingTask::excute(void*)
             if (m_destination->outputFailed())
                 break;
         }
+        if (m_stalled) {
+            result = ASTranscodingCompleteFailed;
+            break;
+        }
     }
     if (current)
         current->release();
+    if (m_pendingAudio) {
+        m_pendingAudio->release();
+        m_pendingAudio = nullptr;
+    }
 
     // A window past the end of the input, or an input of which nothing
     // decodes, leaves an output without a single frame: no success.
@@ -180,6 +216,8 @@ void ASTranscodingTask::excute(void*)
 int ASTranscodingTask::addVideoFrame(ASVideoFrame** current, int64_t frameDuration, int64_t* videoTime,
                                      int64_t start)
 {
+    const int64_t window = windowLength(start);
+    start += m_videoShift;
     const double slotStart = static_cast<double>(*videoTime) - 0.5 * static_cast<double>(frameDuration);
     if (*current && slotStart > static_cast<double>((*current)->getFramePts() - start)) {
         (*current)->release();
@@ -187,11 +225,23 @@ int ASTranscodingTask::addVideoFrame(ASVideoFrame** current, int64_t frameDurati
     }
     if (!*current) {
         *current = m_source->nextVideo();
-        if (!*current)
-            return m_source->decodeEnd(ASMediaTypeVideo) ? kStepFinished : kStepContinue;
+        if (!*current) {
+            if (m_source->decodeEnd(ASMediaTypeVideo))
+                return kStepFinished;
+            stalled();
+            return kStepContinue;
+        }
+        noteProgress();
+        // Without sound to keep in step with, a jump far ahead would repeat
+        // one picture for as long as the jump claims: close it instead.
+        const int64_t jump = (*current)->getFramePts() - start - *videoTime;
+        if (!m_soundRunning && jump > kMaxLoneHole) {
+            m_videoShift += jump;
+            start += jump;
+        }
     }
     const int64_t pts = (*current)->getFramePts();
-    if (m_convertTime != 0 && pts >= m_convertTime)
+    if (m_convertTime != 0 && (pts - m_videoShift >= m_convertTime || *videoTime >= window))
         return kStepFinished;
     if (static_cast<double>(pts - start) < slotStart)
         return kStepContinue;
@@ -212,17 +262,44 @@ int ASTranscodingTask::addVideoFrame(ASVideoFrame** current, int64_t frameDurati
 
 int ASTranscodingTask::addAudioFrame(int64_t* audioTime, int64_t start)
 {
-    ASAudioFrame* frame = m_source->nextAudio();
-    if (!frame)
-        return m_source->decodeEnd(ASMediaTypeAudio) ? kStepFinished : kStepContinue;
+    ASAudioFrame* frame = m_pendingAudio;
+    m_pendingAudio = nullptr;
+    if (!frame) {
+        frame = m_source->nextAudio();
+        if (!frame) {
+            if (m_source->decodeEnd(ASMediaTypeAudio))
+                return kStepFinished;
+            stalled();
+            return kStepContinue;
+        }
+        noteProgress();
+    }
     const int64_t pts = frame->getFramePts();
     if (pts < start) {
         frame->release();
         return kStepContinue;
     }
-    if (needPadAudioFrame(frame, *audioTime, start))
-        padAudioFrame(frame, audioTime, start);
-    if (m_convertTime != 0 && pts >= m_convertTime) {
+    const int64_t window = windowLength(start);
+    start += m_audioShift;
+    if (needPadAudioFrame(frame, *audioTime, start)) {
+        if (!padAudioFrame(frame, audioTime, start)) {
+            frame->release();
+            return kStepRefused;
+        }
+        if (needPadAudioFrame(frame, *audioTime, start) && *audioTime < window && !canceled()) {
+            // The rest of the hole is filled as the picture catches up.
+            if (m_pictureTime >= 0) {
+                m_pendingAudio = frame;
+                return kStepContinue;
+            }
+            // Nothing shows that the rest of the hole is real time: the
+            // sound goes on from here.
+            const int64_t unfilled = pts - start - *audioTime;
+            m_audioShift += unfilled;
+            start += unfilled;
+        }
+    }
+    if ((m_convertTime != 0 && pts - m_audioShift >= m_convertTime) || *audioTime >= window) {
         frame->release();
         return kStepFinished;
     }
@@ -265,30 +342,70 @@ bool ASTranscodingTask::needPadAudioFrame(const ASAudioFrame* frame, int64_t aud
     return rel > audioTime && rel - audioTime > frame->frameDuration();
 }
 
-void ASTranscodingTask::padAudioFrame(const ASAudioFrame* frame, int64_t* audioTime, int64_t start)
+// How far silence may reach now: up to the picture written so far (plus
+// the slot being filled) while there is one, else over a hole of modest
+// length only; never past the window.
+int64_t ASTranscodingTask::silenceLimit(int64_t audioTime, int64_t hole) const
+{
+    int64_t limit = audioTime;
+    if (m_pictureTime >= 0)
+        limit = m_pictureTime;
+    else if (hole <= kMaxLoneHole)
+        limit = audioTime + hole;
+    return std::min(limit, audioTime + hole);
+}
+
+int64_t ASTranscodingTask::windowLength(int64_t start) const
+{
+    if (m_convertTime == 0)
+        return std::numeric_limits<int64_t>::max();
+    return std::max<int64_t>(0, m_convertTime - start);
+}
+
+bool ASTranscodingTask::padAudioFrame(const ASAudioFrame* frame, int64_t* audioTime, int64_t start)
 {
     const ASAudioDescription* description = frame->getAudioDes();
     const int64_t rel = frame->getFramePts() - start;
     const int rate = description->sampleRate();
-    int64_t missing = static_cast<int64_t>(rate) * (rel - *audioTime) / ASTimebase;
+    const int64_t target = std::min(silenceLimit(*audioTime, rel - *audioTime), windowLength(m_convertStartTime));
+    if (rate <= 0 || target <= *audioTime)
+        return true;
+    int64_t missing = static_cast<int64_t>(rate) * (target - *audioTime) / ASTimebase;
     int64_t pts = *audioTime;
-    bool accepted = true;
     // A long hole takes a while to fill; a stop must not wait for it.
-    while (missing > 0 && accepted && !canceled()) {
+    while (missing > 0 && !canceled()) {
         const int count = static_cast<int>(std::min<int64_t>(missing, int64_t(rate) * kMaxSilenceSeconds));
         ASAudioFrame* silence = new ASAudioFrame(rate, description->format(), count, description->channel(), pts);
         silence->doSilence();
-        accepted = m_destination->addAudioFrame(silence) >= 0;
-        if (accepted)
-            ++m_audioFramesWritten;
+        const bool accepted = m_destination->addAudioFrame(silence) >= 0;
         silence->release();
+        if (!accepted)
+            return false;
+        ++m_audioFramesWritten;
         missing -= count;
         pts += int64_t(count) * ASTimebase / rate;
     }
-    if (accepted) {
-        *audioTime = rel;
-        m_audioTimeRemainder = 0;
-    }
+    *audioTime = target;
+    m_audioTimeRemainder = 0;
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// Progress of the source
+
+void ASTranscodingTask::noteProgress()
+{
+    m_idlePolls = 0;
+    m_lastProgressMs = nowMilliseconds();
+}
+
+bool ASTranscodingTask::stalled()
+{
+    if (++m_idlePolls > kBusyPolls)
+        m_event.waitEvent(1);
+    if (nowMilliseconds() - m_lastProgressMs > kStallMilliseconds)
+        m_stalled = true;
+    return m_stalled;
 }
 
 // ---------------------------------------------------------------------------

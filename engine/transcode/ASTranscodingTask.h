@@ -87,7 +87,16 @@ private:
     int addVideoFrame(ASVideoFrame** current, int64_t frameDuration, int64_t* videoTime, int64_t start);
     int addAudioFrame(int64_t* audioTime, int64_t start);
     bool needPadAudioFrame(const ASAudioFrame* frame, int64_t audioTime, int64_t start) const;
-    void padAudioFrame(const ASAudioFrame* frame, int64_t* audioTime, int64_t start);
+    // Fills the hole before `frame` with silence, but only as far as the
+    // output's real timeline reaches (see silenceLimit).
+    // False when the destination refused the silence.
+    bool padAudioFrame(const ASAudioFrame* frame, int64_t* audioTime, int64_t start);
+    int64_t silenceLimit(int64_t audioTime, int64_t hole) const;
+    int64_t windowLength(int64_t start) const;
+    // Counts a poll that gave no frame although the stream has not ended;
+    // true once the source has made no progress for too long.
+    bool stalled();
+    void noteProgress();
     void advanceAudioTime(const ASAudioFrame* frame, int64_t* audioTime);
     void sendProgress(int64_t done, int64_t total, float* last);
     void sendStateWith(ASTranscodingState state, ASTranscodingCompleteResult result);
@@ -112,4 +121,20 @@ private:
     // are rarely whole ticks, and truncating each would let the clock fall
     // behind the samples written until a false hole is "filled".
     double m_audioTimeRemainder = 0;
+    // An audio frame held back behind a hole that is filled only as fast as
+    // the picture advances.
+    ASAudioFrame* m_pendingAudio = nullptr;
+    // Written video length while the picture still runs (-1 otherwise): the
+    // timeline that bounds silence.
+    int64_t m_pictureTime = -1;
+    // Whether sound still runs alongside the picture: it bounds how far a
+    // picture may be repeated over a hole.
+    bool m_soundRunning = false;
+    // Subtracted from video and audio timestamps after a jump that nothing
+    // bounds, so that the window is measured on the content actually there.
+    int64_t m_videoShift = 0;
+    int64_t m_audioShift = 0;
+    int m_idlePolls = 0;
+    int64_t m_lastProgressMs = 0;
+    bool m_stalled = false;
 };
