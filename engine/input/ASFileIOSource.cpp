@@ -22,6 +22,12 @@ ASFileIOSource::ASFileIOSource(const char* path)
         snprintf(m_sourceUrl, sizeof(m_sourceUrl), "%s", path);
 }
 
+ASFileIOSource::ASFileIOSource(AVIOContext* io, const char* name)
+    : ASFileIOSource(name)
+{
+    m_customIO = io;
+}
+
 ASFileIOSource::~ASFileIOSource()
 {
     // The metadata borrows the input's chapters, so it goes first.
@@ -45,7 +51,7 @@ int ASFileIOSource::openIOSource(bool)
     m_firstPacketPosition = -1;
     m_videoStreamCount = m_audioStreamCount = m_subtitleStreamCount = 0;
     AVFormatContext* context = nullptr;
-    int result = avformat_open_input(&context, m_sourceUrl, nullptr, nullptr);
+    int result = openInput(&context);
     if (result < 0) {
         fprintf(stdout, "open input Error123\n");
         fflush(stdout);
@@ -58,6 +64,28 @@ int ASFileIOSource::openIOSource(bool)
         fflush(stdout);
     }
     chooseCurrentStreams();
+    return result;
+}
+
+// A name FFmpeg opens by itself may be a protocol ("pipe:0", "http:...") or
+// carry one ("file:x.mp4" opens "x.mp4"); with the "file:" prefix it is
+// always the file of exactly that name. The whitelist keeps demuxers that
+// open further resources (playlists, references) to local files as well.
+int ASFileIOSource::openInput(AVFormatContext** context) const
+{
+    *context = avformat_alloc_context();
+    if (!*context)
+        return AVERROR(ENOMEM);
+    if (m_customIO) {
+        (*context)->pb = m_customIO;
+        (*context)->flags |= AVFMT_FLAG_CUSTOM_IO;
+    }
+    AVDictionary* options = nullptr;
+    av_dict_set(&options, "protocol_whitelist", "file", 0);
+    char url[kMaxPathLength + 8];
+    snprintf(url, sizeof(url), "%s%s", m_customIO ? "" : "file:", m_sourceUrl);
+    const int result = avformat_open_input(context, url, nullptr, &options);
+    av_dict_free(&options);
     return result;
 }
 
