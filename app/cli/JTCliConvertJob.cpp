@@ -1,6 +1,9 @@
 #include "JTCliConvertJob.h"
 
+#include "JTCliInputProblem.h"
 #include "JTCliProgress.h"
+
+#include "ASOutputFile.h"
 
 #include "ASDemuxerSource.h"
 #include "ASFormatDescription.h"
@@ -44,8 +47,14 @@ bool JTCliConvertJob::openSources(QString* problem)
         const QByteArray path = QFile::encodeName(QDir::toNativeSeparators(input));
         auto* member = new ASDemuxerSource(path.constData());
         m_members.push_back(member);
-        if (!QFileInfo(input).isFile() || member->openIOSource(true) != 0) {
-            *problem = QStringLiteral("cannot open %1 as media").arg(input);
+        const QString unusable = JTCliInputProblem(input);
+        if (!unusable.isEmpty()) {
+            *problem = QStringLiteral("cannot open %1: %2").arg(input, unusable);
+            return false;
+        }
+        const int opened = member->openIOSource(true);
+        if (opened != 0) {
+            *problem = QStringLiteral("cannot open %1: %2").arg(input, JTCliOpenProblem(opened));
             return false;
         }
         if (!ASTranscodingTask::checkTranscodeEnable(member, m_preset)) {
@@ -83,7 +92,12 @@ bool JTCliConvertJob::start(QString* problem)
         releaseEngineObjects();
         return false;
     }
-    const QByteArray output = QFile::encodeName(QDir::toNativeSeparators(m_outputPath));
+    m_output = std::make_unique<ASOutputFile>(m_outputPath);
+    if (!m_output->create(problem)) {
+        releaseEngineObjects();
+        return false;
+    }
+    const QByteArray output = QFile::encodeName(QDir::toNativeSeparators(m_output->temporaryPath()));
     auto* destination = new ASTranscodingDestination(output.constData(), m_preset, m_source);
     m_task = new ASTranscodingTask(m_source, destination);
     m_task->setDelegate(this);
@@ -118,34 +132,55 @@ void JTCliConvertJob::stop()
 
 void JTCliConvertJob::finish()
 {
+    bool keep = false;
     if (m_task) {
         m_task->waitUtilExit();
-        judgeOutput();
+        keep = judgeOutput();
     }
     releaseEngineObjects();
+    nameOutput(keep);
+}
+
+// Success means a complete file under the name reported.
+void JTCliConvertJob::nameOutput(bool keep)
+{
+    if (!m_output)
+        return;
+    QString problem;
+    if (!keep) {
+        m_output->discard();
+    } else if (m_output->commit(&problem)) {
+        m_outputPath = m_output->finalPath();
+    } else {
+        m_result = ASTranscodingCompleteFailed;
+        m_failure = problem;
+    }
+    m_output.reset();
 }
 
 // Says why a job left nothing usable. The task already fails a job that
 // wrote no frame; a video preset whose output got sound but not a single
 // picture (the input's video does not decode) is no success either.
-void JTCliConvertJob::judgeOutput()
+bool JTCliConvertJob::judgeOutput()
 {
     const ASTranscodingDestination* destination = m_task->getDestination();
-    if (m_result.load() == ASTranscodingCompleteCanceled || !destination || destination->outputFailed())
-        return;
+    if (!destination || destination->outputFailed())
+        return false;
     const int64_t pictures = m_task->videoFramesWritten();
     const int64_t sounds = m_task->audioFramesWritten();
+    if (m_result.load() == ASTranscodingCompleteCanceled)
+        return pictures > 0 || sounds > 0;
     if (pictures == 0 && sounds == 0) {
         m_result = ASTranscodingCompleteFailed;
         m_failure = QStringLiteral("nothing in the input could be decoded");
-        QFile::remove(m_outputPath);
-        return;
+        return false;
     }
     if (m_result.load() == ASTranscodingCompleteSuccess && pictures == 0 && m_preset->getVideoDes()
         && m_source->hasVideoStream()) {
         m_result = ASTranscodingCompleteFailed;
         m_failure = QStringLiteral("no picture of the input's video could be decoded; the output holds only sound");
     }
+    return true;
 }
 
 double JTCliConvertJob::elapsedSeconds() const

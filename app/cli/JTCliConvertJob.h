@@ -6,11 +6,13 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "ASTranscodingTaskDelegate.h"
 
 class ASDemuxerSource;
+class ASOutputFile;
 class ASFormatDescription;
 class ASTranscodingSource;
 class ASTranscodingTask;
@@ -34,6 +36,8 @@ public:
     JTCliConvertJob& operator=(const JTCliConvertJob&) = delete;
 
     const QString& label() const { return m_label; }
+    // The wanted output path; after finish() the name the file actually got
+    // (another may have taken the wanted one meanwhile).
     const QString& outputPath() const { return m_outputPath; }
 
     // Shows the job's progress as bar `bar` of `progress` (borrowed).
@@ -50,7 +54,8 @@ public:
     // Waits for the worker and frees the engine objects. After isDone().
     // A job that wrote no frame at all, or no picture for a video preset
     // although the input has video, is turned into a failure with a reason
-    // (see failure()); an output without a single frame is removed.
+    // (see failure()). A complete file gets its name; an incomplete one or
+    // one without a single frame is removed.
     void finish();
     // Why a finished job failed, when more is known than its result code.
     const QString& failure() const { return m_failure; }
@@ -64,7 +69,9 @@ public:
 private:
     bool openSources(QString* problem);
     bool windowStartsInside(QString* problem);
-    void judgeOutput();
+    // Whether the written file is worth a name.
+    bool judgeOutput();
+    void nameOutput(bool keep);
     int64_t mediaLength() const;
     void releaseEngineObjects();
 
@@ -82,6 +89,7 @@ private:
     QElapsedTimer m_clock;
     int64_t m_length = 0;
     QString m_failure;
+    std::unique_ptr<ASOutputFile> m_output;
     std::atomic<bool> m_done{false};
     std::atomic<ASTranscodingCompleteResult> m_result{ASTranscodingCompleteFailed};
 };

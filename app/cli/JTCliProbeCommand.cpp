@@ -2,6 +2,7 @@
 // duration, size, overall bit rate and every stream.
 
 #include "JTCliCommand.h"
+#include "JTCliInputProblem.h"
 
 #include "ASFileIOSource.h"
 
@@ -79,8 +80,9 @@ public:
         }
         int failures = 0;
         for (const QString& file : args) {
-            if (!probe(file)) {
-                err << "quenra-cli probe: " << file << ": not a media file the engine can read\n";
+            const QString problem = probe(file);
+            if (!problem.isEmpty()) {
+                err << "quenra-cli probe: " << file << ": " << problem << "\n";
                 err.flush();
                 ++failures;
             }
@@ -89,17 +91,20 @@ public:
     }
 
 private:
-    static bool probe(const QString& file)
+    // Empty when the file was shown, else why not.
+    static QString probe(const QString& file)
     {
-        if (!QFileInfo(file).isFile())
-            return false;
+        const QString unusable = JTCliInputProblem(file);
+        if (!unusable.isEmpty())
+            return unusable;
         const QByteArray path = QFile::encodeName(file);
         ASFileIOSource* source = new ASFileIOSource(path.constData());
-        const bool opened = source->openIOSource(false) >= 0 && source->getNumberOfStream() > 0;
-        if (opened)
+        const int opened = source->openIOSource(false);
+        const bool shown = opened >= 0 && source->getNumberOfStream() > 0;
+        if (shown)
             print(file, *source);
         source->release();
-        return opened;
+        return shown ? QString() : JTCliOpenProblem(opened);
     }
 
     static void print(const QString& file, ASFileIOSource& source)
