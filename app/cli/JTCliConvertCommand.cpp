@@ -420,6 +420,7 @@ private:
         switch (job->result()) {
         case ASTranscodingCompleteSuccess:
             outcome->succeeded = true;
+            outcome->failure = job->warning().isEmpty() ? QString() : QStringLiteral("warning: ") + job->warning();
             break;
         case ASTranscodingCompleteCanceled:
             outcome->stopped = true;
@@ -449,7 +450,10 @@ private:
         progress->message(QStringLiteral("Summary: %1 converted, %2 failed, %3 stopped").arg(succeeded).arg(failed).arg(stopped));
         for (const Outcome& outcome : outcomes) {
             const QString output = QDir::toNativeSeparators(outcome.job->outputPath());
-            if (outcome.succeeded)
+            if (outcome.succeeded && !outcome.failure.isEmpty())
+                progress->message(QStringLiteral("  done     %1 -> %2 (%3); %4")
+                                      .arg(outcome.job->label(), output, seconds(outcome.seconds), outcome.failure));
+            else if (outcome.succeeded)
                 progress->message(QStringLiteral("  done     %1 -> %2 (%3)").arg(outcome.job->label(), output, seconds(outcome.seconds)));
             else if (outcome.stopped && !outcome.started)
                 progress->message(QStringLiteral("  skipped  %1: not started").arg(outcome.job->label()));

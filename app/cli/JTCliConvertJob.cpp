@@ -136,6 +136,7 @@ void JTCliConvertJob::finish()
     if (m_task) {
         m_task->waitUtilExit();
         keep = judgeOutput();
+        noteEarlyEnd();
     }
     releaseEngineObjects();
     nameOutput(keep);
@@ -181,6 +182,24 @@ bool JTCliConvertJob::judgeOutput()
         m_failure = QStringLiteral("no picture of the input's video could be decoded; the output holds only sound");
     }
     return true;
+}
+
+// A truncated or damaged source converts "successfully" into a shorter
+// file; the user hears of it.
+void JTCliConvertJob::noteEarlyEnd()
+{
+    if (m_result.load() != ASTranscodingCompleteSuccess)
+        return;
+    int64_t expected = std::max<int64_t>(0, static_cast<int64_t>(m_source->getFileDuration()) - m_start);
+    if (m_end > m_start)
+        expected = std::min(expected, m_end - m_start);
+    const int64_t written = m_task->writtenLength();
+    const int64_t tolerance = std::max<int64_t>(ASTimebase, expected / 100);
+    if (expected <= 0 || written + tolerance >= expected)
+        return;
+    m_warning = QStringLiteral("the source ended early: %1 s of %2 s converted")
+                    .arg(static_cast<double>(written) / ASTimebase, 0, 'f', 1)
+                    .arg(static_cast<double>(expected) / ASTimebase, 0, 'f', 1);
 }
 
 double JTCliConvertJob::elapsedSeconds() const

@@ -59,6 +59,8 @@ public:
     void finish();
     // Why a finished job failed, when more is known than its result code.
     const QString& failure() const { return m_failure; }
+    // Something the user should know about a job that succeeded anyway.
+    const QString& warning() const { return m_warning; }
     double elapsedSeconds() const;
 
     void taskStart() override {}
@@ -71,6 +73,7 @@ private:
     bool windowStartsInside(QString* problem);
     // Whether the written file is worth a name.
     bool judgeOutput();
+    void noteEarlyEnd();
     void nameOutput(bool keep);
     int64_t mediaLength() const;
     void releaseEngineObjects();
@@ -89,6 +92,7 @@ private:
     QElapsedTimer m_clock;
     int64_t m_length = 0;
     QString m_failure;
+    QString m_warning;
     std::unique_ptr<ASOutputFile> m_output;
     std::atomic<bool> m_done{false};
     std::atomic<ASTranscodingCompleteResult> m_result{ASTranscodingCompleteFailed};

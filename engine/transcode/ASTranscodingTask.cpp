@@ -192,6 +192,7 @@ void ASTranscodingTask::excute(void*)
             break;
         }
     }
+    m_writtenLength = std::max(frameDuration > 0 ? videoTime : 0, audioTime);
     if (current)
         current->release();
     if (m_pendingAudio) {

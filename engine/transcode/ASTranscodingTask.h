@@ -68,6 +68,9 @@ public:
     // fills audio holes included). Any thread; final once the job completed.
     int64_t videoFramesWritten() const { return m_videoFramesWritten.load(); }
     int64_t audioFramesWritten() const { return m_audioFramesWritten.load(); }
+    // Length of the output written, in ticks: the longer of its streams.
+    // Final once the job completed; a source that ends early shows here.
+    int64_t writtenLength() const { return m_writtenLength.load(); }
 
     // Whether `preset` can be applied to `source` at all: an audio-only
     // preset needs source audio, a preset with video needs source video.
@@ -117,6 +120,7 @@ private:
     std::atomic<ASTranscodingState> m_state{ASTranscodingStateIdle};
     std::atomic<int64_t> m_videoFramesWritten{0};
     std::atomic<int64_t> m_audioFramesWritten{0};
+    std::atomic<int64_t> m_writtenLength{0};
     // Fraction of a tick the audio clock has not counted yet: frame lengths
     // are rarely whole ticks, and truncating each would let the clock fall
     // behind the samples written until a false hole is "filled".

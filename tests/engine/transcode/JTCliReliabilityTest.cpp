@@ -236,6 +236,10 @@ TEST(JTCliReliability, MessagesGiveTheRealReason)
           "cannot open " + dir.filePath("missing.mp4") + ": No such file or directory" },
         { "end out of range", { "convert", "--end", "1e308", "x.mp4" }, 2, "--end 1e308 is out of range" },
         { "empty preset", { "convert", "--preset", "", "x.mp4" }, 2, "--preset needs a value" },
+        { "truncated source",
+          { "convert", "--preset", "0/0", "--out", dir.path(),
+            QString::fromStdString(QuenraTestMedia::path(QuenraTestMedia::TruncatedMp4)) },
+          0, "; warning: the source ended early: 1." },
         { "double dash", { "convert", "--preset", "2/0", "--out", dir.path(), "--", "--odd.mp3" }, 0,
           "Summary: 1 converted, 0 failed", dir.path() },
     };
@@ -244,5 +248,8 @@ TEST(JTCliReliability, MessagesGiveTheRealReason)
         const CliRun run = cli(c.arguments, c.folder);
         EXPECT_EQ(run.exitCode, c.exitCode) << run.out.toStdString();
         EXPECT_TRUE(run.out.contains(c.said)) << run.out.toStdString();
+        if (c.exitCode == 0 && !c.said.contains("warning")) {
+            EXPECT_FALSE(run.out.contains("warning")) << run.out.toStdString();
+        }
     }
 }
