@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "ASFFmpegPointers.h"
 #include "ASMetadata.h"
 
 extern "C" {
@@ -313,6 +314,32 @@ bool ASFileIOSource::rewind(int64_t time)
     return av_seek_frame(m_formatContext.get(), -1, m_firstPacketPosition, AVSEEK_FLAG_BYTE) >= 0;
 }
 
+namespace {
+
+struct DecoderCloser {
+    void operator()(AVCodecContext* context) const { avcodec_free_context(&context); }
+};
+
+bool pictureDecodes(const AVStream* stream)
+{
+    const AVCodec* decoder = avcodec_find_decoder(stream->codecpar->codec_id);
+    if (!decoder || !stream->attached_pic.data)
+        return false;
+    std::unique_ptr<AVCodecContext, DecoderCloser> context(avcodec_alloc_context3(decoder));
+    AVFramePtr frame(av_frame_alloc());
+    if (!context || !frame || avcodec_parameters_to_context(context.get(), stream->codecpar) < 0)
+        return false;
+    context->thread_count = 1;
+    if (avcodec_open2(context.get(), decoder, nullptr) < 0)
+        return false;
+    if (avcodec_send_packet(context.get(), &stream->attached_pic) < 0)
+        return false;
+    avcodec_send_packet(context.get(), nullptr);
+    return avcodec_receive_frame(context.get(), frame.get()) == 0 && frame->width > 0 && frame->height > 0;
+}
+
+} // namespace
+
 ASMetadata* ASFileIOSource::metaData()
 {
     ASCriticalSectionLocker locker(m_demuxLock);
@@ -320,9 +347,10 @@ ASMetadata* ASFileIOSource::metaData()
     if (m_metadata || !context)
         return m_metadata;
     m_metadata = new ASMetadata(context->metadata);
+    // A damaged picture would be copied into every output as it is.
     const AVStream* cover = nullptr;
     for (unsigned i = 0; i < context->nb_streams; ++i) {
-        if (context->streams[i]->disposition & AV_DISPOSITION_ATTACHED_PIC)
+        if ((context->streams[i]->disposition & AV_DISPOSITION_ATTACHED_PIC) && pictureDecodes(context->streams[i]))
             cover = context->streams[i];
     }
     if (cover)

@@ -346,3 +346,39 @@ TEST(ASFileIOSourceTest, NamesAreOpenedAsFilesOnly)
     }
     QDir::setCurrent(previous);
 }
+
+// A cover picture is handed on only when it decodes: a damaged one was
+// copied into every output unchanged.
+TEST(ASFileIOSourceTest, CoverIsKeptOnlyWhenItDecodes)
+{
+    QFile intact(QString::fromStdString(QuenraTestMedia::path(QuenraTestMedia::Mp3WithCover)));
+    ASSERT_TRUE(intact.open(QIODevice::ReadOnly));
+    QByteArray bytes = intact.readAll();
+    const int jpeg = bytes.indexOf("\xff\xd8\xff");
+    ASSERT_GT(jpeg, 0);
+    bytes.replace(jpeg, 256, QByteArray(256, 'A'));
+    const QString damagedPath = QString::fromStdString(QuenraTestMedia::scratchPath("damaged-cover.mp3"));
+    QFile damaged(damagedPath);
+    ASSERT_TRUE(damaged.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    damaged.write(bytes);
+    damaged.close();
+
+    struct Case {
+        const char* name;
+        std::string path;
+        bool kept;
+    };
+    const Case cases[] = {
+        { "intact", intact.fileName().toStdString(), true },
+        { "damaged", damagedPath.toStdString(), false },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FileSource source(new ASFileIOSource(c.path.c_str()));
+        ASSERT_GE(source->openIOSource(true), 0);
+        ASMetadata* metadata = source->metaData();
+        ASSERT_NE(metadata, nullptr);
+        EXPECT_EQ(metadata->metaPacket() != nullptr, c.kept);
+        EXPECT_EQ(metadata->metaPicData() != nullptr, c.kept);
+    }
+}
