@@ -244,3 +244,49 @@ TEST(HostileInput, SourceThatStopsDeliveringFails)
     EXPECT_EQ(run.result, ASTranscodingCompleteFailed);
     EXPECT_LT(took, std::chrono::seconds(30));
 }
+
+namespace {
+
+// Pictures whose timestamps jump an hour ahead half-way, without sound.
+class JumpingPictureSource : public SyntheticSource {
+public:
+    using SyntheticSource::SyntheticSource;
+    ASVideoFrame* nextVideo() override
+    {
+        const int k = nextVideoIndex();
+        ASVideoFrame* frame = SyntheticSource::nextVideo();
+        if (frame && k >= 25)
+            frame->setFramePts(frame->getFramePts() + 3600 * 25);
+        return frame;
+    }
+};
+
+} // namespace
+
+// With no sound beside it, a picture is not repeated over an hour-long
+// jump; the window still counts on the pictures actually there.
+TEST(HostileInput, PictureJumpWithoutSoundIsClosed)
+{
+    struct Case {
+        const char* name;
+        int64_t end;
+        double expected;
+    };
+    const Case cases[] = { { "whole", 0, 2.0 }, { "window", 3 * kSecond / 2, 1.5 } };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SyntheticPlan plan;
+        plan.audio = false;
+        Ref<JumpingPictureSource> source(new JumpingPictureSource(plan));
+        PresetPlan presetPlan;
+        presetPlan.audio = false;
+        Ref<ASFormatDescription> preset = makePreset(presetPlan);
+        const std::string output = QuenraTestMedia::scratchPath("picture-jump.mkv");
+        testing::internal::CaptureStderr();
+        const RunResult run = runConversion(source.get(), preset.get(), output, 0, c.end);
+        testing::internal::GetCapturedStderr();
+        ASSERT_EQ(run.started, 0);
+        EXPECT_EQ(run.result, ASTranscodingCompleteSuccess);
+        EXPECT_NEAR(streamLength(output, "v"), c.expected, 0.05);
+    }
+}
