@@ -218,9 +218,11 @@ int ASTranscodingTask::addVideoFrame(ASVideoFrame** current, int64_t frameDurati
                                      int64_t start)
 {
     const int64_t window = windowLength(start);
-    start += m_videoShift;
+    // Sound may have ended while a picture far ahead was held.
+    if (*current)
+        reanchorPicture(*current, start, *videoTime);
     const double slotStart = static_cast<double>(*videoTime) - 0.5 * static_cast<double>(frameDuration);
-    if (*current && slotStart > static_cast<double>((*current)->getFramePts() - start)) {
+    if (*current && slotStart > static_cast<double>((*current)->getFramePts() - start - m_videoShift)) {
         (*current)->release();
         *current = nullptr;
     }
@@ -233,14 +235,9 @@ int ASTranscodingTask::addVideoFrame(ASVideoFrame** current, int64_t frameDurati
             return kStepContinue;
         }
         noteProgress();
-        // Without sound to keep in step with, a jump far ahead would repeat
-        // one picture for as long as the jump claims: close it instead.
-        const int64_t jump = (*current)->getFramePts() - start - *videoTime;
-        if (!m_soundRunning && jump > kMaxLoneHole) {
-            m_videoShift += jump;
-            start += jump;
-        }
+        reanchorPicture(*current, start, *videoTime);
     }
+    start += m_videoShift;
     const int64_t pts = (*current)->getFramePts();
     if (m_convertTime != 0 && (pts - m_videoShift >= m_convertTime || *videoTime >= window))
         return kStepFinished;
@@ -256,6 +253,23 @@ int ASTranscodingTask::addVideoFrame(ASVideoFrame** current, int64_t frameDurati
     ++m_videoFramesWritten;
     *videoTime += frameDuration;
     return kStepContinue;
+}
+
+// Without sound to keep in step with, a picture stamped far past the end of
+// the input would be repeated for as long as its timestamp claims: the
+// picture timeline goes on from here instead. A later picture that lies far
+// behind again (the far one was a stray) takes that back.
+void ASTranscodingTask::reanchorPicture(const ASVideoFrame* frame, int64_t start, int64_t videoTime)
+{
+    if (m_soundRunning)
+        return;
+    const int64_t offset = frame->getFramePts() - start - m_videoShift - videoTime;
+    const int64_t length = static_cast<int64_t>(m_source->getFileDuration()) - start;
+    const int64_t plausible = (length > 0 ? std::max<int64_t>(length - videoTime, 0) : 0) + kMaxLoneHole;
+    if (offset > plausible)
+        m_videoShift += offset;
+    else if (offset < -kMaxLoneHole && m_videoShift > 0)
+        m_videoShift = std::max<int64_t>(0, m_videoShift + offset);
 }
 
 // ---------------------------------------------------------------------------

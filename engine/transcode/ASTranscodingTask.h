@@ -96,6 +96,7 @@ private:
     bool padAudioFrame(const ASAudioFrame* frame, int64_t* audioTime, int64_t start);
     int64_t silenceLimit(int64_t audioTime, int64_t hole) const;
     int64_t windowLength(int64_t start) const;
+    void reanchorPicture(const ASVideoFrame* frame, int64_t start, int64_t videoTime);
     // Counts a poll that gave no frame although the stream has not ended;
     // true once the source has made no progress for too long.
     bool stalled();

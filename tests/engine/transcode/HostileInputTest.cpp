@@ -247,39 +247,54 @@ TEST(HostileInput, SourceThatStopsDeliveringFails)
 
 namespace {
 
-// Pictures whose timestamps jump an hour ahead half-way, without sound.
+// Pictures whose timestamps jump an hour ahead half-way (or only the one
+// picture half-way does, a stray).
 class JumpingPictureSource : public SyntheticSource {
 public:
-    using SyntheticSource::SyntheticSource;
+    JumpingPictureSource(SyntheticPlan plan, bool strayOnly)
+        : SyntheticSource(std::move(plan))
+        , m_strayOnly(strayOnly)
+    {
+    }
     ASVideoFrame* nextVideo() override
     {
         const int k = nextVideoIndex();
         ASVideoFrame* frame = SyntheticSource::nextVideo();
-        if (frame && k >= 25)
+        if (frame && (k == 25 || (k > 25 && !m_strayOnly)))
             frame->setFramePts(frame->getFramePts() + 3600 * 25);
         return frame;
     }
+
+private:
+    bool m_strayOnly;
 };
 
 } // namespace
 
-// With no sound beside it, a picture is not repeated over an hour-long
-// jump; the window still counts on the pictures actually there.
+// Once no sound runs beside it, a picture is not repeated over an
+// hour-long jump; the window still counts on the pictures actually there.
 TEST(HostileInput, PictureJumpWithoutSoundIsClosed)
 {
     struct Case {
         const char* name;
+        bool strayOnly;
+        int64_t soundLength;
         int64_t end;
         double expected;
     };
-    const Case cases[] = { { "whole", 0, 2.0 }, { "window", 3 * kSecond / 2, 1.5 } };
+    const Case cases[] = {
+        { "jump, no sound", false, 0, 0, 2.0 },
+        { "jump, no sound, window", false, 0, 3 * kSecond / 2, 1.5 },
+        { "stray picture, sound ends first", true, 3 * kSecond / 2, 0, 2.0 },
+    };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         SyntheticPlan plan;
-        plan.audio = false;
-        Ref<JumpingPictureSource> source(new JumpingPictureSource(plan));
+        plan.audio = c.soundLength > 0;
+        plan.audioLength = c.soundLength;
+        Ref<JumpingPictureSource> source(new JumpingPictureSource(plan, c.strayOnly));
         PresetPlan presetPlan;
-        presetPlan.audio = false;
+        presetPlan.audio = plan.audio;
         Ref<ASFormatDescription> preset = makePreset(presetPlan);
         const std::string output = QuenraTestMedia::scratchPath("picture-jump.mkv");
         testing::internal::CaptureStderr();
