@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Installs every Debian package Quenra needs to build, run and test.
 # Does nothing when all of them are present; uses sudo only when not root.
+# With --bench it also installs what only the benchmarks compare against
+# (HandBrakeCLI for bench/dvd-vs-handbrake); the tests never need those.
 set -euo pipefail
 
 packages=(
@@ -13,9 +15,13 @@ packages=(
   ffmpeg yt-dlp dvdauthor genisoimage
   libgtest-dev libgmock-dev
   clang libclang-rt-14-dev
-  python3 xvfb xauth
+  python3 xvfb xauth libgl1-mesa-dri libglx-mesa0 libegl-mesa0
   fonts-dejavu-core
 )
+
+if [ "${1:-}" = "--bench" ]; then
+  packages+=(handbrake-cli)
+fi
 
 missing=()
 for p in "${packages[@]}"; do

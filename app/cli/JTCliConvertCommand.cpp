@@ -6,14 +6,15 @@
 #include "JTCliCommand.h"
 #include "JTCliConvertCatalogue.h"
 #include "JTCliConvertChoices.h"
-#include "JTCliConvertConsole.h"
 #include "JTCliConvertJob.h"
+#include "JTCliOutputName.h"
+#include "JTCliEditOptions.h"
 #include "JTCliProgress.h"
 #include "JTCliSettings.h"
 
 #include "ASFormatDescription.h"
-#include "ASOutputFile.h"
-#include "ASPlatform.h"
+#include "ASEvent.h"
+#include "ASLog.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -22,7 +23,6 @@
 #include <QSet>
 #include <QSettings>
 #include <QTextStream>
-#include <QThread>
 
 #include <atomic>
 #include <csignal>
@@ -37,6 +37,7 @@ namespace {
 
 std::atomic<bool> g_interrupted{false};
 std::atomic<int> g_stopSignal{0};
+constexpr long kInterruptCheckMs = 200;
 
 // Ctrl-C, SIGTERM (a job runner, `timeout`) and SIGHUP (a closed terminal)
 // all stop the conversions and finish their files.
@@ -74,58 +75,8 @@ struct ConvertOptions {
     QString folder;
     QString catalogue;
     bool verbose = false;
+    JTCliEditOptions edits;
 };
-
-// The preset the converter page starts with: the stored category path and
-// index, "0" and 0 unless the program has stored others.
-QString defaultPresetAddress()
-{
-    QSettings settings;
-    QStringList path;
-    for (const QVariant& step : settings.value(QStringLiteral("videoconvert-categoryindexpath")).toList())
-        path << QString::number(step.toInt());
-    if (path.isEmpty())
-        path << QStringLiteral("0");
-    return path.join(QLatin1Char('/')) + QLatin1Char('/')
-        + QString::number(settings.value(QStringLiteral("videoconvert-formatindex"), 0).toInt());
-}
-
-// The name the program gives a converted file: the input's file name with
-// its extension (characters a file name cannot hold removed), a dot and the
-// preset's extension; "Merged" and the time for a merge. An existing file
-// is never replaced: "clip.mp4 1.mkv", "clip.mp4 2.mkv" ... are tried in
-// turn, as are names already given to another job of this run.
-QString outputPathFor(const QString& folder, QString base, const QString& extension, QSet<QString>* taken)
-{
-    base.remove(QRegularExpression(QStringLiteral("[/:*?<>]")));
-    if (base.isEmpty())
-        base = QDateTime::currentDateTime().toString(QStringLiteral("-ddMMyyyy-hhmmss-ap"));
-    base = ASOutputFile::fitBase(base, extension);
-    // The absolute path also keeps FFmpeg from reading a name as a protocol.
-    const QDir dir(QFileInfo(folder).absoluteFilePath());
-    QString path = dir.filePath(ASOutputFile::numberedName(base, extension, 0));
-    for (int n = 1; ASPlatform::entryExists(path) || taken->contains(path); ++n)
-        path = dir.filePath(ASOutputFile::numberedName(base, extension, n));
-    taken->insert(path);
-    return path;
-}
-
-// The engine's own explanation among the lines it wrote while a job started.
-QString engineReason(const QStringList& lines)
-{
-    static const char* const kReasons[] = { "Can not find", "Could not deduce", "Could not open '",
-                                            "Error occurred", "video size set err" };
-    QStringList found;
-    for (const QString& line : lines) {
-        for (const char* reason : kReasons) {
-            if (line.startsWith(QLatin1String(reason))) {
-                found << line;
-                break;
-            }
-        }
-    }
-    return found.join(QStringLiteral("; "));
-}
 
 QString seconds(double value)
 {
@@ -170,7 +121,7 @@ public:
             "Ctrl-C, SIGTERM or SIGHUP stops the running conversions; their files are finished,\n"
             "only shorter. A second one ends the program at once, leaving at most temporary files.\n"
             "Exit status: 0 when every conversion succeeded, 1 when one failed, 130 when the\n"
-            "conversions were stopped, 2 on wrong usage.\n");
+            "conversions were stopped, 2 on wrong usage.\n") + JTCliEditOptions::usage();
     }
 
     int run(const QStringList& args) override
@@ -178,7 +129,8 @@ public:
         QTextStream err(stderr);
         ConvertOptions options;
         QString problem;
-        if (!parse(args, &options, &problem)) {
+        QStringList rest;
+        if (!options.edits.parse(args, &rest, &problem) || !parse(rest, &options, &problem)) {
             err << "quenra-cli convert: " << problem << "\n";
             err.flush();
             return 2;
@@ -189,6 +141,11 @@ public:
             err << "quenra-cli convert: " << problem << "\n";
             return 2;
         }
+        if (!options.edits.prepare(&problem)) {
+            err << "quenra-cli convert: " << problem << "\n";
+            return 2;
+        }
+        options.edits.resolveWindow(&start, &end);
         if (end != 0 && end <= start) {
             err << "quenra-cli convert: --end must come after --start\n";
             return 2;
@@ -199,7 +156,7 @@ public:
             err << "quenra-cli convert: " << problem << "\n";
             return 1;
         }
-        const QString address = options.preset.isEmpty() ? defaultPresetAddress() : options.preset;
+        const QString address = options.preset.isEmpty() ? JTCliSettings::presetAddress(false) : options.preset;
         const ASFormatDescription* shipped = catalogue.find(address, &problem);
         if (!shipped) {
             err << "quenra-cli convert: " << problem << "\n";
@@ -326,14 +283,16 @@ private:
             const QString base = QStringLiteral("Merged")
                 + QDateTime::currentDateTime().toString(QStringLiteral("-ddMMyyyy-hhmmss-ap"));
             const QString label = QStringLiteral("Merged (%1 files)").arg(options.inputs.size());
-            outcomes.push_back({ new JTCliConvertJob(options.inputs, label, outputPathFor(folder, base, extension, &taken),
+            outcomes.push_back({ new JTCliConvertJob(options.inputs, label, JTCliOutputPath(folder, base, extension, &taken),
                                                      preset, start, end),
                                  QString() });
+            outcomes.back().job->setEdits(&options.edits);
         } else {
             for (const QString& input : options.inputs) {
-                const QString output = outputPathFor(folder, QFileInfo(input).fileName(), extension, &taken);
+                const QString output = JTCliOutputPath(folder, QFileInfo(input).fileName(), extension, &taken);
                 outcomes.push_back({ new JTCliConvertJob({ input }, QFileInfo(input).fileName(), output, preset, start, end),
                                      QString() });
+                outcomes.back().job->setEdits(&options.edits);
             }
         }
 
@@ -345,11 +304,22 @@ private:
             std::signal(stop, onInterrupt);
         int exitStatus = 0;
         {
-            JTCliConvertConsole console;
-            JTCliProgress progress(console.out());
-            if (options.verbose)
-                console.setForward([&progress](const QString& line) { progress.message(line); });
-            runJobs(options.jobs, &outcomes, &console, &progress);
+            JTCliProgress progress(stdout);
+            // The engine's lines would tear the bars; each failed job's
+            // reason comes from its task, so they are shown only on request.
+            const bool streams = ASLog::streamsEnabled();
+            ASLog::setStreamsEnabled(false);
+            {
+                ASLogReceiverScope receiver([&progress, &options](const ASLogLine& line) {
+                    if (!options.verbose)
+                        return;
+                    const QString text = QString::fromLocal8Bit(line.trimmed().c_str()).trimmed();
+                    if (!text.isEmpty())
+                        progress.message(text);
+                });
+                runJobs(options.jobs, &outcomes, &progress);
+            }
+            ASLog::setStreamsEnabled(streams);
             exitStatus = summarize(outcomes, &progress);
             if (g_interrupted)
                 progress.message(QStringLiteral("Interrupted by %1: the running conversions were stopped.").arg(stopCause()));
@@ -361,11 +331,14 @@ private:
         return g_interrupted ? 130 : exitStatus;
     }
 
-    static void runJobs(int limit, std::vector<Outcome>* outcomes, JTCliConvertConsole* console, JTCliProgress* progress)
+    static void runJobs(int limit, std::vector<Outcome>* outcomes, JTCliProgress* progress)
     {
         size_t next = 0;
         std::vector<Outcome*> running;
         bool stopping = false;
+        ASEvent jobEnded;
+        for (Outcome& outcome : *outcomes)
+            outcome.job->setDoneEvent(&jobEnded);
         while (next < outcomes->size() || !running.empty()) {
             if (g_interrupted && !stopping) {
                 stopping = true;
@@ -374,7 +347,7 @@ private:
             }
             while (!stopping && next < outcomes->size() && static_cast<int>(running.size()) < limit) {
                 Outcome& outcome = (*outcomes)[next++];
-                if (startJob(&outcome, console, progress))
+                if (startJob(&outcome, progress))
                     running.push_back(&outcome);
             }
             if (stopping) {
@@ -391,23 +364,23 @@ private:
                 endJob(*it, progress);
                 it = running.erase(it);
             }
-            QThread::msleep(50);
+            // Sleeps until a job ends; a signal cannot wake the event, so a
+            // Ctrl-C is noticed at the latest after the time limit.
+            if (!running.empty())
+                jobEnded.waitEvent(kInterruptCheckMs);
         }
     }
 
-    static bool startJob(Outcome* outcome, JTCliConvertConsole* console, JTCliProgress* progress)
+    static bool startJob(Outcome* outcome, JTCliProgress* progress)
     {
         JTCliConvertJob* job = outcome->job;
         outcome->bar = progress->addJob(job->label());
         job->setProgress(progress, outcome->bar);
-        const int mark = console->sync();
         QString problem;
         outcome->started = job->start(&problem);
         if (outcome->started)
             return true;
-        console->sync();
-        const QString detail = engineReason(console->linesSince(mark));
-        outcome->failure = detail.isEmpty() ? problem : problem + QStringLiteral(" (") + detail + QLatin1Char(')');
+        outcome->failure = problem;
         progress->finish(outcome->bar, false, outcome->failure);
         return false;
     }

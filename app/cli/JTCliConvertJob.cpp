@@ -1,11 +1,13 @@
 #include "JTCliConvertJob.h"
 
+#include "JTCliEditOptions.h"
 #include "JTCliInputProblem.h"
 #include "JTCliProgress.h"
 
 #include "ASOutputFile.h"
 
 #include "ASDemuxerSource.h"
+#include "ASEvent.h"
 #include "ASFormatDescription.h"
 #include "ASTimebase.h"
 #include "ASTranscodingDestination.h"
@@ -29,9 +31,24 @@ JTCliConvertJob::JTCliConvertJob(const QStringList& inputs, const QString& label
 {
 }
 
+JTCliConvertJob::JTCliConvertJob(ASTranscodingSource* source, const QString& label, const QString& outputPath,
+                                 const ASFormatDescription& preset, int64_t start, int64_t end)
+    : m_label(label)
+    , m_outputPath(outputPath)
+    , m_preset(new ASFormatDescription(preset))
+    , m_start(start)
+    , m_end(end)
+    , m_given(source)
+{
+    if (m_given)
+        m_given->retain();
+}
+
 JTCliConvertJob::~JTCliConvertJob()
 {
     releaseEngineObjects();
+    if (m_given)
+        m_given->release();
     m_preset->release();
 }
 
@@ -43,6 +60,17 @@ void JTCliConvertJob::setProgress(JTCliProgress* progress, int bar)
 
 bool JTCliConvertJob::openSources(QString* problem)
 {
+    if (m_given) {
+        if (!ASTranscodingTask::checkTranscodeEnable(m_given, m_preset)) {
+            *problem = QStringLiteral("the preset needs %1, which %2 does not have")
+                           .arg(m_preset->getVideoDes() ? QStringLiteral("a video stream") : QStringLiteral("an audio stream"),
+                                m_label);
+            return false;
+        }
+        m_source = m_given;
+        m_source->retain();
+        return true;
+    }
     for (const QString& input : m_inputs) {
         const QByteArray path = QFile::encodeName(QDir::toNativeSeparators(input));
         auto* member = new ASDemuxerSource(path.constData());
@@ -57,10 +85,9 @@ bool JTCliConvertJob::openSources(QString* problem)
             *problem = QStringLiteral("cannot open %1: %2").arg(input, JTCliOpenProblem(opened));
             return false;
         }
-        if (!ASTranscodingTask::checkTranscodeEnable(member, m_preset)) {
-            *problem = QStringLiteral("the preset needs %1, which %2 does not have")
-                           .arg(m_preset->getVideoDes() ? QStringLiteral("a video stream") : QStringLiteral("an audio stream"),
-                                input);
+        std::string reason;
+        if (!ASTranscodingTask::checkTranscodeEnable(member, m_preset, &reason)) {
+            *problem = QStringLiteral("%1: %2").arg(input, QString::fromStdString(reason));
             return false;
         }
     }
@@ -70,6 +97,18 @@ bool JTCliConvertJob::openSources(QString* problem)
     } else {
         m_source = new ASTranscodingMergeSource(std::vector<ASTranscodingSource*>(m_members.begin(), m_members.end()));
     }
+    return applyEdits(problem);
+}
+
+bool JTCliConvertJob::applyEdits(QString* problem)
+{
+    if (!m_edits || m_edits->isEmpty())
+        return true;
+    ASTranscodingSource* edited = m_edits->wrap(m_source, m_inputs.front(), m_start, m_end, problem);
+    if (!edited)
+        return false;
+    m_source->release();
+    m_source = edited;
     return true;
 }
 
@@ -110,9 +149,7 @@ bool JTCliConvertJob::start(QString* problem)
     const int started = m_task->startTranscoding();
     if (started == 0)
         return true;
-    *problem = started == ASTranscodingTask::kNoEncoder
-        ? QStringLiteral("no encoder for the preset could be opened")
-        : QStringLiteral("cannot write %1").arg(QDir::toNativeSeparators(m_outputPath));
+    *problem = QString::fromStdString(m_task->failureReason());
     releaseEngineObjects();
     return false;
 }
@@ -135,7 +172,8 @@ void JTCliConvertJob::finish()
     bool keep = false;
     if (m_task) {
         m_task->waitUtilExit();
-        keep = judgeOutput();
+        m_failure = QString::fromStdString(m_task->failureReason());
+        keep = outputWorthKeeping();
         noteEarlyEnd();
     }
     releaseEngineObjects();
@@ -159,29 +197,14 @@ void JTCliConvertJob::nameOutput(bool keep)
     m_output.reset();
 }
 
-// Says why a job left nothing usable. The task already fails a job that
-// wrote no frame; a video preset whose output got sound but not a single
-// picture (the input's video does not decode) is no success either.
-bool JTCliConvertJob::judgeOutput()
+// A file without its end (a failed write) or without a single frame is of
+// no use to anyone; the engine has judged everything else.
+bool JTCliConvertJob::outputWorthKeeping() const
 {
     const ASTranscodingDestination* destination = m_task->getDestination();
     if (!destination || destination->outputFailed())
         return false;
-    const int64_t pictures = m_task->videoFramesWritten();
-    const int64_t sounds = m_task->audioFramesWritten();
-    if (m_result.load() == ASTranscodingCompleteCanceled)
-        return pictures > 0 || sounds > 0;
-    if (pictures == 0 && sounds == 0) {
-        m_result = ASTranscodingCompleteFailed;
-        m_failure = QStringLiteral("nothing in the input could be decoded");
-        return false;
-    }
-    if (m_result.load() == ASTranscodingCompleteSuccess && pictures == 0 && m_preset->getVideoDes()
-        && m_source->hasVideoStream()) {
-        m_result = ASTranscodingCompleteFailed;
-        m_failure = QStringLiteral("no picture of the input's video could be decoded; the output holds only sound");
-    }
-    return true;
+    return m_task->videoFramesWritten() > 0 || m_task->audioFramesWritten() > 0;
 }
 
 // A truncated or damaged source converts "successfully" into a shorter
@@ -226,6 +249,8 @@ void JTCliConvertJob::taskCompleteWithResultCode(ASTranscodingCompleteResult res
 {
     m_result = result;
     m_done = true;
+    if (m_doneEvent)
+        m_doneEvent->setEvent();
 }
 
 void JTCliConvertJob::releaseEngineObjects()

@@ -12,10 +12,12 @@
 #include "ASTranscodingTaskDelegate.h"
 
 class ASDemuxerSource;
+class ASEvent;
 class ASOutputFile;
 class ASFormatDescription;
 class ASTranscodingSource;
 class ASTranscodingTask;
+class JTCliEditOptions;
 class JTCliProgress;
 
 // One conversion of quenra-cli: one input file, or several merged into one
@@ -31,6 +33,10 @@ public:
     // is copied. The window [start, end) is in ticks; end 0 means no end.
     JTCliConvertJob(const QStringList& inputs, const QString& label, const QString& outputPath,
                     const ASFormatDescription& preset, int64_t start, int64_t end);
+    // Converts a source opened elsewhere (a DVD title's); the job keeps a
+    // reference to it for its run.
+    JTCliConvertJob(ASTranscodingSource* source, const QString& label, const QString& outputPath,
+                    const ASFormatDescription& preset, int64_t start, int64_t end);
     ~JTCliConvertJob() override;
     JTCliConvertJob(const JTCliConvertJob&) = delete;
     JTCliConvertJob& operator=(const JTCliConvertJob&) = delete;
@@ -40,8 +46,13 @@ public:
     // (another may have taken the wanted one meanwhile).
     const QString& outputPath() const { return m_outputPath; }
 
+    // Applies these editing options (borrowed, outlive the job) to the input.
+    void setEdits(const JTCliEditOptions* edits) { m_edits = edits; }
     // Shows the job's progress as bar `bar` of `progress` (borrowed).
     void setProgress(JTCliProgress* progress, int bar);
+    // Set when the job ends, so that a runner can sleep until then
+    // (borrowed, may be shared by several jobs).
+    void setDoneEvent(ASEvent* event) { m_doneEvent = event; }
     // Opens the inputs, checks that the preset can be applied to them, opens
     // the encoders and the output file and starts the worker. False with the
     // reason when any of that fails; nothing runs then.
@@ -52,12 +63,10 @@ public:
     bool isDone() const { return m_done.load(); }
     ASTranscodingCompleteResult result() const { return m_result.load(); }
     // Waits for the worker and frees the engine objects. After isDone().
-    // A job that wrote no frame at all, or no picture for a video preset
-    // although the input has video, is turned into a failure with a reason
-    // (see failure()). A complete file gets its name; an incomplete one or
-    // one without a single frame is removed.
+    // A complete file gets its name (see outputPath()); an incomplete one,
+    // or one without a single frame, is removed.
     void finish();
-    // Why a finished job failed, when more is known than its result code.
+    // Why a finished job failed, as the engine says it.
     const QString& failure() const { return m_failure; }
     // Something the user should know about a job that succeeded anyway.
     const QString& warning() const { return m_warning; }
@@ -70,9 +79,10 @@ public:
 
 private:
     bool openSources(QString* problem);
+    bool applyEdits(QString* problem);
     bool windowStartsInside(QString* problem);
-    // Whether the written file is worth a name.
-    bool judgeOutput();
+    // Whether the written file is complete and worth a name.
+    bool outputWorthKeeping() const;
     void noteEarlyEnd();
     void nameOutput(bool keep);
     int64_t mediaLength() const;
@@ -86,8 +96,12 @@ private:
     int64_t m_end;
     std::vector<ASDemuxerSource*> m_members;
     ASTranscodingSource* m_source = nullptr;
+    // The caller's source, when the job got one instead of input paths.
+    ASTranscodingSource* m_given = nullptr;
     ASTranscodingTask* m_task = nullptr;
     JTCliProgress* m_progress = nullptr;
+    const JTCliEditOptions* m_edits = nullptr;
+    ASEvent* m_doneEvent = nullptr;
     int m_bar = -1;
     QElapsedTimer m_clock;
     int64_t m_length = 0;

@@ -2,6 +2,8 @@
 
 #include <QDir>
 #include <QSettings>
+#include <QStringList>
+#include <QVariant>
 
 namespace {
 
@@ -24,4 +26,17 @@ QString JTCliSettings::convertedPath()
 QString JTCliSettings::downloadPath()
 {
     return folderSetting("videodownload-savepath", "Download");
+}
+
+QString JTCliSettings::presetAddress(bool ripPage)
+{
+    const QString prefix = ripPage ? QStringLiteral("videoconvert-rip-") : QStringLiteral("videoconvert-");
+    QSettings settings;
+    QStringList path;
+    for (const QVariant& step : settings.value(prefix + QStringLiteral("categoryindexpath")).toList())
+        path << QString::number(step.toInt());
+    if (path.isEmpty())
+        path << QStringLiteral("0");
+    return path.join(QLatin1Char('/')) + QLatin1Char('/')
+        + QString::number(settings.value(prefix + QStringLiteral("formatindex"), 0).toInt());
 }

@@ -14,4 +14,9 @@ public:
     static QString convertedPath();
     // "videodownload-savepath"; default home + "/Videos/Orvane Video Converter/Download".
     static QString downloadPath();
+    // The preset a page starts with, as an address for the catalogue ("0/0"):
+    // the stored category path and index of the converter page
+    // ("videoconvert-categoryindexpath", "videoconvert-formatindex") or of the
+    // DVD-rip page ("videoconvert-rip-..."), "0" and 0 unless stored.
+    static QString presetAddress(bool ripPage);
 };

@@ -126,6 +126,20 @@ double streamLength(const std::string& path, const char* stream)
     return end;
 }
 
+// 3 s of stereo 16-bit WAV whose header claims 232 channels: no packet
+// holds a whole sample frame any more.
+std::string wavManyChannels()
+{
+    return damagedFixture("hostile-232-channels.wav", { "-f", "lavfi", "-i", "sine=d=3", "-ac", "2" },
+                          [](QByteArray* bytes) {
+                              const int format = bytes->indexOf("fmt ");
+                              if (format < 0 || bytes->at(format + 10) != 2)
+                                  return false;
+                              (*bytes)[format + 10] = char(232);
+                              return true;
+                          });
+}
+
 PresetPlan mp3Preset()
 {
     PresetPlan plan;
@@ -242,6 +256,7 @@ TEST(HostileInput, SourceThatStopsDeliveringFails)
     testing::internal::GetCapturedStderr();
     ASSERT_EQ(run.started, 0);
     EXPECT_EQ(run.result, ASTranscodingCompleteFailed);
+    EXPECT_EQ(run.reason, "the input stopped delivering frames (nothing for 10 s) without ending");
     EXPECT_LT(took, std::chrono::seconds(30));
 }
 
@@ -304,4 +319,21 @@ TEST(HostileInput, PictureJumpWithoutSoundIsClosed)
         EXPECT_EQ(run.result, ASTranscodingCompleteSuccess);
         EXPECT_NEAR(streamLength(output, "v"), c.expected, 0.05);
     }
+}
+
+// A header that makes every sound frame unusable converted "successfully"
+// into an MP3 without sound.
+TEST(HostileInput, SoundThatCannotBeConvertedIsAFailure)
+{
+    const std::string input = wavManyChannels();
+    ASSERT_FALSE(input.empty());
+    Ref<ASDemuxerSource> source(new ASDemuxerSource(input.c_str()));
+    testing::internal::CaptureStderr();
+    ASSERT_GE(source->openIOSource(true), 0);
+    Ref<ASFormatDescription> preset = makePreset(mp3Preset());
+    const RunResult run = runConversion(source.get(), preset.get(), QuenraTestMedia::scratchPath("232.mp3"));
+    testing::internal::GetCapturedStderr();
+    ASSERT_EQ(run.started, 0);
+    EXPECT_EQ(run.result, ASTranscodingCompleteFailed);
+    EXPECT_FALSE(run.reason.empty());
 }

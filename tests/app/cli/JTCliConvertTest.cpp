@@ -170,7 +170,7 @@ TEST(JTCliConvert, FailuresAreReportedAndMakeTheExitStatusNonZero)
 
     const CliRun unwritable = cli({ "convert", "--preset", "0/0", "--out", "/proc", clip });
     EXPECT_EQ(unwritable.exitCode, 1);
-    EXPECT_TRUE(unwritable.out.contains("cannot create a file in /proc: "))
+    EXPECT_TRUE(unwritable.out.contains("failed   clip.mp4: cannot create a file in /proc: "))
         << unwritable.out.toStdString();
 }
 

@@ -1,0 +1,311 @@
+// dvd-vs-handbrake: the DVD side of Quenra against HandBrakeCLI and ffmpeg,
+// on the same disc in the same run:
+//   (a) loading: "quenra-cli dvd info" (open, check every title, thumbnails)
+//       against "HandBrakeCLI --scan -t 0"; target <= 1.0;
+//   (b) ripping the 60 s title with the default preset through
+//       "quenra-cli dvd convert" against HandBrakeCLI given the encoder,
+//       picture size and bit rates our output has; targets wall <= 0.95 and
+//       peak memory <= 0.8;
+//   (c) reading every packet of every title through the titles' input
+//       sources, in this process, against "ffmpeg -i concat:<VOBs> -c copy
+//       -f null -" over the same VOBs; target <= 1.1.
+//
+// The disc (full-size PAL, titles of 60, 20 and 15 s, one AC-3 track) is made
+// with tests/support/make-test-dvd.sh.
+//
+// Usage: dvd-vs-handbrake [work folder [rounds]]   (default: a temporary
+// folder, 1 round; with several rounds the fastest run of each side counts).
+// Without HandBrakeCLI (Debian package handbrake-cli; tools/install-deps.sh
+// --bench) parts (a) and (b) are skipped with a message.
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <condition_variable>
+#include <functional>
+#include <cstdio>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/time.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "ASDVDContext.h"
+#include "ASDVDLoader.h"
+#include "ASDVDLoaderDelegate.h"
+#include "ASDVDTitle.h"
+
+extern "C" {
+#include <libavcodec/packet.h>
+}
+
+namespace {
+
+struct Measured {
+    bool ok = false;
+    double seconds = 0;
+    long peakKiB = 0;
+};
+
+// Runs `command` with its output thrown away; wall time and the peak
+// resident memory of the process.
+Measured measure(const QStringList& command)
+{
+    std::vector<std::string> words;
+    for (const QString& word : command)
+        words.push_back(word.toStdString());
+    std::vector<char*> argv;
+    for (std::string& word : words)
+        argv.push_back(word.data());
+    argv.push_back(nullptr);
+
+    timeval begin{};
+    gettimeofday(&begin, nullptr);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        const int null = open("/dev/null", O_WRONLY);
+        dup2(null, STDOUT_FILENO);
+        dup2(null, STDERR_FILENO);
+        execvp(argv[0], argv.data());
+        _exit(127);
+    }
+    Measured result;
+    if (pid < 0)
+        return result;
+    int status = 0;
+    rusage usage{};
+    if (wait4(pid, &status, 0, &usage) < 0)
+        return result;
+    timeval end{};
+    gettimeofday(&end, nullptr);
+    result.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    result.seconds = (end.tv_sec - begin.tv_sec) + (end.tv_usec - begin.tv_usec) / 1e6;
+    result.peakKiB = usage.ru_maxrss;
+    return result;
+}
+
+Measured fastest(int rounds, const std::function<Measured()>& run)
+{
+    Measured best = run();
+    for (int round = 1; round < rounds; ++round) {
+        const Measured again = run();
+        if (again.ok && (!best.ok || again.seconds < best.seconds))
+            best = again;
+    }
+    return best;
+}
+
+QJsonObject probe(const QString& path)
+{
+    QProcess process;
+    process.start("ffprobe", {"-v", "error", "-show_streams", "-of", "json", path});
+    process.waitForFinished(60000);
+    return QJsonDocument::fromJson(process.readAllStandardOutput()).object();
+}
+
+QJsonObject streamOf(const QJsonObject& probed, const QString& type)
+{
+    for (const QJsonValue& stream : probed.value("streams").toArray()) {
+        if (stream.toObject().value("codec_type").toString() == type)
+            return stream.toObject();
+    }
+    return {};
+}
+
+// The rate x264 was configured with, from the settings it writes into the
+// stream (kbit/s).
+long x264KiloBits(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return 0;
+    const QByteArray bytes = file.read(4 * 1024 * 1024);
+    const int header = bytes.indexOf("x264 - core");
+    const int key = header < 0 ? -1 : bytes.indexOf(" bitrate=", header);
+    if (key < 0 || key - header > 4096)
+        return 0;
+    return bytes.mid(key + 9, 12).split(' ').first().toLong();
+}
+
+void report(const char* what, const char* other, double ours, double theirs, double target, const char* unit)
+{
+    const double ratio = theirs > 0 ? ours / theirs : 0;
+    std::printf("%-30s quenra %9.3f %s   %s %9.3f %s   ratio %.3f  (target <= %.2f: %s)\n", what, ours, unit, other,
+                theirs, unit, ratio, target, ratio <= target ? "met" : "MISSED");
+}
+
+class Waiter : public ASDVDLoaderDelegate {
+public:
+    void loadStarted(ASDVDLoader*) override {}
+    void loadProgress(float, const std::string&, ASDVDLoader*) override {}
+    void loadCompleted(ASDVDContext* loaded, const std::string&, ASDVDLoader*) override
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        context = loaded;
+        done = true;
+        finished.notify_all();
+    }
+    std::mutex mutex;
+    std::condition_variable finished;
+    bool done = false;
+    ASDVDContext* context = nullptr;
+};
+
+// Every video and audio packet of every title, as the decoders would ask
+// for them; the time of the reading alone.
+Measured readAllPackets(const QString& disc, long* packets)
+{
+    Measured result;
+    Waiter waiter;
+    {
+        ASDVDLoader loader(&waiter);
+        loader.StartLoad(disc.toStdString());
+        std::unique_lock<std::mutex> lock(waiter.mutex);
+        waiter.finished.wait(lock, [&] { return waiter.done; });
+    }
+    if (!waiter.context)
+        return result;
+    QElapsedTimer timer;
+    timer.start();
+    *packets = 0;
+    for (int i = 0; i < waiter.context->GetTitleDemuxingSourceCount(); ++i) {
+        ASDVDTitle* title = waiter.context->GetTitleAtIndex(i);
+        title->seekTo(0);
+        bool videoDone = false, audioDone = false;
+        while (!videoDone || !audioDone) {
+            if (!videoDone) {
+                const AVPacket* packet = title->getCurrentVideoPacket();
+                videoDone = !packet;
+                if (packet && !ASIOSource::isSeekPacket(packet)) {
+                    AVPacket* owned = const_cast<AVPacket*>(packet);
+                    av_packet_free(&owned);
+                    ++*packets;
+                }
+            }
+            if (!audioDone) {
+                const AVPacket* packet = title->getCurrentAudioPacket();
+                audioDone = !packet;
+                if (packet && !ASIOSource::isSeekPacket(packet)) {
+                    AVPacket* owned = const_cast<AVPacket*>(packet);
+                    av_packet_free(&owned);
+                    ++*packets;
+                }
+            }
+        }
+    }
+    result.seconds = timer.nsecsElapsed() / 1e9;
+    result.ok = true;
+    waiter.context->release();
+    return result;
+}
+
+}  // namespace
+
+int main(int argc, char* argv[])
+{
+    QCoreApplication app(argc, argv);
+    QTemporaryDir temporary;
+    const QString work = argc > 1 ? QString::fromLocal8Bit(argv[1]) : temporary.path();
+    const int rounds = argc > 2 ? std::max(1, QString::fromLocal8Bit(argv[2]).toInt()) : 1;
+    QDir().mkpath(work);
+    const QString cli = QDir(QCoreApplication::applicationDirPath()).filePath("quenra-cli");
+    if (!QFileInfo(cli).isExecutable()) {
+        std::fprintf(stderr, "dvd-vs-handbrake: build quenra-cli first (%s)\n", qPrintable(cli));
+        return 1;
+    }
+    const QString discFolder = QDir(work).filePath("bench-dvd");
+    const QString disc = QDir(discFolder).filePath("disc");
+    if (!QFileInfo::exists(disc + "/VIDEO_TS/VIDEO_TS.IFO")) {
+        std::printf("Authoring the benchmark DVD (60, 20 and 15 s, 720x576) ...\n");
+        std::fflush(stdout);
+        QDir(discFolder).removeRecursively();
+        const Measured made = measure({"bash", QUENRA_SOURCE_DIR "/tests/support/make-test-dvd.sh", "bench", discFolder});
+        if (!made.ok) {
+            std::fprintf(stderr, "dvd-vs-handbrake: could not author the DVD (needs ffmpeg, dvdauthor, genisoimage)\n");
+            return 1;
+        }
+    }
+    const QString handbrake = QStandardPaths::findExecutable("HandBrakeCLI");
+    std::vector<std::string> lines;
+
+    if (handbrake.isEmpty()) {
+        std::printf("HandBrakeCLI not found (Debian package handbrake-cli): skipping the scan and rip comparisons.\n");
+    } else {
+        std::printf("(a) Loading: quenra-cli dvd info against HandBrakeCLI --scan -t 0 ...\n");
+        std::fflush(stdout);
+        const Measured ourScan = fastest(rounds, [&] { return measure({cli, "dvd", "info", disc}); });
+        const Measured theirScan =
+            fastest(rounds, [&] { return measure({handbrake, "-i", disc, "--scan", "-t", "0"}); });
+
+        std::printf("(b) Ripping the 60 s title ...\n");
+        std::fflush(stdout);
+        const QString ours = QDir(work).filePath("quenra");
+        const QString ourOutput = QDir(ours).filePath("title 1 in set 1.mp4");
+        const Measured ourRip = fastest(rounds, [&] {
+            QDir(ours).removeRecursively();
+            return measure({cli, "dvd", "convert", disc, "--title", "1", "--preset", "0/0", "--out", ours});
+        });
+        const QJsonObject probed = probe(ourOutput);
+        const QJsonObject video = streamOf(probed, "video");
+        const QJsonObject audio = streamOf(probed, "audio");
+        const long videoKiloBits = x264KiloBits(ourOutput);
+        const long audioKiloBits = audio.value("bit_rate").toString().toLong() / 1000;
+        const QString width = QString::number(video.value("width").toInt());
+        const QString height = QString::number(video.value("height").toInt());
+        const QString fps = video.value("r_frame_rate").toString() == "25/1" ? "25" : video.value("r_frame_rate").toString();
+        std::printf("Our output: %s %sx%s %s fps %ld kbit/s, %s %d ch %ld kbit/s\n",
+                    qPrintable(video.value("codec_name").toString()), qPrintable(width), qPrintable(height),
+                    qPrintable(fps), videoKiloBits, qPrintable(audio.value("codec_name").toString()),
+                    audio.value("channels").toInt(), audioKiloBits);
+        if (!ourRip.ok || videoKiloBits <= 0) {
+            std::fprintf(stderr, "dvd-vs-handbrake: quenra-cli dvd convert failed or wrote no x264 stream\n");
+            return 1;
+        }
+        const QString theirOutput = QDir(work).filePath("handbrake.mp4");
+        const Measured theirRip = fastest(rounds, [&] {
+            return measure({handbrake, "-i", disc, "-t", "1", "-o", theirOutput, "-e", "x264", "--encoder-preset",
+                            "medium", "-b", QString::number(videoKiloBits), "-w", width, "-l", height,
+                            "--crop", "0:0:0:0", "--non-anamorphic", "-r", fps, "--cfr", "-a", "1", "-E", "av_aac",
+                            "-B", QString::number(std::max(64L, audioKiloBits)), "-6", "stereo",
+                            "--no-deinterlace", "--no-decomb", "--no-detelecine"});
+        });
+        if (!theirRip.ok)
+            std::fprintf(stderr, "dvd-vs-handbrake: HandBrakeCLI failed to rip\n");
+        std::printf("\n");
+        report("(a) load all titles, wall", "HandBrake", ourScan.seconds, theirScan.seconds, 1.0, "s  ");
+        report("(b) rip 60 s title, wall", "HandBrake", ourRip.seconds, theirRip.seconds, 0.95, "s  ");
+        report("(b) rip 60 s title, memory", "HandBrake", ourRip.peakKiB / 1024.0, theirRip.peakKiB / 1024.0, 0.8,
+               "MiB");
+    }
+
+    std::printf("(c) Reading every packet of every title ...\n");
+    std::fflush(stdout);
+    long packets = 0;
+    const Measured ourRead = fastest(rounds, [&] { return readAllPackets(disc, &packets); });
+    QStringList vobs;
+    for (const QFileInfo& vob : QDir(disc + "/VIDEO_TS").entryInfoList({"VTS_01_*.VOB"}, QDir::Files, QDir::Name)) {
+        if (!vob.fileName().endsWith("_0.VOB"))
+            vobs << vob.filePath();
+    }
+    const Measured theirRead = fastest(rounds, [&] {
+        return measure({"ffmpeg", "-v", "error", "-nostdin", "-i", "concat:" + vobs.join('|'), "-map", "0:v", "-map",
+                        "0:a", "-c", "copy", "-f", "null", "-"});
+    });
+    std::printf("Read %ld packets\n", packets);
+    report("(c) read every packet, wall", "ffmpeg   ", ourRead.seconds, theirRead.seconds, 1.1, "s  ");
+    return 0;
+}

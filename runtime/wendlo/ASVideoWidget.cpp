@@ -1,0 +1,322 @@
+#include "ASVideoWidget.h"
+
+#include <QOpenGLContext>
+#include <QOpenGLFunctions>
+#include <QOpenGLShaderProgram>
+
+#include <atomic>
+#include <mutex>
+#include <vector>
+
+#include "ASColorMatrix.h"
+#include "ASPictureGeometry.h"
+#include "ASPlayerClock.h"
+#include "ASVideoFrame.h"
+#include "ASVideoPlayerControl.h"
+
+extern "C" {
+#include <libavutil/frame.h>
+#include <libavutil/pixdesc.h>
+}
+
+#ifndef GL_UNPACK_ROW_LENGTH
+#define GL_UNPACK_ROW_LENGTH 0x0CF2
+#endif
+#ifndef GL_RED
+#define GL_RED 0x1903
+#endif
+#ifndef GL_R8
+#define GL_R8 0x8229
+#endif
+#ifndef GL_RG
+#define GL_RG 0x8227
+#endif
+#ifndef GL_RG8
+#define GL_RG8 0x822B
+#endif
+
+namespace {
+
+const char* const kVertexShader = R"(
+attribute vec2 position;
+attribute vec2 texCoord;
+varying vec2 vTexCoord;
+void main()
+{
+    vTexCoord = texCoord;
+    gl_Position = vec4(position, 0.0, 1.0);
+}
+)";
+
+const char* const kFragmentShader = R"(
+varying vec2 vTexCoord;
+uniform sampler2D planeY;
+uniform sampler2D planeU;
+uniform sampler2D planeV;
+uniform mat3 yuvToRgb;
+uniform vec3 yuvOffset;
+uniform float interleavedChroma;
+void main()
+{
+    // NV12 keeps U and V side by side in one two-channel texture.
+    vec2 chroma = interleavedChroma > 0.5 ? texture2D(planeU, vTexCoord).CHROMA_PAIR
+                                          : vec2(texture2D(planeU, vTexCoord).r, texture2D(planeV, vTexCoord).r);
+    vec3 yuv = vec3(texture2D(planeY, vTexCoord).r, chroma) - yuvOffset;
+    gl_FragColor = vec4(clamp(yuvToRgb * yuv, 0.0, 1.0), 1.0);
+}
+)";
+
+}  // namespace
+
+struct ASVideoWidget::Private {
+    QPointer<ASVideoPlayerControl> control;
+
+    // Handed over by the player's thread, drawn on the GUI thread.
+    mutable std::mutex frameMutex;
+    const ASVideoFrame* pending = nullptr;
+    bool hasPending = false;
+    const ASVideoFrame* current = nullptr;
+    std::atomic<bool> updateQueued{false};
+
+    // GUI thread only, with the context current.
+    QOpenGLFunctions* gl = nullptr;
+    std::unique_ptr<QOpenGLShaderProgram> program;
+    GLuint textures[3] = {0, 0, 0};
+    QSize textureSizes[3];
+    bool singleChannelRed = false;
+    bool canSetRowLength = true;
+    const ASVideoFrame* uploaded = nullptr;  // borrowed from `current`
+    QSize pictureSize;
+    bool interleavedChroma = false;
+    ASColorMatrix matrix = ASColorMatrix::make(0.299f, 0.114f, false);
+    std::vector<unsigned char> packed;
+
+    void upload(const AVFrame* frame);
+    // `channels` is 1 for a plane of one component, 2 for NV12's UV pairs.
+    void uploadPlane(int index, const uint8_t* data, int stride, int width, int height, int channels = 1);
+};
+
+ASVideoWidget::ASVideoWidget(QWidget* parent) : QOpenGLWidget(parent), d(new Private) {}
+
+ASVideoWidget::~ASVideoWidget()
+{
+    if (d->control)
+        d->control->detachView(this);
+    if (d->textures[0] && context()) {
+        makeCurrent();
+        d->gl->glDeleteTextures(3, d->textures);
+        d->program.reset();
+        doneCurrent();
+    }
+    std::lock_guard<std::mutex> lock(d->frameMutex);
+    if (d->pending)
+        d->pending->release();
+    if (d->current)
+        d->current->release();
+}
+
+void ASVideoWidget::setPlayerContol(ASVideoPlayerControl* control)
+{
+    // Re-attaching to the same controller is allowed: callers detach views
+    // by index (removePlayerViewAtIndex) without telling the widget.
+    if (d->control && d->control != control)
+        d->control->detachView(this);
+    d->control = control;
+    if (control)
+        control->attachView(this);
+}
+
+ASVideoPlayerControl* ASVideoWidget::playerControl() const
+{
+    return d->control;
+}
+
+void ASVideoWidget::showFrame(const ASVideoFrame* frame)
+{
+    if (frame)
+        frame->retain();
+    {
+        std::lock_guard<std::mutex> lock(d->frameMutex);
+        if (d->pending)
+            d->pending->release();
+        d->pending = frame;
+        d->hasPending = true;
+    }
+    // One queued repaint at a time; a newer frame simply replaces the pending one.
+    if (!d->updateQueued.exchange(true))
+        QMetaObject::invokeMethod(this, [this] {
+            d->updateQueued = false;
+            update();
+        }, Qt::QueuedConnection);
+}
+
+const ASVideoFrame* ASVideoWidget::currentFrame() const
+{
+    std::lock_guard<std::mutex> lock(d->frameMutex);
+    const ASVideoFrame* frame = d->hasPending ? d->pending : d->current;
+    if (frame)
+        frame->retain();
+    return frame;
+}
+
+void ASVideoWidget::initializeGL()
+{
+    d->gl = context()->functions();
+    d->gl->initializeOpenGLFunctions();
+    const QSurfaceFormat format = context()->format();
+    const bool es = context()->isOpenGLES();
+    const bool core = format.profile() == QSurfaceFormat::CoreProfile;
+    // GL_LUMINANCE is gone from core profiles; GL_RED needs GL 3 or ES 3.
+    d->singleChannelRed = core || (es && format.majorVersion() >= 3);
+    d->canSetRowLength = !es || format.majorVersion() >= 3;
+    QByteArray header;
+    if (es)
+        header = "precision mediump float;\n";
+    // Two-channel textures are RG where GL_RED exists, luminance-alpha before.
+    header += d->singleChannelRed ? "#define CHROMA_PAIR rg\n" : "#define CHROMA_PAIR ra\n";
+    d->program.reset(new QOpenGLShaderProgram);
+    d->program->addShaderFromSourceCode(QOpenGLShader::Vertex, header + kVertexShader);
+    d->program->addShaderFromSourceCode(QOpenGLShader::Fragment, header + kFragmentShader);
+    d->program->bindAttributeLocation("position", 0);
+    d->program->bindAttributeLocation("texCoord", 1);
+    if (!d->program->link())
+        qWarning("Wendlo: the video shader does not link: %s", qPrintable(d->program->log()));
+    d->gl->glGenTextures(3, d->textures);
+    for (GLuint texture : d->textures) {
+        d->gl->glBindTexture(GL_TEXTURE_2D, texture);
+        d->gl->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        d->gl->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        d->gl->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        d->gl->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    }
+    d->uploaded = nullptr;
+    for (QSize& size : d->textureSizes)
+        size = QSize();
+}
+
+void ASVideoWidget::resizeGL(int, int)
+{
+    // The letterbox is worked out on every paint from the widget's size.
+}
+
+void ASVideoWidget::Private::uploadPlane(int index, const uint8_t* data, int stride, int width, int height,
+                                         int channels)
+{
+    gl->glActiveTexture(GL_TEXTURE0 + index);
+    gl->glBindTexture(GL_TEXTURE_2D, textures[index]);
+    gl->glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    const uint8_t* pixels = data;
+    const int rowBytes = width * channels;
+    const bool padded = stride != rowBytes;
+    if (padded) {
+        if (canSetRowLength && stride % channels == 0) {
+            gl->glPixelStorei(GL_UNPACK_ROW_LENGTH, stride / channels);
+        } else {
+            packed.resize(static_cast<size_t>(rowBytes) * height);
+            for (int row = 0; row < height; ++row)
+                std::copy(data + static_cast<size_t>(row) * stride,
+                          data + static_cast<size_t>(row) * stride + rowBytes,
+                          packed.data() + static_cast<size_t>(row) * rowBytes);
+            pixels = packed.data();
+        }
+    }
+    GLenum format = singleChannelRed ? GL_RED : GL_LUMINANCE;
+    GLint internal = singleChannelRed ? GL_R8 : GL_LUMINANCE;
+    if (channels == 2) {
+        format = singleChannelRed ? GL_RG : GL_LUMINANCE_ALPHA;
+        internal = singleChannelRed ? GL_RG8 : GL_LUMINANCE_ALPHA;
+    }
+    // Same size as before: refill the texture instead of reallocating it.
+    if (textureSizes[index] == QSize(width * channels, height)) {
+        gl->glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, width, height, format, GL_UNSIGNED_BYTE, pixels);
+    } else {
+        gl->glTexImage2D(GL_TEXTURE_2D, 0, internal, width, height, 0, format, GL_UNSIGNED_BYTE, pixels);
+        textureSizes[index] = QSize(width * channels, height);
+    }
+    if (padded && pixels == data)
+        gl->glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+}
+
+void ASVideoWidget::Private::upload(const AVFrame* frame)
+{
+    const AVPixFmtDescriptor* desc = av_pix_fmt_desc_get(static_cast<AVPixelFormat>(frame->format));
+    if (!desc)
+        return;
+    const int chromaWidth = AV_CEIL_RSHIFT(frame->width, desc->log2_chroma_w);
+    const int chromaHeight = AV_CEIL_RSHIFT(frame->height, desc->log2_chroma_h);
+    uploadPlane(0, frame->data[0], frame->linesize[0], frame->width, frame->height);
+    interleavedChroma = frame->format == AV_PIX_FMT_NV12;
+    if (interleavedChroma) {
+        uploadPlane(1, frame->data[1], frame->linesize[1], chromaWidth, chromaHeight, 2);
+    } else {
+        uploadPlane(1, frame->data[1], frame->linesize[1], chromaWidth, chromaHeight);
+        uploadPlane(2, frame->data[2], frame->linesize[2], chromaWidth, chromaHeight);
+    }
+    matrix = ASColorMatrix::forFrame(frame);
+    pictureSize = ASPictureGeometry::displaySize(frame);
+}
+
+void ASVideoWidget::paintGL()
+{
+    const ASVideoFrame* release = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(d->frameMutex);
+        if (d->hasPending) {
+            release = d->current;
+            d->current = d->pending;
+            d->pending = nullptr;
+            d->hasPending = false;
+        }
+    }
+    if (release)
+        release->release();
+
+    QOpenGLFunctions* gl = d->gl;
+    const qreal ratio = devicePixelRatioF();
+    const QSize area(qRound(width() * ratio), qRound(height() * ratio));
+    gl->glViewport(0, 0, area.width(), area.height());
+    gl->glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+    gl->glClear(GL_COLOR_BUFFER_BIT);
+
+    // `current` changes only on this thread, so it stays valid while drawing.
+    const ASVideoFrame* frame = d->current;
+    const AVFrame* av = frame ? frame->frame() : nullptr;
+    if (!av || !av->data[0] || !d->program || !d->program->isLinked())
+        return;
+    const bool fresh = d->uploaded != frame;
+    if (fresh) {
+        d->upload(av);
+        d->uploaded = frame;
+    }
+    const QRect target = ASPictureGeometry::letterbox(d->pictureSize, area);
+    if (target.isEmpty())
+        return;
+    // GL's origin is the bottom-left corner.
+    gl->glViewport(target.x(), area.height() - target.y() - target.height(), target.width(), target.height());
+
+    static const GLfloat positions[] = {-1.0f, -1.0f, 1.0f, -1.0f, -1.0f, 1.0f, 1.0f, 1.0f};
+    static const GLfloat texCoords[] = {0.0f, 1.0f, 1.0f, 1.0f, 0.0f, 0.0f, 1.0f, 0.0f};
+    d->program->bind();
+    d->program->setUniformValue("planeY", 0);
+    d->program->setUniformValue("planeU", 1);
+    d->program->setUniformValue("planeV", 2);
+    d->program->setUniformValue("yuvToRgb", QMatrix3x3(d->matrix.matrix));
+    d->program->setUniformValue("interleavedChroma", d->interleavedChroma ? 1.0f : 0.0f);
+    d->program->setUniformValue("yuvOffset", QVector3D(d->matrix.offset[0], d->matrix.offset[1], d->matrix.offset[2]));
+    for (int i = 0; i < 3; ++i) {
+        gl->glActiveTexture(GL_TEXTURE0 + i);
+        gl->glBindTexture(GL_TEXTURE_2D, d->textures[i]);
+    }
+    d->program->enableAttributeArray(0);
+    d->program->enableAttributeArray(1);
+    d->program->setAttributeArray(0, GL_FLOAT, positions, 2);
+    d->program->setAttributeArray(1, GL_FLOAT, texCoords, 2);
+    gl->glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+    d->program->disableAttributeArray(0);
+    d->program->disableAttributeArray(1);
+    d->program->release();
+    gl->glActiveTexture(GL_TEXTURE0);
+
+    if (fresh && d->control)
+        d->control->viewDidPaintFrame(this, ASPlayerClock::ticksOf(frame));
+}

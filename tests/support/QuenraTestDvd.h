@@ -1,0 +1,47 @@
+#pragma once
+
+#include <string>
+
+// Small DVDs for tests, authored at test time with ffmpeg, spumux,
+// dvdauthor and genisoimage (tests/support/make-test-dvd.sh) into the build
+// tree the first time a test asks for them, and reused afterwards. Like
+// QuenraTestMedia, each disc is made under a temporary name and renamed into
+// place, so test programs running at once do not collide.
+class QuenraTestDvd {
+public:
+    enum Disc {
+        // PAL 352x288, 25 fps. Title set 1: AC-3 tracks "en" (stereo), "de"
+        // (5.1) and "qq" (stereo, a code outside the language table);
+        // sub-picture tracks "en" (a white 160x32 block at 96,224 shown 2-4 s
+        // into title 1) and "de" (a yellow 96x24 block at 32,32 shown 5-6 s);
+        // titles of 35 s (cells of 12, 12 and 11 s, each with its own clock;
+        // 4 chapters), 9 s and 15 s (one cell). Title set 2: one MP2 track
+        // "fr" (stereo); titles of 11 s and 12 s. Volume "QUENRA_TEST" in
+        // the image.
+        TwoTitleSets,
+        // The same disc as an ISO image.
+        TwoTitleSetsIso,
+        // NTSC 352x240, 29.97 fps, one MP2 track "en": titles of 11 s and 6 s.
+        Ntsc,
+        // PAL: titles of 3 s and 4 s only.
+        AllShort,
+        // Ntsc with the scrambling bits set in every audio and video PES
+        // header, as a CSS-protected disc reads without libdvdcss.
+        Encrypted,
+        // The first 40 % of TwoTitleSetsIso.
+        TruncatedIso,
+        // AllShort with VIDEO_TS.IFO and its backup replaced by random bytes.
+        RandomIfo,
+        // Ntsc with its title VOB emptied to zero bytes.
+        EmptyVob,
+        // 1 MiB of random bytes named .iso.
+        RandomIso,
+        // A folder holding an empty VIDEO_TS folder.
+        EmptyVideoTs,
+    };
+
+    // The disc folder (the one holding VIDEO_TS) or the image file, made on
+    // first use. Empty (and a test failure naming the reason) when it could
+    // not be made.
+    static std::string path(Disc disc);
+};
