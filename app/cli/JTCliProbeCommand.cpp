@@ -5,6 +5,7 @@
 #include "JTCliInputProblem.h"
 
 #include "ASFileIOSource.h"
+#include "ASLog.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -14,6 +15,7 @@
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavutil/avutil.h>
+#include <libavutil/log.h>
 }
 
 namespace {
@@ -63,10 +65,15 @@ public:
     QString usage() const override
     {
         return QStringLiteral(
-            "Usage: quenra-cli probe FILE...\n"
+            "Usage: quenra-cli probe [--verbose] FILE...\n"
             "\n"
             "Prints, for each file, its container, duration, size and overall bit rate, and per\n"
             "stream its codec, picture size, frame rate, sample rate, channels and language.\n"
+            "A file that cannot be read gets one line saying why.\n"
+            "\n"
+            "Options:\n"
+            "  --verbose           also show the engine's own diagnostic lines\n"
+            "  --                  everything after it is a file, even when it starts with --\n"
             "\n"
             "Exit status: 0 when every file could be read, 1 otherwise, 2 on wrong usage.\n");
     }
@@ -74,12 +81,33 @@ public:
     int run(const QStringList& args) override
     {
         QTextStream err(stderr);
-        if (args.isEmpty()) {
+        QStringList files;
+        bool verbose = false;
+        for (int i = 0; i < args.size(); ++i) {
+            if (args.at(i) == QLatin1String("--")) {
+                files << args.mid(i + 1);
+                break;
+            }
+            if (args.at(i) == QLatin1String("--verbose"))
+                verbose = true;
+            else if (args.at(i).startsWith(QLatin1String("--"))) {
+                err << "quenra-cli probe: unknown option " << args.at(i) << "\n";
+                return 2;
+            } else
+                files << args.at(i);
+        }
+        if (files.isEmpty()) {
             err << "quenra-cli probe: no file given\n" << usage();
             return 2;
         }
+        // Each unreadable file gets its own line with the reason; the
+        // engine's lines about it are for those who ask.
+        const bool streams = ASLog::streamsEnabled();
+        ASLog::setStreamsEnabled(verbose);
+        if (!verbose)
+            av_log_set_level(AV_LOG_QUIET);
         int failures = 0;
-        for (const QString& file : args) {
+        for (const QString& file : files) {
             const QString problem = probe(file);
             if (!problem.isEmpty()) {
                 err << "quenra-cli probe: " << file << ": " << problem << "\n";
@@ -87,6 +115,7 @@ public:
                 ++failures;
             }
         }
+        ASLog::setStreamsEnabled(streams);
         return failures == 0 ? 0 : 1;
     }
 

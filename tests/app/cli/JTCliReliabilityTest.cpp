@@ -225,13 +225,16 @@ TEST(JTCliReliability, MessagesGiveTheRealReason)
         int exitCode;
         QString said;
         QString folder = QString();
+        QString unsaid = QString();
     };
     const Case cases[] = {
         { "probe missing", { "probe", dir.filePath("missing.mp4") }, 1, "missing.mp4: No such file or directory" },
         { "probe folder", { "probe", dir.path() }, 1, ": is a folder, not a file" },
         { "probe too long", { "probe", tooLong }, 1, ": File name too long" },
         { "probe not media", { "probe", text.fileName() }, 1,
-          "notes.mp4: not a media file the engine can read (Invalid data found when processing input)" },
+          "notes.mp4: not a media file the engine can read (Invalid data found when processing input)", QString(),
+          "open input Error123" },
+        { "probe not media, verbose", { "probe", "--verbose", text.fileName() }, 1, "open input Error123" },
         { "convert missing", { "convert", "--out", dir.path(), dir.filePath("missing.mp4") }, 1,
           "cannot open " + dir.filePath("missing.mp4") + ": No such file or directory" },
         { "end out of range", { "convert", "--end", "1e308", "x.mp4" }, 2, "--end 1e308 is out of range" },
@@ -248,6 +251,9 @@ TEST(JTCliReliability, MessagesGiveTheRealReason)
         const CliRun run = cli(c.arguments, c.folder);
         EXPECT_EQ(run.exitCode, c.exitCode) << run.out.toStdString();
         EXPECT_TRUE(run.out.contains(c.said)) << run.out.toStdString();
+        if (!c.unsaid.isEmpty()) {
+            EXPECT_FALSE(run.out.contains(c.unsaid)) << run.out.toStdString();
+        }
         if (c.exitCode == 0 && !c.said.contains("warning")) {
             EXPECT_FALSE(run.out.contains("warning")) << run.out.toStdString();
         }
