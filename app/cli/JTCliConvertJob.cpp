@@ -173,8 +173,8 @@ void JTCliConvertJob::finish()
     if (m_task) {
         m_task->waitUtilExit();
         m_failure = QString::fromStdString(m_task->failureReason());
+        m_warning = QString::fromStdString(m_task->warning());
         keep = outputWorthKeeping();
-        noteEarlyEnd();
     }
     releaseEngineObjects();
     nameOutput(keep);
@@ -205,24 +205,6 @@ bool JTCliConvertJob::outputWorthKeeping() const
     if (!destination || destination->outputFailed())
         return false;
     return m_task->videoFramesWritten() > 0 || m_task->audioFramesWritten() > 0;
-}
-
-// A truncated or damaged source converts "successfully" into a shorter
-// file; the user hears of it.
-void JTCliConvertJob::noteEarlyEnd()
-{
-    if (m_result.load() != ASTranscodingCompleteSuccess)
-        return;
-    int64_t expected = std::max<int64_t>(0, static_cast<int64_t>(m_source->getFileDuration()) - m_start);
-    if (m_end > m_start)
-        expected = std::min(expected, m_end - m_start);
-    const int64_t written = m_task->writtenLength();
-    const int64_t tolerance = std::max<int64_t>(ASTimebase, expected / 100);
-    if (expected <= 0 || written + tolerance >= expected)
-        return;
-    m_warning = QStringLiteral("the source ended early: %1 s of %2 s converted")
-                    .arg(static_cast<double>(written) / ASTimebase, 0, 'f', 1)
-                    .arg(static_cast<double>(expected) / ASTimebase, 0, 'f', 1);
 }
 
 double JTCliConvertJob::elapsedSeconds() const

@@ -83,7 +83,6 @@ private:
     bool windowStartsInside(QString* problem);
     // Whether the written file is complete and worth a name.
     bool outputWorthKeeping() const;
-    void noteEarlyEnd();
     void nameOutput(bool keep);
     int64_t mediaLength() const;
     void releaseEngineObjects();

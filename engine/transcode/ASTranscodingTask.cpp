@@ -233,7 +233,31 @@ void ASTranscodingTask::excute(void*)
     if (m_destination->finalizeTranscoding() < 0)
         result = ASTranscodingCompleteFailed;
     result = judgeResult(result);
+    if (result == ASTranscodingCompleteSuccess)
+        noteEarlyEnd(m_writtenLength.load());
     sendStateWith(ASTranscodingStateFinished, result);
+}
+
+void ASTranscodingTask::noteEarlyEnd(int64_t written)
+{
+    int64_t expected = std::max<int64_t>(0, static_cast<int64_t>(m_source->getFileDuration()) - m_convertStartTime);
+    if (m_convertTime > m_convertStartTime)
+        expected = std::min(expected, m_convertTime - m_convertStartTime);
+    // Streams rarely end exactly where the container says.
+    const int64_t tolerance = std::max<int64_t>(ASTimebase, expected / 100);
+    if (expected <= 0 || written + tolerance >= expected)
+        return;
+    char text[128];
+    std::snprintf(text, sizeof text, "the source ended early: %.1f s of %.1f s converted",
+                  static_cast<double>(written) / ASTimebase, static_cast<double>(expected) / ASTimebase);
+    std::lock_guard<std::mutex> lock(m_reasonMutex);
+    m_warning = text;
+}
+
+std::string ASTranscodingTask::warning() const
+{
+    std::lock_guard<std::mutex> lock(m_reasonMutex);
+    return m_warning;
 }
 
 ASTranscodingCompleteResult ASTranscodingTask::judgeResult(ASTranscodingCompleteResult result)

@@ -79,6 +79,10 @@ public:
     // job that succeeded or was stopped. Set before
     // taskCompleteWithResultCode, and when startTranscoding fails. Any thread.
     std::string failureReason() const;
+    // What the user should know about a job that succeeded anyway ("the
+    // source ended early: 5.8 s of 20.0 s converted"); empty otherwise. Set
+    // before taskCompleteWithResultCode. Any thread.
+    std::string warning() const;
 
     // Whether `preset` can be applied to `source` at all: an audio-only
     // preset needs source audio, a preset with video needs source video.
@@ -123,6 +127,8 @@ private:
     // output holds what the preset asks for.
     ASTranscodingCompleteResult judgeResult(ASTranscodingCompleteResult result);
     void setFailureReason(const std::string& reason);
+    // A truncated or damaged source "succeeds" with a shorter output.
+    void noteEarlyEnd(int64_t written);
 
     void setCanceled(bool canceled);
     bool canceled() const { return m_canceled.load(); }
@@ -162,4 +168,5 @@ private:
     bool m_stalled = false;
     mutable std::mutex m_reasonMutex;
     std::string m_failureReason;
+    std::string m_warning;
 };

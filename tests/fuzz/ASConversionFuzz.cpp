@@ -8,6 +8,7 @@
 #include "ASDemuxerSource.h"
 #include "ASFileIOSource.h"
 #include "ASFormatDescription.h"
+#include "ASLog.h"
 #include "ASTranscodingDestination.h"
 #include "ASTranscodingTask.h"
 #include "ASVideoDescription.h"
@@ -104,9 +105,8 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
     }
     av_log_set_level(AV_LOG_QUIET);
     // The engine's own diagnostic lines would drown the fuzzer's.
-    if (!std::getenv("QUENRA_FUZZ_VERBOSE")) {
-        std::freopen("/dev/null", "w", stdout);
-    }
+    if (!std::getenv("QUENRA_FUZZ_VERBOSE"))
+        ASLog::setStreamsEnabled(false);
     outputStem = folder + "/conversion-fuzz-output-" + std::to_string(getpid());
     return 0;
 }
