@@ -346,8 +346,9 @@ public:
         ++completions;
         m_done.notify_all();
     }
-    // True when the job completed within the (generous) limit.
-    bool waitForCompletion(std::chrono::seconds limit = std::chrono::seconds(120))
+    // True when the job completed within the limit, which only catches a
+    // hang: a 4K encode on a busy two-core machine takes minutes.
+    bool waitForCompletion(std::chrono::seconds limit = std::chrono::seconds(300))
     {
         std::unique_lock<std::mutex> lock(m_mutex);
         return m_done.wait_for(lock, limit, [this] { return completions > 0; });
