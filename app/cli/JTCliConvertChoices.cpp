@@ -182,8 +182,12 @@ bool JTCliConvertChoices::applyTo(ASFormatDescription* preset, QString* problem)
     return true;
 }
 
-bool JTCliParseTime(const QString& text, int64_t* ticks)
+bool JTCliParseTime(const QString& text, int64_t* ticks, bool* outOfRange)
 {
+    // Far beyond any media, and far below where ticks would overflow.
+    constexpr double kMaxSeconds = 100000.0 * 3600.0;
+    if (outOfRange)
+        *outOfRange = false;
     const QStringList parts = text.trimmed().split(QLatin1Char(':'));
     if (parts.isEmpty() || parts.size() > 3)
         return false;
@@ -195,6 +199,11 @@ bool JTCliParseTime(const QString& text, int64_t* ticks)
         if (!ok || value < 0 || !std::isfinite(value) || (i > 0 && value >= 60))
             return false;
         seconds = seconds * 60 + value;
+    }
+    if (seconds > kMaxSeconds) {
+        if (outOfRange)
+            *outOfRange = true;
+        return false;
     }
     *ticks = static_cast<int64_t>(std::llround(seconds * ASTimebase));
     return true;

@@ -28,5 +28,5 @@ struct JTCliConvertChoices {
 };
 
 // "90", "90.5", "1:30", "01:02:03.250" to ticks; false when it is none of
-// these or negative.
-bool JTCliParseTime(const QString& text, int64_t* ticks);
+// these, negative, or (with *outOfRange set) beyond 100 000 hours.
+bool JTCliParseTime(const QString& text, int64_t* ticks, bool* outOfRange = nullptr);

@@ -39,14 +39,32 @@ extern "C" {
 namespace {
 
 std::atomic<bool> g_interrupted{false};
+std::atomic<int> g_stopSignal{0};
 constexpr long kInterruptCheckMs = 200;
 
-extern "C" void onInterrupt(int)
+// Ctrl-C, SIGTERM (a job runner, `timeout`) and SIGHUP (a closed terminal)
+// all stop the conversions and finish their files.
+const int kStopSignals[] = { SIGINT, SIGTERM, SIGHUP };
+
+extern "C" void onInterrupt(int signal)
 {
+    g_stopSignal = signal;
     g_interrupted = true;
-    // A second Ctrl-C (or SIGTERM) ends the program at once.
-    std::signal(SIGINT, SIG_DFL);
-    std::signal(SIGTERM, SIG_DFL);
+    // A second one ends the program at once; only temporary files remain.
+    for (int stop : kStopSignals)
+        std::signal(stop, SIG_DFL);
+}
+
+QString stopCause()
+{
+    switch (g_stopSignal.load()) {
+    case SIGTERM:
+        return QStringLiteral("SIGTERM");
+    case SIGHUP:
+        return QStringLiteral("SIGHUP (the terminal was closed)");
+    default:
+        return QStringLiteral("Ctrl-C");
+    }
 }
 
 struct ConvertOptions {
@@ -83,7 +101,8 @@ public:
             "Converts each FILE to an output preset of the catalogue (see \"quenra-cli presets\"),\n"
             "or joins them all into one file with --merge. Output files are named as the program\n"
             "names them (clip.mp4 -> clip.mp4.mkv); an existing file is never replaced, the next\n"
-            "free name (\"clip.mp4 1.mkv\" ...) is taken instead.\n"
+            "free name (\"clip.mp4 1.mkv\" ...) is taken instead. A file is written under a\n"
+            "temporary name (\"clip.mp4.partial-XXXXXX.mkv\") and named only when complete.\n"
             "\n"
             "Options:\n"
             "  --preset P          the preset by number (\"0/0\", \"3/1/2\") or by name\n"
@@ -110,16 +129,27 @@ public:
             "                      --merge); the preset's extension is added when FILE has\n"
             "                      none; an existing file is refused, never replaced\n"
             "  --catalogue DIR     read format.fcfg from DIR instead of the program's folder\n"
-            "  --verbose           also show the engine's own diagnostic lines\n")
+            "  --verbose           also show the engine's own diagnostic lines
+"
+            "  --                  everything after it is a file, even when it starts with --
+")
             + JTCliOutputOptions::usageLines() + QStringLiteral(
-            "                      (--json: one line per job event with the keys job, label,\n"
-            "                      state, percent, speed, eta, output and reason; state is\n"
-            "                      started, running, done, failed or stopped)\n"
-            "\n"
-            "Ctrl-C (or SIGTERM) stops the running conversions; their files are finished, only\n"
-            "shorter.\n"
-            "Exit status: 0 when every conversion succeeded, 1 when one failed or was stopped,\n"
-            "2 on wrong usage, 130 when interrupted.\n") + JTCliEditOptions::usage();
+            "                      (--json: one line per job event with the keys job, label,
+"
+            "                      state, percent, speed, eta, output and reason; state is
+"
+            "                      started, running, done, failed or stopped)
+"
+            "
+"
+            "Ctrl-C, SIGTERM or SIGHUP stops the running conversions; their files are finished,
+"
+            "only shorter. A second one ends the program at once, leaving at most temporary files.
+"
+            "Exit status: 0 when every conversion succeeded, 1 when one failed, 2 on wrong usage,
+"
+            "130 when interrupted (the conversions were stopped by one of those signals).
+") + JTCliEditOptions::usage();
     }
 
     int run(const QStringList& args) override
@@ -137,9 +167,8 @@ public:
         }
         int64_t start = 0;
         int64_t end = 0;
-        if ((!options.start.isEmpty() && !JTCliParseTime(options.start, &start))
-            || (!options.end.isEmpty() && !JTCliParseTime(options.end, &end))) {
-            err << "quenra-cli convert: times are seconds or hh:mm:ss\n";
+        if (!parseTime("--start", options.start, &start, &problem) || !parseTime("--end", options.end, &end, &problem)) {
+            err << "quenra-cli convert: " << problem << "\n";
             return 2;
         }
         if (!options.edits.prepare(&problem)) {
@@ -191,6 +220,16 @@ public:
     }
 
 private:
+    static bool parseTime(const char* option, const QString& text, int64_t* ticks, QString* problem)
+    {
+        bool outOfRange = false;
+        if (text.isEmpty() || JTCliParseTime(text, ticks, &outOfRange))
+            return true;
+        *problem = outOfRange ? QStringLiteral("%1 %2 is out of range (at most 100000 hours)").arg(option, text)
+                              : QStringLiteral("%1 %2: times are seconds or hh:mm:ss").arg(option, text);
+        return false;
+    }
+
     static bool parse(const QStringList& args, ConvertOptions* options, QString* problem)
     {
         struct ValueOption {
@@ -217,6 +256,10 @@ private:
         QString audioTrack;
         for (int i = 0; i < args.size(); ++i) {
             const QString& arg = args.at(i);
+            if (arg == QLatin1String("--")) {
+                options->inputs << args.mid(i + 1);
+                break;
+            }
             if (arg == QLatin1String("--merge")) {
                 options->merge = true;
                 continue;
@@ -233,7 +276,12 @@ private:
                     target = option.target;
             }
             if (target) {
-                if (i + 1 >= args.size()) {
+                // An empty text chooses nothing: an error for what must be
+                // named, "as the preset has it" for the advanced settings.
+                const bool mayBeEmpty = target != &options->preset && target != &options->start
+                    && target != &options->end && target != &options->folder && target != &options->catalogue
+                    && target != &jobs;
+                if (i + 1 >= args.size() || (args.at(i + 1).isEmpty() && !mayBeEmpty)) {
                     *problem = arg + QStringLiteral(" needs a value");
                     return false;
                 }
@@ -313,10 +361,9 @@ private:
         if (!options.verbose)
             av_log_set_level(AV_LOG_QUIET);
         g_interrupted = false;
-        std::signal(SIGINT, onInterrupt);
-        // A job runner or `timeout` ends us with SIGTERM: finish the files
-        // as for Ctrl-C rather than leave them without their index.
-        std::signal(SIGTERM, onInterrupt);
+        g_stopSignal = 0;
+        for (int stop : kStopSignals)
+            std::signal(stop, onInterrupt);
         int exitStatus = 0;
         {
             JTCliProgress progress(stdout, options.print.progressMode());
@@ -337,10 +384,10 @@ private:
             ASLog::setStreamsEnabled(streams);
             exitStatus = summarize(outcomes, &progress);
             if (g_interrupted)
-                progress.message(QStringLiteral("Interrupted: the running conversions were stopped."));
+                progress.message(QStringLiteral("Interrupted by %1: the running conversions were stopped.").arg(stopCause()));
         }
-        std::signal(SIGINT, SIG_DFL);
-        std::signal(SIGTERM, SIG_DFL);
+        for (int stop : kStopSignals)
+            std::signal(stop, SIG_DFL);
         for (Outcome& outcome : outcomes)
             outcome.job->release();
         return g_interrupted ? 130 : exitStatus;
@@ -408,10 +455,11 @@ private:
         switch (job->result()) {
         case ASTranscodingCompleteSuccess:
             outcome->succeeded = true;
+            outcome->failure = job->warning().isEmpty() ? QString() : QStringLiteral("warning: ") + job->warning();
             break;
         case ASTranscodingCompleteCanceled:
             outcome->stopped = true;
-            outcome->failure = QStringLiteral("stopped by Ctrl-C; the file is valid, only shorter");
+            outcome->failure = QStringLiteral("stopped by %1; the file is valid, only shorter").arg(stopCause());
             break;
         default:
             outcome->failure = job->failure().isEmpty() ? QStringLiteral("the output could not be written completely")
@@ -441,7 +489,10 @@ private:
         progress->message(QStringLiteral("Summary: %1 converted, %2 failed, %3 stopped").arg(succeeded).arg(failed).arg(stopped));
         for (const Outcome& outcome : outcomes) {
             const QString output = QDir::toNativeSeparators(outcome.job->outputPath());
-            if (outcome.succeeded)
+            if (outcome.succeeded && !outcome.failure.isEmpty())
+                progress->message(QStringLiteral("  done     %1 -> %2 (%3); %4")
+                                      .arg(outcome.job->label(), output, seconds(outcome.seconds), outcome.failure));
+            else if (outcome.succeeded)
                 progress->message(QStringLiteral("  done     %1 -> %2 (%3)").arg(outcome.job->label(), output, seconds(outcome.seconds)));
             else if (outcome.stopped && !outcome.started)
                 progress->message(QStringLiteral("  skipped  %1: not started").arg(outcome.job->label()));

@@ -2,7 +2,10 @@
 
 #include "JTCliAudioTrack.h"
 #include "JTCliEditOptions.h"
+#include "JTCliInputProblem.h"
 #include "JTCliProgress.h"
+
+#include "ASOutputFile.h"
 
 #include "ASDemuxerSource.h"
 #include "ASEvent.h"
@@ -73,8 +76,14 @@ bool JTCliConvertJob::openSources(QString* problem)
         const QByteArray path = QFile::encodeName(QDir::toNativeSeparators(input));
         auto* member = new ASDemuxerSource(path.constData());
         m_members.push_back(member);
-        if (!QFileInfo(input).isFile() || member->openIOSource(true) != 0) {
-            *problem = QStringLiteral("cannot open %1 as media").arg(input);
+        const QString unusable = JTCliInputProblem(input);
+        if (!unusable.isEmpty()) {
+            *problem = QStringLiteral("cannot open %1: %2").arg(input, unusable);
+            return false;
+        }
+        const int opened = member->openIOSource(true);
+        if (opened != 0) {
+            *problem = QStringLiteral("cannot open %1: %2").arg(input, JTCliOpenProblem(opened));
             return false;
         }
         if (m_audioTrack >= 0 && !JTCliChooseAudioTrack(member, m_audioTrack, QFileInfo(input).fileName(), problem))
@@ -125,7 +134,12 @@ bool JTCliConvertJob::start(QString* problem)
         releaseEngineObjects();
         return false;
     }
-    const QByteArray output = QFile::encodeName(QDir::toNativeSeparators(m_outputPath));
+    m_output = std::make_unique<ASOutputFile>(m_outputPath);
+    if (!m_output->create(problem)) {
+        releaseEngineObjects();
+        return false;
+    }
+    const QByteArray output = QFile::encodeName(QDir::toNativeSeparators(m_output->temporaryPath()));
     auto* destination = new ASTranscodingDestination(output.constData(), m_preset, m_source);
     m_task = new ASTranscodingTask(m_source, destination);
     m_task->setDelegate(this);
@@ -158,15 +172,42 @@ void JTCliConvertJob::stop()
 
 void JTCliConvertJob::finish()
 {
+    bool keep = false;
     if (m_task) {
         m_task->waitUtilExit();
         m_failure = QString::fromStdString(m_task->failureReason());
-        // A file without a single frame is of no use to anyone.
-        if (m_result.load() == ASTranscodingCompleteFailed && m_task->videoFramesWritten() == 0
-            && m_task->audioFramesWritten() == 0)
-            QFile::remove(m_outputPath);
+        m_warning = QString::fromStdString(m_task->warning());
+        keep = outputWorthKeeping();
     }
     releaseEngineObjects();
+    nameOutput(keep);
+}
+
+// Success means a complete file under the name reported.
+void JTCliConvertJob::nameOutput(bool keep)
+{
+    if (!m_output)
+        return;
+    QString problem;
+    if (!keep) {
+        m_output->discard();
+    } else if (m_output->commit(&problem)) {
+        m_outputPath = m_output->finalPath();
+    } else {
+        m_result = ASTranscodingCompleteFailed;
+        m_failure = problem;
+    }
+    m_output.reset();
+}
+
+// A file without its end (a failed write) or without a single frame is of
+// no use to anyone; the engine has judged everything else.
+bool JTCliConvertJob::outputWorthKeeping() const
+{
+    const ASTranscodingDestination* destination = m_task->getDestination();
+    if (!destination || destination->outputFailed())
+        return false;
+    return m_task->videoFramesWritten() > 0 || m_task->audioFramesWritten() > 0;
 }
 
 double JTCliConvertJob::elapsedSeconds() const

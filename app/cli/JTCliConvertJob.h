@@ -6,12 +6,14 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "ASTranscodingTaskDelegate.h"
 
 class ASDemuxerSource;
 class ASEvent;
+class ASOutputFile;
 class ASFormatDescription;
 class ASTranscodingSource;
 class ASTranscodingTask;
@@ -40,6 +42,8 @@ public:
     JTCliConvertJob& operator=(const JTCliConvertJob&) = delete;
 
     const QString& label() const { return m_label; }
+    // The wanted output path; after finish() the name the file actually got
+    // (another may have taken the wanted one meanwhile).
     const QString& outputPath() const { return m_outputPath; }
 
     // Applies these editing options (borrowed, outlive the job) to the input.
@@ -62,10 +66,13 @@ public:
     bool isDone() const { return m_done.load(); }
     ASTranscodingCompleteResult result() const { return m_result.load(); }
     // Waits for the worker and frees the engine objects. After isDone().
-    // The output of a failed job without a single frame is removed.
+    // A complete file gets its name (see outputPath()); an incomplete one,
+    // or one without a single frame, is removed.
     void finish();
     // Why a finished job failed, as the engine says it.
     const QString& failure() const { return m_failure; }
+    // Something the user should know about a job that succeeded anyway.
+    const QString& warning() const { return m_warning; }
     double elapsedSeconds() const;
 
     void taskStart() override {}
@@ -77,6 +84,9 @@ private:
     bool openSources(QString* problem);
     bool applyEdits(QString* problem);
     bool windowStartsInside(QString* problem);
+    // Whether the written file is complete and worth a name.
+    bool outputWorthKeeping() const;
+    void nameOutput(bool keep);
     int64_t mediaLength() const;
     void releaseEngineObjects();
 
@@ -99,6 +109,8 @@ private:
     QElapsedTimer m_clock;
     int64_t m_length = 0;
     QString m_failure;
+    QString m_warning;
+    std::unique_ptr<ASOutputFile> m_output;
     std::atomic<bool> m_done{false};
     std::atomic<ASTranscodingCompleteResult> m_result{ASTranscodingCompleteFailed};
 };

@@ -1,5 +1,8 @@
 #include "JTCliOutputName.h"
 
+#include "ASOutputFile.h"
+#include "ASPlatform.h"
+
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
@@ -10,10 +13,12 @@ QString JTCliOutputPath(const QString& folder, QString base, const QString& exte
     base.remove(QRegularExpression(QStringLiteral("[/:*?<>]")));
     if (base.isEmpty())
         base = QDateTime::currentDateTime().toString(QStringLiteral("-ddMMyyyy-hhmmss-ap"));
-    const QDir dir(folder);
-    QString path = dir.filePath(base + QLatin1Char('.') + extension);
-    for (int n = 1; QFileInfo::exists(path) || taken->contains(path); ++n)
-        path = dir.filePath(QStringLiteral("%1 %2.%3").arg(base).arg(n).arg(extension));
+    base = ASOutputFile::fitBase(base, extension);
+    // The absolute path also keeps FFmpeg from reading a name as a protocol.
+    const QDir dir(QFileInfo(folder).absoluteFilePath());
+    QString path = dir.filePath(ASOutputFile::numberedName(base, extension, 0));
+    for (int n = 1; ASPlatform::entryExists(path) || taken->contains(path); ++n)
+        path = dir.filePath(ASOutputFile::numberedName(base, extension, n));
     taken->insert(path);
     return path;
 }

@@ -4,8 +4,10 @@
 #include "JTCliCommand.h"
 #include "JTCliJsonLine.h"
 #include "JTCliOutputOptions.h"
+#include "JTCliInputProblem.h"
 
 #include "ASFileIOSource.h"
+#include "ASLog.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -189,13 +191,17 @@ public:
     QString usage() const override
     {
         return QStringLiteral(
-            "Usage: quenra-cli probe [--json] FILE...\n"
+            "Usage: quenra-cli probe [--json] [--quiet] [--verbose] FILE...\n"
             "\n"
             "Prints, for each file, its container, duration, size and overall bit rate, and per\n"
             "stream its number (#N, as \"convert --audio-track\" takes it), codec, picture size,\n"
             "frame rate or \"cover\" for an album picture, the rotation a player applies,\n"
             "sample rate, channels and channel layout, language, title and whether it is the\n"
-            "default track.\n"
+            "default track. A file that cannot be read gets one line saying why.\n"
+            "\n"
+            "Options:\n"
+            "  --verbose           also show the engine's own diagnostic lines\n"
+            "  --                  everything after it is a file, even when it starts with --\n"
             "\n"
             "Options:\n")
             + JTCliOutputOptions::usageLines()
@@ -209,46 +215,71 @@ public:
     int run(const QStringList& args) override
     {
         QTextStream err(stderr);
-        QStringList files = args;
-        const JTCliOutputOptions print = JTCliOutputOptions::take(&files);
+        QStringList rest = args;
+        const JTCliOutputOptions print = JTCliOutputOptions::take(&rest);
+        QStringList files;
+        bool verbose = false;
+        for (int i = 0; i < rest.size(); ++i) {
+            if (rest.at(i) == QLatin1String("--")) {
+                files << rest.mid(i + 1);
+                break;
+            }
+            if (rest.at(i) == QLatin1String("--verbose"))
+                verbose = true;
+            else if (rest.at(i).startsWith(QLatin1String("--"))) {
+                err << "quenra-cli probe: unknown option " << rest.at(i) << "\n";
+                return 2;
+            } else
+                files << rest.at(i);
+        }
         if (files.isEmpty()) {
             err << "quenra-cli probe: no file given\n" << usage();
             return 2;
         }
-        // FFmpeg's own remarks on damaged input would only clutter the listing.
-        av_log_set_level(AV_LOG_QUIET);
+        // Each unreadable file gets its own line with the reason; the
+        // engine's lines about it are for those who ask.
+        const bool streams = ASLog::streamsEnabled();
+        ASLog::setStreamsEnabled(verbose);
+        if (!verbose)
+            av_log_set_level(AV_LOG_QUIET);
         int failures = 0;
         for (const QString& file : files) {
-            if (!probe(file, print)) {
-                err << "quenra-cli probe: " << file << ": not a media file the engine can read\n";
+            const QString problem = probe(file, print);
+            if (!problem.isEmpty()) {
+                err << "quenra-cli probe: " << file << ": " << problem << "\n";
                 err.flush();
                 ++failures;
             }
         }
+        ASLog::setStreamsEnabled(streams);
         return failures == 0 ? 0 : 1;
     }
 
 private:
-    static bool probe(const QString& file, const JTCliOutputOptions& print)
+    // Empty when the file was shown, else why not.
+    static QString probe(const QString& file, const JTCliOutputOptions& print)
     {
-        bool opened = false;
-        if (QFileInfo(file).isFile()) {
+        QString problem = JTCliInputProblem(file);
+        if (problem.isEmpty()) {
             const QByteArray path = QFile::encodeName(file);
             ASFileIOSource* source = new ASFileIOSource(path.constData());
-            opened = source->openIOSource(false) >= 0 && source->getNumberOfStream() > 0;
-            if (opened && print.json)
+            const int opened = source->openIOSource(false);
+            const bool shown = opened >= 0 && source->getNumberOfStream() > 0;
+            if (shown && print.json)
                 printJson(file, *source);
-            else if (opened && !print.quiet)
+            else if (shown && !print.quiet)
                 printText(file, *source);
             source->release();
+            if (!shown)
+                problem = JTCliOpenProblem(opened);
         }
-        if (!opened && print.json) {
+        if (!problem.isEmpty() && print.json) {
             JTCliJsonLine line;
             line.add(QStringLiteral("file"), file);
-            line.add(QStringLiteral("error"), QStringLiteral("not a media file the engine can read"));
+            line.add(QStringLiteral("error"), problem);
             QTextStream(stdout) << line.text() << "\n";
         }
-        return opened;
+        return problem;
     }
 
     static void printText(const QString& file, ASFileIOSource& source)

@@ -487,17 +487,29 @@ int ASDemuxerSource::getCurrentSubtitleStream() const { return m_ioSource->getCu
 
 // --- Forwarders and descriptions --------------------------------------------
 
+namespace {
+
+bool hasDecoder(ASCriticalSection& lock, const AVCodecContext* const& context)
+{
+    ASCriticalSectionLocker locker(lock);
+    return context != nullptr;
+}
+
+} // namespace
+
 bool ASDemuxerSource::decodeEnd(ASMediaType type)
 {
     int stream = 0;
     switch (type) {
     case ASMediaTypeVideo:
-        if (m_videoFeed.gaveUp())
+        // A stream without a decoder is never read, so its end would
+        // never be seen.
+        if (m_videoFeed.gaveUp() || !hasDecoder(m_videoDecodeLock, m_videoCodecCtx))
             return true;
         stream = m_ioSource->getCurrentVideoStream();
         break;
     case ASMediaTypeAudio:
-        if (m_audioFeed.gaveUp())
+        if (m_audioFeed.gaveUp() || !hasDecoder(m_audioDecodeLock, m_audioCodecCtx))
             return true;
         stream = m_ioSource->getCurrentAudioStream();
         break;

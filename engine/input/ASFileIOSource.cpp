@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "ASFFmpegPointers.h"
 #include "ASMetadata.h"
 
 extern "C" {
@@ -24,6 +25,12 @@ ASFileIOSource::ASFileIOSource(const char* path)
     ASFFmpegLog::install();
     if (path)
         snprintf(m_sourceUrl, sizeof(m_sourceUrl), "%s", path);
+}
+
+ASFileIOSource::ASFileIOSource(AVIOContext* io, const char* name)
+    : ASFileIOSource(name)
+{
+    m_customIO = io;
 }
 
 ASFileIOSource::~ASFileIOSource()
@@ -49,7 +56,7 @@ int ASFileIOSource::openIOSource(bool)
     m_firstPacketPosition = -1;
     m_videoStreamCount = m_audioStreamCount = m_subtitleStreamCount = 0;
     AVFormatContext* context = nullptr;
-    int result = avformat_open_input(&context, m_sourceUrl, nullptr, nullptr);
+    int result = openInput(&context);
     if (result < 0) {
         ASLog::output("input", this, "open input Error123\n");
         fflush(stdout);
@@ -62,6 +69,28 @@ int ASFileIOSource::openIOSource(bool)
         fflush(stdout);
     }
     chooseCurrentStreams();
+    return result;
+}
+
+// A name FFmpeg opens by itself may be a protocol ("pipe:0", "http:...") or
+// carry one ("file:x.mp4" opens "x.mp4"); with the "file:" prefix it is
+// always the file of exactly that name. The whitelist keeps demuxers that
+// open further resources (playlists, references) to local files as well.
+int ASFileIOSource::openInput(AVFormatContext** context) const
+{
+    *context = avformat_alloc_context();
+    if (!*context)
+        return AVERROR(ENOMEM);
+    if (m_customIO) {
+        (*context)->pb = m_customIO;
+        (*context)->flags |= AVFMT_FLAG_CUSTOM_IO;
+    }
+    AVDictionary* options = nullptr;
+    av_dict_set(&options, "protocol_whitelist", "file", 0);
+    char url[kMaxPathLength + 8];
+    snprintf(url, sizeof(url), "%s%s", m_customIO ? "" : "file:", m_sourceUrl);
+    const int result = avformat_open_input(context, url, nullptr, &options);
+    av_dict_free(&options);
     return result;
 }
 
@@ -289,6 +318,32 @@ bool ASFileIOSource::rewind(int64_t time)
     return av_seek_frame(m_formatContext.get(), -1, m_firstPacketPosition, AVSEEK_FLAG_BYTE) >= 0;
 }
 
+namespace {
+
+struct DecoderCloser {
+    void operator()(AVCodecContext* context) const { avcodec_free_context(&context); }
+};
+
+bool pictureDecodes(const AVStream* stream)
+{
+    const AVCodec* decoder = avcodec_find_decoder(stream->codecpar->codec_id);
+    if (!decoder || !stream->attached_pic.data)
+        return false;
+    std::unique_ptr<AVCodecContext, DecoderCloser> context(avcodec_alloc_context3(decoder));
+    AVFramePtr frame(av_frame_alloc());
+    if (!context || !frame || avcodec_parameters_to_context(context.get(), stream->codecpar) < 0)
+        return false;
+    context->thread_count = 1;
+    if (avcodec_open2(context.get(), decoder, nullptr) < 0)
+        return false;
+    if (avcodec_send_packet(context.get(), &stream->attached_pic) < 0)
+        return false;
+    avcodec_send_packet(context.get(), nullptr);
+    return avcodec_receive_frame(context.get(), frame.get()) == 0 && frame->width > 0 && frame->height > 0;
+}
+
+} // namespace
+
 ASMetadata* ASFileIOSource::metaData()
 {
     ASCriticalSectionLocker locker(m_demuxLock);
@@ -296,9 +351,10 @@ ASMetadata* ASFileIOSource::metaData()
     if (m_metadata || !context)
         return m_metadata;
     m_metadata = new ASMetadata(context->metadata);
+    // A damaged picture would be copied into every output as it is.
     const AVStream* cover = nullptr;
     for (unsigned i = 0; i < context->nb_streams; ++i) {
-        if (context->streams[i]->disposition & AV_DISPOSITION_ATTACHED_PIC)
+        if ((context->streams[i]->disposition & AV_DISPOSITION_ATTACHED_PIC) && pictureDecodes(context->streams[i]))
             cover = context->streams[i];
     }
     if (cover)

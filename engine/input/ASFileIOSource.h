@@ -5,17 +5,24 @@
 #include "ASIOSource.h"
 
 struct AVFormatContext;
+struct AVIOContext;
 
-// An ASIOSource over a file (or anything else FFmpeg opens by name).
-// Create with a path, call openIOSource(), release when done; the destructor
-// closes the input. Every read and seek of the input happens under one lock,
-// so decoders on different threads may ask for packets at the same time.
+// An ASIOSource over a local file. The path is opened strictly as a file:
+// "pipe:0", "file:x.mp4" or "http://..." name files of that name, never
+// standard input, another file or the network. A source may instead read
+// through a caller's I/O context (memory, for instance).
+// Create, call openIOSource(), release when done; the destructor closes the
+// input. Every read and seek of the input happens under one lock, so
+// decoders on different threads may ask for packets at the same time.
 class ASFileIOSource : public ASIOSource {
 public:
     static constexpr size_t kMaxPathLength = 4096;
 
     // Copies `path` (up to 4095 bytes); nothing is opened yet.
     explicit ASFileIOSource(const char* path);
+    // Reads through `io` (borrowed; it must outlive the source) instead of a
+    // file; `name` stands for the path (its extension helps the probe).
+    ASFileIOSource(AVIOContext* io, const char* name);
     ~ASFileIOSource() override;
 
     const AVPacket* getPacketAtIndex(unsigned stream) override;
@@ -92,7 +99,10 @@ private:
     unsigned indexOfOrdinal(unsigned ordinal, int mediaType) const;
     bool rewind(int64_t time);
 
+    int openInput(AVFormatContext** context) const;
+
     std::unique_ptr<AVFormatContext, FormatContextCloser> m_formatContext;
+    AVIOContext* m_customIO = nullptr;
     // Serialises every read and seek of the input, the lazy members, and
     // every look at the stream table (reading may add streams to it).
     mutable ASCriticalSection m_demuxLock;

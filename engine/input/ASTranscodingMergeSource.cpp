@@ -170,6 +170,7 @@ void ASTranscodingMergeSource::restart()
     m_offset = 0;
     m_audioDecodeEnded = m_videoDecodeEnded = false;
     m_memberAudioEnded = m_memberVideoEnded = false;
+    m_videoPulled = false;
     m_audioPosition = m_videoPosition = 0;
     setLastVideoFrame(nullptr);
 }
@@ -272,7 +273,7 @@ ASAudioFrame* ASTranscodingMergeSource::nextAudio()
         m_audioDecodeEnded = true;
         return nullptr;
     }
-    if (!m_memberVideoEnded)
+    if (!m_memberVideoEnded && m_videoPulled)
         return createSilenceFrame();
     if (!applyNextSourceToWorking())
         return nullptr;
@@ -303,6 +304,7 @@ ASVideoFrame* ASTranscodingMergeSource::nextVideo()
 {
     if (!m_workingSource || m_videoDecodeEnded)
         return nullptr;
+    m_videoPulled = true;
     if (!m_memberVideoEnded) {
         ASVideoFrame* frame = m_workingSource->nextVideo();
         if (frame && frame->getFramePts() <= windowEnd(m_workingSource)) {

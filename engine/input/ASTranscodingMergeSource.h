@@ -99,6 +99,10 @@ private:
     bool m_videoDecodeEnded = false;
     bool m_memberAudioEnded = false;
     bool m_memberVideoEnded = false;
+    // Whether anyone takes the pictures: when nobody does (an audio-only
+    // output), a member's picture never "ends" and must not hold back the
+    // next member behind endless silence.
+    bool m_videoPulled = false;
     ASVideoFrame* m_lastVideoFrame = nullptr;
     int64_t m_audioPosition = 0;
     int64_t m_videoPosition = 0;

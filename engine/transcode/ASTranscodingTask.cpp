@@ -3,8 +3,10 @@
 #include "ASLog.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 
 #include "ASAudioDescription.h"
 #include "ASAudioFrame.h"
@@ -21,6 +23,25 @@ namespace {
 // hole never needs one huge block of silence.
 constexpr int kMaxSilenceSeconds = 1;
 
+// A hole in one stream with no other stream beside it to prove the time
+// real is filled only up to this length: longer ones come from damaged
+// timestamps or headers, and filling them wrote hours of silence.
+constexpr int64_t kMaxLoneHole = 3000000;
+
+// A source that gives no frame for this long, while neither stream has
+// ended, is stuck; the job fails instead of spinning for ever.
+constexpr int64_t kStallMilliseconds = 10000;
+// Polls without a frame before each further one waits a little, so that a
+// source that is slow to deliver does not cost a whole core.
+constexpr int kBusyPolls = 64;
+
+int64_t nowMilliseconds()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
 } // namespace
 
 ASTranscodingTask::ASTranscodingTask(ASTranscodingSource* source, ASTranscodingDestination* destination)
@@ -34,6 +55,8 @@ ASTranscodingTask::~ASTranscodingTask()
     if (isRunning())
         setCanceled(true);
     waitUtilExit();
+    if (m_pendingAudio)
+        m_pendingAudio->release();
     if (m_destination)
         m_destination->release();
 }
@@ -158,6 +181,7 @@ void ASTranscodingTask::excute(void*)
     ASTranscodingCompleteResult result = ASTranscodingCompleteSuccess;
     float lastProgress = 0.0f;
     m_audioTimeRemainder = 0;
+    noteProgress();
 
     while (!(audioDone && videoDone)) {
         if (canceled()) {
@@ -166,9 +190,13 @@ void ASTranscodingTask::excute(void*)
         }
         if (m_paused.load()) {
             waitWhilePaused();
+            // A pause is no stall of the source.
+            noteProgress();
             continue;
         }
         const bool audioTurn = videoDone || (!audioDone && audioTime < videoTime);
+        m_pictureTime = videoDone ? -1 : videoTime + frameDuration;
+        m_soundRunning = !audioDone;
         int step;
         if (audioTurn) {
             step = addAudioFrame(&audioTime, m_convertStartTime);
@@ -187,21 +215,57 @@ void ASTranscodingTask::excute(void*)
             if (m_destination->outputFailed())
                 break;
         }
+        if (m_stalled) {
+            setFailureReason("the input stopped delivering frames (nothing for 10 s) without ending");
+            result = ASTranscodingCompleteFailed;
+            break;
+        }
     }
+    m_writtenLength = std::max(frameDuration > 0 ? videoTime : 0, audioTime);
     if (current)
         current->release();
+    if (m_pendingAudio) {
+        m_pendingAudio->release();
+        m_pendingAudio = nullptr;
+    }
 
     addMetaData();
     if (m_destination->finalizeTranscoding() < 0)
         result = ASTranscodingCompleteFailed;
     result = judgeResult(result);
+    if (result == ASTranscodingCompleteSuccess)
+        noteEarlyEnd(m_writtenLength.load());
     sendStateWith(ASTranscodingStateFinished, result);
+}
+
+void ASTranscodingTask::noteEarlyEnd(int64_t written)
+{
+    int64_t expected = std::max<int64_t>(0, static_cast<int64_t>(m_source->getFileDuration()) - m_convertStartTime);
+    if (m_convertTime > m_convertStartTime)
+        expected = std::min(expected, m_convertTime - m_convertStartTime);
+    // Streams rarely end exactly where the container says.
+    const int64_t tolerance = std::max<int64_t>(ASTimebase, expected / 100);
+    if (expected <= 0 || written + tolerance >= expected)
+        return;
+    char text[128];
+    std::snprintf(text, sizeof text, "the source ended early: %.1f s of %.1f s converted",
+                  static_cast<double>(written) / ASTimebase, static_cast<double>(expected) / ASTimebase);
+    std::lock_guard<std::mutex> lock(m_reasonMutex);
+    m_warning = text;
+}
+
+std::string ASTranscodingTask::warning() const
+{
+    std::lock_guard<std::mutex> lock(m_reasonMutex);
+    return m_warning;
 }
 
 ASTranscodingCompleteResult ASTranscodingTask::judgeResult(ASTranscodingCompleteResult result)
 {
     if (result == ASTranscodingCompleteCanceled)
         return result;
+    if (m_stalled)
+        return ASTranscodingCompleteFailed;
     const std::string destinationReason = m_destination->failureReason();
     if (result == ASTranscodingCompleteFailed || m_destination->outputFailed()) {
         setFailureReason(destinationReason.empty() ? "the output could not be written completely" : destinationReason);
@@ -241,18 +305,29 @@ void ASTranscodingTask::waitWhilePaused()
 int ASTranscodingTask::addVideoFrame(ASVideoFrame** current, int64_t frameDuration, int64_t* videoTime,
                                      int64_t start)
 {
+    const int64_t window = windowLength(start);
+    // Sound may have ended while a picture far ahead was held.
+    if (*current)
+        reanchorPicture(*current, start, *videoTime);
     const double slotStart = static_cast<double>(*videoTime) - 0.5 * static_cast<double>(frameDuration);
-    if (*current && slotStart > static_cast<double>((*current)->getFramePts() - start)) {
+    if (*current && slotStart > static_cast<double>((*current)->getFramePts() - start - m_videoShift)) {
         (*current)->release();
         *current = nullptr;
     }
     if (!*current) {
         *current = m_source->nextVideo();
-        if (!*current)
-            return m_source->decodeEnd(ASMediaTypeVideo) ? kStepFinished : kStepContinue;
+        if (!*current) {
+            if (m_source->decodeEnd(ASMediaTypeVideo))
+                return kStepFinished;
+            stalled();
+            return kStepContinue;
+        }
+        noteProgress();
+        reanchorPicture(*current, start, *videoTime);
     }
+    start += m_videoShift;
     const int64_t pts = (*current)->getFramePts();
-    if (m_convertTime != 0 && pts >= m_convertTime)
+    if (m_convertTime != 0 && (pts - m_videoShift >= m_convertTime || *videoTime >= window))
         return kStepFinished;
     if (static_cast<double>(pts - start) < slotStart)
         return kStepContinue;
@@ -268,22 +343,66 @@ int ASTranscodingTask::addVideoFrame(ASVideoFrame** current, int64_t frameDurati
     return kStepContinue;
 }
 
+// Without sound to keep in step with, a picture stamped far past the end of
+// the input would be repeated for as long as its timestamp claims: the
+// picture timeline goes on from here instead. A later picture that lies far
+// behind again (the far one was a stray) takes that back.
+void ASTranscodingTask::reanchorPicture(const ASVideoFrame* frame, int64_t start, int64_t videoTime)
+{
+    if (m_soundRunning)
+        return;
+    const int64_t offset = frame->getFramePts() - start - m_videoShift - videoTime;
+    const int64_t length = static_cast<int64_t>(m_source->getFileDuration()) - start;
+    const int64_t plausible = (length > 0 ? std::max<int64_t>(length - videoTime, 0) : 0) + kMaxLoneHole;
+    if (offset > plausible)
+        m_videoShift += offset;
+    else if (offset < -kMaxLoneHole && m_videoShift > 0)
+        m_videoShift = std::max<int64_t>(0, m_videoShift + offset);
+}
+
 // ---------------------------------------------------------------------------
 // Audio: passed on as it comes, with holes filled by silence
 
 int ASTranscodingTask::addAudioFrame(int64_t* audioTime, int64_t start)
 {
-    ASAudioFrame* frame = m_source->nextAudio();
-    if (!frame)
-        return m_source->decodeEnd(ASMediaTypeAudio) ? kStepFinished : kStepContinue;
+    ASAudioFrame* frame = m_pendingAudio;
+    m_pendingAudio = nullptr;
+    if (!frame) {
+        frame = m_source->nextAudio();
+        if (!frame) {
+            if (m_source->decodeEnd(ASMediaTypeAudio))
+                return kStepFinished;
+            stalled();
+            return kStepContinue;
+        }
+        noteProgress();
+    }
     const int64_t pts = frame->getFramePts();
     if (pts < start) {
         frame->release();
         return kStepContinue;
     }
-    if (needPadAudioFrame(frame, *audioTime, start))
-        padAudioFrame(frame, audioTime, start);
-    if (m_convertTime != 0 && pts >= m_convertTime) {
+    const int64_t window = windowLength(start);
+    start += m_audioShift;
+    if (needPadAudioFrame(frame, *audioTime, start)) {
+        if (!padAudioFrame(frame, audioTime, start)) {
+            frame->release();
+            return kStepRefused;
+        }
+        if (needPadAudioFrame(frame, *audioTime, start) && *audioTime < window && !canceled()) {
+            // The rest of the hole is filled as the picture catches up.
+            if (m_pictureTime >= 0) {
+                m_pendingAudio = frame;
+                return kStepContinue;
+            }
+            // Nothing shows that the rest of the hole is real time: the
+            // sound goes on from here.
+            const int64_t unfilled = pts - start - *audioTime;
+            m_audioShift += unfilled;
+            start += unfilled;
+        }
+    }
+    if ((m_convertTime != 0 && pts - m_audioShift >= m_convertTime) || *audioTime >= window) {
         frame->release();
         return kStepFinished;
     }
@@ -326,30 +445,70 @@ bool ASTranscodingTask::needPadAudioFrame(const ASAudioFrame* frame, int64_t aud
     return rel > audioTime && rel - audioTime > frame->frameDuration();
 }
 
-void ASTranscodingTask::padAudioFrame(const ASAudioFrame* frame, int64_t* audioTime, int64_t start)
+// How far silence may reach now: up to the picture written so far (plus
+// the slot being filled) while there is one, else over a hole of modest
+// length only; never past the window.
+int64_t ASTranscodingTask::silenceLimit(int64_t audioTime, int64_t hole) const
+{
+    int64_t limit = audioTime;
+    if (m_pictureTime >= 0)
+        limit = m_pictureTime;
+    else if (hole <= kMaxLoneHole)
+        limit = audioTime + hole;
+    return std::min(limit, audioTime + hole);
+}
+
+int64_t ASTranscodingTask::windowLength(int64_t start) const
+{
+    if (m_convertTime == 0)
+        return std::numeric_limits<int64_t>::max();
+    return std::max<int64_t>(0, m_convertTime - start);
+}
+
+bool ASTranscodingTask::padAudioFrame(const ASAudioFrame* frame, int64_t* audioTime, int64_t start)
 {
     const ASAudioDescription* description = frame->getAudioDes();
     const int64_t rel = frame->getFramePts() - start;
     const int rate = description->sampleRate();
-    int64_t missing = static_cast<int64_t>(rate) * (rel - *audioTime) / ASTimebase;
+    const int64_t target = std::min(silenceLimit(*audioTime, rel - *audioTime), windowLength(m_convertStartTime));
+    if (rate <= 0 || target <= *audioTime)
+        return true;
+    int64_t missing = static_cast<int64_t>(rate) * (target - *audioTime) / ASTimebase;
     int64_t pts = *audioTime;
-    bool accepted = true;
     // A long hole takes a while to fill; a stop must not wait for it.
-    while (missing > 0 && accepted && !canceled()) {
+    while (missing > 0 && !canceled()) {
         const int count = static_cast<int>(std::min<int64_t>(missing, int64_t(rate) * kMaxSilenceSeconds));
         ASAudioFrame* silence = new ASAudioFrame(rate, description->format(), count, description->channel(), pts);
         silence->doSilence();
-        accepted = m_destination->addAudioFrame(silence) >= 0;
-        if (accepted)
-            ++m_audioFramesWritten;
+        const bool accepted = m_destination->addAudioFrame(silence) >= 0;
         silence->release();
+        if (!accepted)
+            return false;
+        ++m_audioFramesWritten;
         missing -= count;
         pts += int64_t(count) * ASTimebase / rate;
     }
-    if (accepted) {
-        *audioTime = rel;
-        m_audioTimeRemainder = 0;
-    }
+    *audioTime = target;
+    m_audioTimeRemainder = 0;
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// Progress of the source
+
+void ASTranscodingTask::noteProgress()
+{
+    m_idlePolls = 0;
+    m_lastProgressMs = nowMilliseconds();
+}
+
+bool ASTranscodingTask::stalled()
+{
+    if (++m_idlePolls > kBusyPolls)
+        m_event.waitEvent(1);
+    if (nowMilliseconds() - m_lastProgressMs > kStallMilliseconds)
+        m_stalled = true;
+    return m_stalled;
 }
 
 // ---------------------------------------------------------------------------

@@ -70,12 +70,19 @@ public:
     // fills audio holes included). Any thread; final once the job completed.
     int64_t videoFramesWritten() const { return m_videoFramesWritten.load(); }
     int64_t audioFramesWritten() const { return m_audioFramesWritten.load(); }
+    // Length of the output written, in ticks: the longer of its streams.
+    // Final once the job completed; a source that ends early shows here.
+    int64_t writtenLength() const { return m_writtenLength.load(); }
 
     // Why the job failed, in words for the user ("writing the output failed:
     // No space left on device", "no picture could be decoded"); empty for a
     // job that succeeded or was stopped. Set before
     // taskCompleteWithResultCode, and when startTranscoding fails. Any thread.
     std::string failureReason() const;
+    // What the user should know about a job that succeeded anyway ("the
+    // source ended early: 5.8 s of 20.0 s converted"); empty otherwise. Set
+    // before taskCompleteWithResultCode. Any thread.
+    std::string warning() const;
 
     // Whether `preset` can be applied to `source` at all: an audio-only
     // preset needs source audio, a preset with video needs source video.
@@ -99,7 +106,17 @@ private:
     int addVideoFrame(ASVideoFrame** current, int64_t frameDuration, int64_t* videoTime, int64_t start);
     int addAudioFrame(int64_t* audioTime, int64_t start);
     bool needPadAudioFrame(const ASAudioFrame* frame, int64_t audioTime, int64_t start) const;
-    void padAudioFrame(const ASAudioFrame* frame, int64_t* audioTime, int64_t start);
+    // Fills the hole before `frame` with silence, but only as far as the
+    // output's real timeline reaches (see silenceLimit).
+    // False when the destination refused the silence.
+    bool padAudioFrame(const ASAudioFrame* frame, int64_t* audioTime, int64_t start);
+    int64_t silenceLimit(int64_t audioTime, int64_t hole) const;
+    int64_t windowLength(int64_t start) const;
+    void reanchorPicture(const ASVideoFrame* frame, int64_t start, int64_t videoTime);
+    // Counts a poll that gave no frame although the stream has not ended;
+    // true once the source has made no progress for too long.
+    bool stalled();
+    void noteProgress();
     void advanceAudioTime(const ASAudioFrame* frame, int64_t* audioTime);
     void sendProgress(int64_t done, int64_t total, float* last);
     void sendStateWith(ASTranscodingState state, ASTranscodingCompleteResult result);
@@ -110,6 +127,8 @@ private:
     // output holds what the preset asks for.
     ASTranscodingCompleteResult judgeResult(ASTranscodingCompleteResult result);
     void setFailureReason(const std::string& reason);
+    // A truncated or damaged source "succeeds" with a shorter output.
+    void noteEarlyEnd(int64_t written);
 
     void setCanceled(bool canceled);
     bool canceled() const { return m_canceled.load(); }
@@ -126,10 +145,28 @@ private:
     std::atomic<ASTranscodingState> m_state{ASTranscodingStateIdle};
     std::atomic<int64_t> m_videoFramesWritten{0};
     std::atomic<int64_t> m_audioFramesWritten{0};
+    std::atomic<int64_t> m_writtenLength{0};
     // Fraction of a tick the audio clock has not counted yet: frame lengths
     // are rarely whole ticks, and truncating each would let the clock fall
     // behind the samples written until a false hole is "filled".
     double m_audioTimeRemainder = 0;
+    // An audio frame held back behind a hole that is filled only as fast as
+    // the picture advances.
+    ASAudioFrame* m_pendingAudio = nullptr;
+    // Written video length while the picture still runs (-1 otherwise): the
+    // timeline that bounds silence.
+    int64_t m_pictureTime = -1;
+    // Whether sound still runs alongside the picture: it bounds how far a
+    // picture may be repeated over a hole.
+    bool m_soundRunning = false;
+    // Subtracted from video and audio timestamps after a jump that nothing
+    // bounds, so that the window is measured on the content actually there.
+    int64_t m_videoShift = 0;
+    int64_t m_audioShift = 0;
+    int m_idlePolls = 0;
+    int64_t m_lastProgressMs = 0;
+    bool m_stalled = false;
     mutable std::mutex m_reasonMutex;
     std::string m_failureReason;
+    std::string m_warning;
 };

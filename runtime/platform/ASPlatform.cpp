@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
@@ -9,6 +10,13 @@
 
 #ifdef _WIN32
 #include <windows.h>
+#else
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #endif
 
 QString ASPlatform::executableName(const QString& baseName)
@@ -76,5 +84,80 @@ void ASPlatform::debuggerOutput(const QString& line)
     OutputDebugStringW(reinterpret_cast<const wchar_t*>((line + QLatin1Char('\n')).utf16()));
 #else
     Q_UNUSED(line);
+#endif
+}
+
+#ifndef _WIN32
+namespace {
+
+ASPlatform::RenameResult failed(QString* error)
+{
+    if (error)
+        *error = QString::fromLocal8Bit(std::strerror(errno));
+    return ASPlatform::RenameFailed;
+}
+
+// Where renameat2 is missing (old kernels, some file systems): a hard link
+// fails on an existing name just as atomically. Where links are not
+// possible either, an exclusive reservation of the name is replaced by the
+// file; only our own empty reservation can be replaced then.
+ASPlatform::RenameResult renameByLink(const QByteArray& from, const QByteArray& to, QString* error)
+{
+    if (::link(from.constData(), to.constData()) == 0) {
+        ::unlink(from.constData());
+        return ASPlatform::Renamed;
+    }
+    if (errno == EEXIST)
+        return ASPlatform::NameTaken;
+    if (errno != EPERM && errno != ENOTSUP && errno != EOPNOTSUPP && errno != ENOSYS)
+        return failed(error);
+    const int reserved = ::open(to.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0644);
+    if (reserved < 0)
+        return errno == EEXIST ? ASPlatform::NameTaken : failed(error);
+    ::close(reserved);
+    if (::rename(from.constData(), to.constData()) == 0)
+        return ASPlatform::Renamed;
+    const ASPlatform::RenameResult result = failed(error);
+    ::unlink(to.constData());
+    return result;
+}
+
+} // namespace
+#endif
+
+ASPlatform::RenameResult ASPlatform::renameNoReplace(const QString& from, const QString& to, QString* error)
+{
+#ifdef _WIN32
+    // Without MOVEFILE_REPLACE_EXISTING an existing name is never replaced.
+    if (MoveFileExW(reinterpret_cast<const wchar_t*>(QDir::toNativeSeparators(from).utf16()),
+                    reinterpret_cast<const wchar_t*>(QDir::toNativeSeparators(to).utf16()), 0))
+        return Renamed;
+    const DWORD code = GetLastError();
+    if (code == ERROR_ALREADY_EXISTS || code == ERROR_FILE_EXISTS)
+        return NameTaken;
+    if (error)
+        *error = QStringLiteral("system error %1").arg(code);
+    return RenameFailed;
+#else
+    const QByteArray source = QFile::encodeName(from);
+    const QByteArray target = QFile::encodeName(to);
+    if (::renameat2(AT_FDCWD, source.constData(), AT_FDCWD, target.constData(), RENAME_NOREPLACE) == 0)
+        return Renamed;
+    if (errno == EEXIST)
+        return NameTaken;
+    if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP && errno != EOPNOTSUPP)
+        return failed(error);
+    return renameByLink(source, target, error);
+#endif
+}
+
+bool ASPlatform::entryExists(const QString& path)
+{
+#ifdef _WIN32
+    return GetFileAttributesW(reinterpret_cast<const wchar_t*>(QDir::toNativeSeparators(path).utf16()))
+        != INVALID_FILE_ATTRIBUTES;
+#else
+    struct stat status;
+    return ::lstat(QFile::encodeName(path).constData(), &status) == 0;
 #endif
 }

@@ -22,4 +22,14 @@ public:
     static bool showInFileManager(const QString& path);
     // One line for an attached debugger (Windows) or nothing elsewhere.
     static void debuggerOutput(const QString& line);
+
+    enum RenameResult { Renamed, NameTaken, RenameFailed };
+    // Gives the file `from` the name `to` in one step, unless some entry
+    // (a file, a folder, a link, a dangling link included) already has that
+    // name: then NameTaken and nothing changes. Never replaces anything.
+    // RenameFailed with the system's reason in `error` otherwise.
+    static RenameResult renameNoReplace(const QString& from, const QString& to, QString* error);
+    // Whether any directory entry has this name; a link counts as itself,
+    // whether or not its target exists.
+    static bool entryExists(const QString& path);
 };

@@ -43,11 +43,26 @@ void walk(ASStorage* storage)
     }
 }
 
+void removeInput()
+{
+    std::remove(inputPath.c_str());
+}
+
 } // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***)
+// The scratch input lives beside the fuzzer (in the build tree), not in
+// whatever folder it is started from, and goes when the run ends.
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
-    inputPath = "storage-fuzz-input-" + std::to_string(getpid()) + ".fcfg";
+    std::string folder = ".";
+    if (*argc > 0) {
+        const std::string program = (*argv)[0];
+        const size_t slash = program.rfind('/');
+        if (slash != std::string::npos)
+            folder = program.substr(0, slash);
+    }
+    inputPath = folder + "/storage-fuzz-input-" + std::to_string(getpid()) + ".fcfg";
+    std::atexit(removeInput);
     return 0;
 }
 

@@ -86,7 +86,7 @@ TEST(JTCliProbe, DescribesContainerAndStreams)
     EXPECT_TRUE(run.out.contains("  bit rate   "));
     EXPECT_TRUE(run.out.contains(QRegularExpression("#\\d  video  h264  320x240  25 fps"))) << run.out.toStdString();
     EXPECT_TRUE(run.out.contains(QRegularExpression("#\\d  audio  aac  48000 Hz  2 channels"))) << run.out.toStdString();
-    EXPECT_TRUE(run.err.contains("missing.mp4: not a media file"));
+    EXPECT_TRUE(run.err.contains("missing.mp4: No such file or directory")) << run.err.toStdString();
 }
 
 TEST(JTCliConvert, NamesOutputsAsTheProgramAndNeverReplacesAFile)
@@ -166,11 +166,11 @@ TEST(JTCliConvert, FailuresAreReportedAndMakeTheExitStatusNonZero)
     const CliRun mixed = cli({ "convert", "--preset", "0/0", "--out", dir.filePath("out"), clip, notMedia.fileName() });
     EXPECT_EQ(mixed.exitCode, 1);
     EXPECT_TRUE(mixed.out.contains("Summary: 1 converted, 1 failed, 0 stopped")) << mixed.out.toStdString();
-    EXPECT_TRUE(mixed.out.contains("notes.mp4 as media"));
+    EXPECT_TRUE(mixed.out.contains("notes.mp4: not a media file the engine can read")) << mixed.out.toStdString();
 
     const CliRun unwritable = cli({ "convert", "--preset", "0/0", "--out", "/proc", clip });
     EXPECT_EQ(unwritable.exitCode, 1);
-    EXPECT_TRUE(unwritable.out.contains("failed   clip.mp4: the output file /proc/clip.mp4.mp4 could not be created: "))
+    EXPECT_TRUE(unwritable.out.contains("failed   clip.mp4: cannot create a file in /proc: "))
         << unwritable.out.toStdString();
 }
 

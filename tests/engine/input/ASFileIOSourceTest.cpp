@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFile>
+
 #include <cstring>
 #include <map>
 #include <thread>
@@ -302,3 +305,80 @@ TEST(ASMetadataTest, KeepsCopiesOfDictionaryAndPicture)
 }
 
 }  // namespace
+
+// A relative name is the file of exactly that name, whatever it looks like
+// to FFmpeg: "file:clip.mp4" once opened "clip.mp4" and "pipe:0" read
+// standard input. Each name here holds the sound-only file, beside a
+// "clip.mp4" with video; a name that holds nothing does not open at all.
+TEST(ASFileIOSourceTest, NamesAreOpenedAsFilesOnly)
+{
+    const QString folder = QString::fromStdString(QuenraTestMedia::scratchPath("strict-names"));
+    QDir(folder).removeRecursively();
+    ASSERT_TRUE(QDir().mkpath(folder));
+    ASSERT_TRUE(QFile::copy(QString::fromStdString(QuenraTestMedia::path(QuenraTestMedia::H264AacMp4)),
+                            folder + "/clip.mp4"));
+    const QString soundOnly = QString::fromStdString(QuenraTestMedia::path(QuenraTestMedia::Ac3Surround));
+    const QString previous = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(folder));
+    struct Case {
+        const char* name;
+        bool exists;
+    };
+    const Case cases[] = {
+        { "file:clip.mp4", true }, { "pipe:0", true }, { "concat:clip.mp4", true }, { "file:missing.mp4", false },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.exists) {
+            ASSERT_TRUE(QFile::copy(soundOnly, QString::fromUtf8(c.name)));
+        }
+        FileSource source(new ASFileIOSource(c.name));
+        testing::internal::CaptureStdout();
+        const int opened = source->openIOSource(true);
+        testing::internal::GetCapturedStdout();
+        if (!c.exists) {
+            EXPECT_LT(opened, 0);
+            continue;
+        }
+        EXPECT_GE(opened, 0);
+        EXPECT_EQ(source->getNumberOfStream(), 1u);
+        EXPECT_EQ(source->getNumberOfVideoStream(), 0u);
+    }
+    QDir::setCurrent(previous);
+}
+
+// A cover picture is handed on only when it decodes: a damaged one was
+// copied into every output unchanged.
+TEST(ASFileIOSourceTest, CoverIsKeptOnlyWhenItDecodes)
+{
+    QFile intact(QString::fromStdString(QuenraTestMedia::path(QuenraTestMedia::Mp3WithCover)));
+    ASSERT_TRUE(intact.open(QIODevice::ReadOnly));
+    QByteArray bytes = intact.readAll();
+    const int jpeg = bytes.indexOf("\xff\xd8\xff");
+    ASSERT_GT(jpeg, 0);
+    bytes.replace(jpeg, 256, QByteArray(256, 'A'));
+    const QString damagedPath = QString::fromStdString(QuenraTestMedia::scratchPath("damaged-cover.mp3"));
+    QFile damaged(damagedPath);
+    ASSERT_TRUE(damaged.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    damaged.write(bytes);
+    damaged.close();
+
+    struct Case {
+        const char* name;
+        std::string path;
+        bool kept;
+    };
+    const Case cases[] = {
+        { "intact", intact.fileName().toStdString(), true },
+        { "damaged", damagedPath.toStdString(), false },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FileSource source(new ASFileIOSource(c.path.c_str()));
+        ASSERT_GE(source->openIOSource(true), 0);
+        ASMetadata* metadata = source->metaData();
+        ASSERT_NE(metadata, nullptr);
+        EXPECT_EQ(metadata->metaPacket() != nullptr, c.kept);
+        EXPECT_EQ(metadata->metaPicData() != nullptr, c.kept);
+    }
+}
