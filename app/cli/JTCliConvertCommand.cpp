@@ -129,27 +129,17 @@ public:
             "                      --merge); the preset's extension is added when FILE has\n"
             "                      none; an existing file is refused, never replaced\n"
             "  --catalogue DIR     read format.fcfg from DIR instead of the program's folder\n"
-            "  --verbose           also show the engine's own diagnostic lines
-"
-            "  --                  everything after it is a file, even when it starts with --
-")
+            "  --verbose           also show the engine's own diagnostic lines\n"
+            "  --                  everything after it is a file, even when it starts with --\n")
             + JTCliOutputOptions::usageLines() + QStringLiteral(
-            "                      (--json: one line per job event with the keys job, label,
-"
-            "                      state, percent, speed, eta, output and reason; state is
-"
-            "                      started, running, done, failed or stopped)
-"
-            "
-"
-            "Ctrl-C, SIGTERM or SIGHUP stops the running conversions; their files are finished,
-"
-            "only shorter. A second one ends the program at once, leaving at most temporary files.
-"
-            "Exit status: 0 when every conversion succeeded, 1 when one failed, 2 on wrong usage,
-"
-            "130 when interrupted (the conversions were stopped by one of those signals).
-") + JTCliEditOptions::usage();
+            "                      (--json: one line per job event with the keys job, label,\n"
+            "                      state, percent, speed, eta, output and reason; state is\n"
+            "                      started, running, done, failed or stopped)\n"
+            "\n"
+            "Ctrl-C, SIGTERM or SIGHUP stops the running conversions; their files are finished,\n"
+            "only shorter. A second one ends the program at once, leaving at most temporary files.\n"
+            "Exit status: 0 when every conversion succeeded, 1 when one failed, 2 on wrong usage,\n"
+            "130 when interrupted (the conversions were stopped by one of those signals).\n") + JTCliEditOptions::usage();
     }
 
     int run(const QStringList& args) override
