@@ -6,7 +6,7 @@ ASAN_BUILD ?= build-asan
 JOBS       ?= $(shell nproc)
 GENERATOR  := $(shell command -v ninja >/dev/null 2>&1 && echo "-G Ninja")
 
-.PHONY: all deps build run test test-asan clean
+.PHONY: all deps build run screenshots test test-asan clean
 
 all: build
 
@@ -21,6 +21,12 @@ build: deps $(BUILD)/CMakeCache.txt
 
 run: build
 	@bash tools/run.sh $(BUILD)
+
+# The README's pictures: the real program driven on generated media under a
+# virtual display, written to docs/screenshots/.
+screenshots: build
+	cmake --build $(BUILD) -j $(JOBS) --target quenra-screenshots
+	xvfb-run -a -s "-screen 0 1600x1000x24" $(BUILD)/bin/quenra-screenshots docs/screenshots $(BUILD)/screenshot-scratch
 
 test: build
 	cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)

@@ -46,7 +46,25 @@ bool ASPlatform::showInFileManager(const QString& path)
     return QProcess::startDetached(QStringLiteral("explorer"),
                                    {QStringLiteral("/select,") + QDir::toNativeSeparators(info.absoluteFilePath())});
 #else
-    // There is no portable "select this file": show the folder that holds it.
+    // The freedesktop file-manager interface selects the file where a file
+    // manager offers it; otherwise the folder that holds it is opened.
+    if (info.exists() && !info.isDir()) {
+        const QString dbusSend = QStandardPaths::findExecutable(QStringLiteral("dbus-send"));
+        if (!dbusSend.isEmpty()) {
+            QProcess call;
+            call.start(dbusSend, {QStringLiteral("--session"), QStringLiteral("--print-reply"),
+                                  QStringLiteral("--reply-timeout=2000"),
+                                  QStringLiteral("--dest=org.freedesktop.FileManager1"),
+                                  QStringLiteral("--type=method_call"), QStringLiteral("/org/freedesktop/FileManager1"),
+                                  QStringLiteral("org.freedesktop.FileManager1.ShowItems"),
+                                  QStringLiteral("array:string:") + QUrl::fromLocalFile(info.absoluteFilePath()).toString(),
+                                  QStringLiteral("string:")});
+            if (call.waitForFinished(2500) && call.exitStatus() == QProcess::NormalExit && call.exitCode() == 0)
+                return true;
+            call.kill();
+            call.waitForFinished(500);
+        }
+    }
     const QString folder = info.isDir() ? info.absoluteFilePath() : info.absolutePath();
     return QProcess::startDetached(QStringLiteral("xdg-open"), {QUrl::fromLocalFile(folder).toString()});
 #endif

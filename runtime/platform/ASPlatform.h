@@ -15,7 +15,9 @@ public:
     // Full path of an external tool: the program's own folder first, then PATH.
     // Empty when it is found nowhere.
     static QString findTool(const QString& baseName);
-    // Opens the system file manager with the file selected (or the folder shown).
+    // Opens the system file manager with the file selected (freedesktop
+    // FileManager1.ShowItems on Linux, waiting up to 2.5 s for its answer), or
+    // else the folder that holds it.
     // Returns false when no file manager could be started.
     static bool showInFileManager(const QString& path);
     // One line for an attached debugger (Windows) or nothing elsewhere.

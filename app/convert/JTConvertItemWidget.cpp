@@ -1,0 +1,384 @@
+#include "JTConvertItemWidget.h"
+
+#include "ui_JTConvertItemWidget.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QPointer>
+
+#include "ASFormatDescription.h"
+#include "ASPlatform.h"
+#include "ASTranscodingDestination.h"
+#include "ASTranscodingTask.h"
+#include "JTCircleProgressBar.h"
+#include "JTFormat.h"
+#include "JTMedia.h"
+#include "JTUtility.h"
+
+JTConvertItemWidget::JTConvertItemWidget(QWidget* parent)
+    : JTGridItem(parent)
+    , ui(new Ui::JTConvertItemWidgetUI)
+    , m_progress(new JTCircleProgressBar(this))
+{
+    ui->setupUi(this);
+    resize(538, 110);
+    m_progress->setGeometry(ui->formatButton->geometry());
+    m_progress->setRange(0.0, 1.0);
+    m_progress->setPausedImage(QStringLiteral(":/assert/Circular_continue.png"));
+    m_progress->hide();
+    ui->playButton->hide();
+    // The preview player and the editor are separate windows not built into
+    // this program yet; their buttons stay hidden rather than do nothing.
+    ui->editButton->hide();
+    ui->audioComboBox->hide();
+    ui->subComboBox->hide();
+    ui->enableCheckBox->hide();
+    connect(this, &JTConvertItemWidget::updateUISignal, this, &JTConvertItemWidget::updateUIOnMainThread);
+    connect(this, &JTConvertItemWidget::updateProgressSignal, this,
+            &JTConvertItemWidget::updateProgressOnMainThread);
+    connect(m_progress, &JTCircleProgressBar::clicked, this, &JTConvertItemWidget::progressClicked);
+}
+
+JTConvertItemWidget::~JTConvertItemWidget()
+{
+    abortConversion();
+    if (m_media)
+        m_media->release();
+    delete ui;
+}
+
+QString JTConvertItemWidget::setElided(QLabel* label, const QString& text)
+{
+    const QString shown = label->fontMetrics().elidedText(text, Qt::ElideRight, label->width());
+    label->setText(shown);
+    label->setToolTip(shown != text ? text : QString());
+    return shown;
+}
+
+void JTConvertItemWidget::showStatus(const QString& text, const QColor& color)
+{
+    ui->statusLabel->setStyleSheet(QStringLiteral("color: %1;").arg(color.name()));
+    setElided(ui->statusLabel, text);
+    if (ui->statusLabel->toolTip().isEmpty() && !text.isEmpty())
+        ui->statusLabel->setToolTip(text.size() > 30 ? text : QString());
+}
+
+void JTConvertItemWidget::setLoading(const QString& path)
+{
+    m_loading = true;
+    setElided(ui->titleLabel, QFileInfo(path).fileName());
+    ui->formatLabel->setText(QFileInfo(path).suffix().toUpper());
+    for (QLabel* label : {ui->resolutionLabel, ui->lengthLabel, ui->sizeLabel})
+        label->setText(QStringLiteral("…"));
+    showStatus(tr("Opening…"), QColor(110, 110, 110));
+    ui->formatButton->hide();
+    m_progress->show();
+    m_progress->setState(JTCircleProgressBar::Running);
+    m_progress->startWaiting();
+}
+
+void JTConvertItemWidget::setMedia(JTMedia* media)
+{
+    if (m_media)
+        m_media->release();
+    m_media = media;
+    m_loading = false;
+    m_progress->stopWaiting();
+    if (m_media)
+        setThumbnail(m_media->thumbnailImage());
+}
+
+void JTConvertItemWidget::updateFormatIcon()
+{
+    if (!m_media)
+        return;
+    const ASFormatDescription* preset = m_media->formatDescription();
+    const QPixmap icon = JTFormat::instance()->iconFor(preset);
+    ui->formatButton->setIcon(QIcon(icon));
+    ui->formatButton->setToolTip(preset ? tr("Output format: %1").arg(QString::fromUtf8(preset->getDescription()))
+                                        : tr("Choose an output format"));
+}
+
+void JTConvertItemWidget::updateUI()
+{
+    if (!m_media)
+        return;
+    const JTMedia::Info& info = m_media->info();
+    setElided(ui->titleLabel, info.title);
+    ui->formatLabel->setText(info.container.toUpper());
+    ui->resolutionLabel->setText(info.resolution);
+    ui->lengthLabel->setText(info.length);
+    ui->sizeLabel->setText(info.size);
+    updateFormatIcon();
+    m_progress->setToolTip(QString());
+
+    const bool dvd = m_media->isDVDTitle();
+    switch (m_media->state()) {
+    case JTMediaStateReady:
+        m_progress->hide();
+        ui->formatButton->show();
+        ui->enableCheckBox->setEnabled(true);
+        showStatus(QString(), QColor(110, 110, 110));
+        break;
+    case JTMediaStateWaiting:
+        m_progress->show();
+        m_progress->setState(JTCircleProgressBar::Running);
+        m_progress->startWaiting();
+        ui->formatButton->hide();
+        ui->playButton->hide();
+        ui->enableCheckBox->setEnabled(false);
+        showStatus(tr("Waiting"), QColor(110, 110, 110));
+        break;
+    case JTMediaStateConverting:
+        m_progress->show();
+        m_progress->setState(JTCircleProgressBar::Running);
+        ui->formatButton->hide();
+        ui->playButton->hide();
+        ui->enableCheckBox->setEnabled(false);
+        m_progress->setToolTip(tr("Pause"));
+        showStatus(tr("Converting %1%").arg(int(m_lastPercent * 100)), QColor(16, 106, 180));
+        break;
+    case JTMediaStatePaused:
+        m_progress->show();
+        m_progress->stopWaiting();
+        m_progress->setState(JTCircleProgressBar::Paused);
+        ui->formatButton->hide();
+        m_progress->setToolTip(tr("Continue"));
+        showStatus(tr("Paused at %1%").arg(int(m_lastPercent * 100)), QColor(219, 140, 0));
+        break;
+    case JTMediaStateCompleted:
+        m_progress->show();
+        m_progress->stopWaiting();
+        m_progress->setState(JTCircleProgressBar::Succeeded);
+        ui->formatButton->hide();
+        ui->enableCheckBox->setEnabled(true);
+        m_progress->setToolTip(tr("Show in folder: %1").arg(QDir::toNativeSeparators(m_media->outputPath())));
+        showStatus(tr("Done: %1").arg(QFileInfo(m_media->outputPath()).fileName()), QColor(46, 160, 67));
+        break;
+    case JTMediaStateFailed:
+        m_progress->show();
+        m_progress->stopWaiting();
+        m_progress->setState(JTCircleProgressBar::Failed);
+        ui->playButton->hide();
+        ui->enableCheckBox->setEnabled(true);
+        ui->formatButton->hide();
+        m_progress->setToolTip(m_media->failureReason());
+        showStatus(tr("Failed: %1").arg(m_media->failureReason()), QColor(207, 34, 46));
+        ui->statusLabel->setToolTip(m_media->failureReason());
+        break;
+    }
+    ui->audioComboBox->setVisible(dvd);
+    ui->subComboBox->setVisible(dvd);
+    ui->enableCheckBox->setVisible(dvd);
+}
+
+void JTConvertItemWidget::setControlsLocked(bool locked)
+{
+    m_locked = locked;
+    ui->formatButton->setEnabled(!locked);
+    ui->editButton->setEnabled(!locked);
+    ui->enableCheckBox->setEnabled(!locked);
+    if (locked)
+        ui->playButton->hide();
+}
+
+void JTConvertItemWidget::setSelected(bool selected)
+{
+    JTGridItem::setSelected(selected);
+}
+
+void JTConvertItemWidget::fail(const QString& reason)
+{
+    m_media->setFailureReason(reason);
+    m_media->setState(JTMediaStateFailed);
+}
+
+void JTConvertItemWidget::startConvert()
+{
+    if (!m_media || m_task)
+        return;
+    ASFormatDescription* preset = m_media->formatDescription();
+    m_lastPercent = 0;
+    m_media->setFailureReason(QString());
+    if (!preset) {
+        fail(tr("no output format is chosen"));
+    } else if (!ASTranscodingTask::checkTranscodeEnable(m_media, preset)) {
+        fail(m_media->hasVideoStream() ? tr("the format needs audio; the file has none")
+                                       : tr("the format needs video; the file has none"));
+    } else {
+        const QString output = m_media->claimOutputPath();
+        m_destination = new ASTranscodingDestination(QFile::encodeName(QDir::toNativeSeparators(output)).constData(),
+                                                     preset, m_media);
+        m_task = new ASTranscodingTask(m_media, m_destination);
+        m_task->setDelegate(this);
+        const int64_t start = m_media->cutStart();
+        m_task->setConvertStartTime(start);
+        m_task->setConvertTime(start + m_media->cutLength());
+        const int result = m_task->startTranscoding();
+        if (result >= 0) {
+            m_media->setState(JTMediaStateConverting);
+            m_progress->setState(JTCircleProgressBar::Running);
+            m_progress->setValue(0);
+        } else {
+            fail(result == ASTranscodingTask::kNoEncoder
+                     ? tr("no encoder for this format could be opened")
+                     : tr("could not create %1").arg(QDir::toNativeSeparators(output)));
+            m_task->release();
+            m_task = nullptr;
+            m_destination = nullptr;
+            QFile::remove(output);
+        }
+    }
+    updateUI();
+    emit convertStarted();
+    // A conversion that could not start is finished: its slot goes to the
+    // next waiting item.
+    if (m_media->state() == JTMediaStateFailed)
+        emit convertCompleted();
+}
+
+void JTConvertItemWidget::pause()
+{
+    if (!m_task || !m_media->exchangeState(JTMediaStateConverting, JTMediaStatePaused))
+        return;
+    m_task->pauseTranscoding();
+    m_progress->setState(JTCircleProgressBar::Paused);
+    updateUI();
+    emit convertPaused();
+}
+
+void JTConvertItemWidget::resume()
+{
+    if (!m_task || !m_media->exchangeState(JTMediaStatePaused, JTMediaStateConverting))
+        return;
+    m_task->resumeTranscoding();
+    m_progress->setState(JTCircleProgressBar::Running);
+    updateUI();
+    emit convertResumed();
+}
+
+void JTConvertItemWidget::markWaiting()
+{
+    if (!m_media)
+        return;
+    m_media->setState(JTMediaStateWaiting);
+    updateUI();
+}
+
+void JTConvertItemWidget::progressClicked()
+{
+    if (!m_media)
+        return;
+    const JTMediaState state = m_media->state();
+    if (m_task && state == JTMediaStateConverting)
+        pause();
+    else if (m_task && state == JTMediaStatePaused)
+        resume();
+    else if (!m_task && state == JTMediaStateCompleted)
+        ASPlatform::showInFileManager(m_media->outputPath());
+}
+
+void JTConvertItemWidget::taskProcessAtPercent(float percent) { emit updateProgressSignal(percent); }
+
+void JTConvertItemWidget::taskProcessPaused()
+{
+    emit updateUISignal(false);
+    emit convertPaused();
+}
+
+void JTConvertItemWidget::taskCompleteWithResultCode(ASTranscodingCompleteResult result)
+{
+    m_result = result;
+    if (result == ASTranscodingCompleteSuccess) {
+        m_media->setState(JTMediaStateCompleted);
+    } else {
+        m_media->setState(JTMediaStateFailed);
+    }
+    emit updateUISignal(true);
+    emit convertCompleted();
+}
+
+void JTConvertItemWidget::updateProgressOnMainThread(double value)
+{
+    m_lastPercent = value;
+    m_progress->setValue(value);
+    if (m_media && m_media->state() == JTMediaStateConverting)
+        showStatus(tr("Converting %1%").arg(int(value * 100)), QColor(16, 106, 180));
+}
+
+void JTConvertItemWidget::updateUIOnMainThread(bool complete)
+{
+    if (complete && m_task)
+        finishTask();
+    updateUI();
+}
+
+void JTConvertItemWidget::finishTask()
+{
+    m_task->waitUtilExit();
+    const QString output = m_media->outputPath();
+    if (m_media->state() == JTMediaStateFailed) {
+        if (m_media->failureReason().isEmpty()) {
+            m_media->setFailureReason(m_task->videoFramesWritten() + m_task->audioFramesWritten() == 0
+                                          ? tr("nothing could be read from the file")
+                                          : tr("writing %1 failed; the disk may be full")
+                                                .arg(QFileInfo(output).fileName()));
+        }
+        // A failed output is incomplete; don't leave it looking like a result.
+        QFile::remove(output);
+    }
+    m_task->release();
+    m_task = nullptr;
+    m_destination = nullptr;
+}
+
+void JTConvertItemWidget::abortConversion()
+{
+    if (!m_task)
+        return;
+    // The completion this causes must not reach a list that is dropping us.
+    disconnect(this, &JTConvertItemWidget::convertCompleted, nullptr, nullptr);
+    m_task->stopTranscoding();
+    m_task->waitUtilExit();
+    const QString output = m_media->outputPath();
+    m_task->release();
+    m_task = nullptr;
+    m_destination = nullptr;
+    QFile::remove(output);
+    m_media->setState(JTMediaStateReady);
+}
+
+void JTConvertItemWidget::on_playButton_clicked() {}
+
+void JTConvertItemWidget::on_editButton_clicked() {}
+
+void JTConvertItemWidget::on_formatButton_clicked()
+{
+    if (!m_media)
+        return;
+    const QRect anchor(ui->formatButton->mapToGlobal(QPoint(0, 0)), ui->formatButton->size());
+    const QList<int> path = m_media->isDVDTitle() ? JTUtility::ripCategoryIndexPath() : JTUtility::categoryIndexPath();
+    JTMedia* media = m_media;
+    QPointer<JTConvertItemWidget> self(this);
+    JTFormat::instance()->show(path, m_media->formatDescription(), anchor,
+                               [self, media](const QList<int>& chosenPath, int index, ASFormatDescription* custom) {
+                                   ASFormatDescription* preset
+                                       = custom ? custom : JTFormat::instance()->findFormat(chosenPath, index);
+                                   if (self && self->m_media == media && preset) {
+                                       media->setFormat(preset);
+                                       self->updateFormatIcon();
+                                   }
+                               });
+}
+
+void JTConvertItemWidget::on_audioComboBox_activated(int) {}
+
+void JTConvertItemWidget::on_subComboBox_activated(int) {}
+
+void JTConvertItemWidget::on_enableCheckBox_stateChanged(int state)
+{
+    if (m_media)
+        m_media->setEnabled(state != 0);
+}

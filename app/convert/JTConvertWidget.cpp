@@ -1,0 +1,526 @@
+#include "JTConvertWidget.h"
+
+#include "ui_JTConvertWidget.h"
+
+#include <QDir>
+#include <QDragEnterEvent>
+#include <QFileDialog>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QUrl>
+#include <QVBoxLayout>
+
+#include "ASFormatDescription.h"
+#include "ASPlatform.h"
+#include "JTConvertItemWidget.h"
+#include "JTConvertMergeWidget.h"
+#include "JTConvertScheduler.h"
+#include "JTDVDPath.h"
+#include "JTFormat.h"
+#include "JTGridWidget.h"
+#include "JTIconMgr.h"
+#include "JTMedia.h"
+#include "JTUtility.h"
+#include "JTVideo.h"
+
+JTConvertWidget::JTConvertWidget(QWidget* parent)
+    : QWidget(parent)
+    , ui(new Ui::JTConvertWidgetUI)
+    , m_globalFormatLabel(new QLabel())
+    , m_grid(new JTGridWidget())
+    , m_mergePanel(new JTConvertMergeWidget(this))
+{
+    ui->setupUi(this);
+    setAcceptDrops(true);
+    setFocusPolicy(Qt::StrongFocus);
+    // Opening files is mostly waiting on the disk and the decoder; two at a
+    // time keeps the window responsive on small machines.
+    m_loaders.setMaxThreadCount(2);
+
+    auto* labelLayout = new QHBoxLayout(ui->globalFormatButton);
+    labelLayout->setContentsMargins(4, 6, 14, 6);
+    labelLayout->addSpacing(2);
+    labelLayout->addWidget(m_globalFormatLabel);
+    m_globalFormatLabel->setStyleSheet(QStringLiteral(
+        "color: rgb(255, 255, 255);background-color:transparent; font: 8pt \"Microsoft YaHei UI\";"));
+    m_globalFormatLabel->setAttribute(Qt::WA_TransparentForMouseEvents);
+
+    auto* listLayout = new QVBoxLayout(ui->videoListRoot);
+    listLayout->setContentsMargins(0, 0, 0, 0);
+    listLayout->addWidget(m_grid);
+    m_mergePanel->hide();
+    m_grid->setHint(tr("Drop video files here or use Add Files"));
+
+    ui->btnSelectPath->setIcon(JTIconMgr::instance().icon(QStringLiteral("wenjian")));
+    ui->btnShowPath->setIcon(JTIconMgr::instance().icon(QStringLiteral("jiantou")));
+    connect(ui->btnSelectPath, &QPushButton::clicked, this, &JTConvertWidget::on_selectConvertedPath_clicked);
+    connect(ui->btnShowPath, &QPushButton::clicked, this, &JTConvertWidget::on_showInExplorer_clicked);
+    connect(m_mergePanel, &JTConvertMergeWidget::completeButtonClicked, this, &JTConvertWidget::mergeCompleteSlot);
+    connect(m_mergePanel, &JTConvertMergeWidget::convertCompleted, this, &JTConvertWidget::updateState,
+            Qt::QueuedConnection);
+    connect(m_grid, &JTGridWidget::selectionChanged, this, [this]() {
+        for (JTConvertItemWidget* item : items())
+            item->updateUI();
+    });
+    showConvertedPath();
+    setGlobalFormat(nullptr);
+    updateState();
+}
+
+JTConvertWidget::~JTConvertWidget()
+{
+    m_loaders.waitForDone();
+    if (!m_grid->parent())
+        delete m_grid;
+    delete ui;
+}
+
+void JTConvertWidget::setRipMode(bool ripMode)
+{
+    m_ripMode = ripMode;
+    m_grid->setHint(ripMode ? tr("Ripping DVDs is not available in this version yet")
+                            : tr("Drop video files here or use Add Files"));
+}
+
+void JTConvertWidget::setBackgroundImage(const QString& path) { m_grid->setBackground(path); }
+
+QList<int> JTConvertWidget::storedCategoryPath() const
+{
+    return m_ripMode ? JTUtility::ripCategoryIndexPath() : JTUtility::categoryIndexPath();
+}
+
+void JTConvertWidget::setGlobalFormat(ASFormatDescription* fmt)
+{
+    if (!fmt)
+        fmt = JTFormat::instance()->findFormat(storedCategoryPath(),
+                                               m_ripMode ? JTUtility::ripFormatIndex() : JTUtility::formatIndex());
+    if (!fmt)
+        return;
+    m_globalFormat = fmt;
+    const QString text = QString::fromUtf8(fmt->getDescription());
+    m_globalFormatLabel->setText(
+        m_globalFormatLabel->fontMetrics().elidedText(text, Qt::ElideRight, 188 - 4 - 14 - 2 - 16));
+    ui->globalFormatButton->setToolTip(tr("Convert all tasks to %1").arg(text));
+}
+
+void JTConvertWidget::showConvertedPath()
+{
+    const QString folder = JTUtility::convertedPath();
+    QString path = QDir::toNativeSeparators(folder);
+#ifndef _WIN32
+    if (folder.startsWith(QDir::homePath() + QLatin1Char('/')))
+        path = QStringLiteral("~") + folder.mid(QDir::homePath().size());
+#endif
+    ui->btnSelectPath->setText(ui->btnSelectPath->fontMetrics().elidedText(path, Qt::ElideMiddle, 260));
+    ui->btnSelectPath->setToolTip(QDir::toNativeSeparators(folder));
+}
+
+QList<JTConvertItemWidget*> JTConvertWidget::items() const
+{
+    QList<JTConvertItemWidget*> list;
+    for (JTGridItem* item : m_grid->items())
+        list << static_cast<JTConvertItemWidget*>(item);
+    return list;
+}
+
+QList<JTMedia*> JTConvertWidget::medias() const
+{
+    QList<JTMedia*> list;
+    for (JTConvertItemWidget* item : items()) {
+        if (item->media())
+            list << item->media();
+    }
+    return list;
+}
+
+bool JTConvertWidget::isMerging() const { return m_mergePanel->isRunning(); }
+
+bool JTConvertWidget::isConverting() const
+{
+    if (isMerging())
+        return true;
+    for (JTMedia* media : medias()) {
+        if (media->state() == JTMediaStateConverting)
+            return true;
+    }
+    return false;
+}
+
+bool JTConvertWidget::isPaused() const
+{
+    for (JTMedia* media : medias()) {
+        if (media->state() == JTMediaStatePaused)
+            return true;
+    }
+    return false;
+}
+
+void JTConvertWidget::connectItem(JTConvertItemWidget* item)
+{
+    connect(item, &JTConvertItemWidget::convertStarted, this, &JTConvertWidget::convertItemStartedSlot);
+    connect(item, &JTConvertItemWidget::convertPaused, this, &JTConvertWidget::convertItemPausedSlot);
+    connect(item, &JTConvertItemWidget::convertResumed, this, &JTConvertWidget::convertItemResumedSlot);
+    connect(item, &JTConvertItemWidget::convertStoped, this, &JTConvertWidget::convertItemStopedSlot);
+    connect(item, &JTConvertItemWidget::convertCompleted, this, &JTConvertWidget::convertItemCompletedSlot,
+            Qt::QueuedConnection);
+}
+
+void JTConvertWidget::addVideos(const QStringList& paths)
+{
+    for (const QString& path : paths) {
+        auto* item = new JTConvertItemWidget();
+        item->setLoading(path);
+        m_grid->addItem(item);
+        ++m_pendingLoads;
+        // The worker gets its own copy of the preset: the catalogue's is the
+        // GUI thread's.
+        ASFormatDescription* preset = m_globalFormat ? new ASFormatDescription(*m_globalFormat) : nullptr;
+        QPointer<JTConvertItemWidget> guarded(item);
+        QThread* home = thread();
+        m_loaders.start([this, guarded, path, preset, home]() {
+            JTMedia* media = new JTVideo(path, preset);
+            if (preset)
+                preset->release();
+            if (media->isValid())
+                media->prepare();
+            media->moveToThread(home);
+            QMetaObject::invokeMethod(
+                this, [this, guarded, media]() { mediaLoaded(guarded, media); }, Qt::QueuedConnection);
+        });
+    }
+    updateState();
+}
+
+void JTConvertWidget::mediaLoaded(QPointer<JTConvertItemWidget> item, JTMedia* media)
+{
+    --m_pendingLoads;
+    if (!item || !media->isValid()) {
+        media->release();
+        if (item)
+            m_grid->removeItems({item->index()});
+    } else {
+        item->setMedia(media);
+        item->updateUI();
+        connectItem(item);
+    }
+    updateState();
+    if (m_pendingLoads == 0)
+        emit loadingFinished();
+}
+
+void JTConvertWidget::addDVD(const QString& path)
+{
+    QMessageBox::information(this, tr("Information"),
+                             tr("Ripping DVDs is not available in this version yet, so %1 cannot be opened.")
+                                 .arg(QDir::toNativeSeparators(path)));
+}
+
+void JTConvertWidget::removeSelected()
+{
+    const QList<int> selected = m_grid->selectedIndexes();
+    if (selected.isEmpty())
+        return;
+    bool busy = false;
+    for (int index : selected) {
+        const auto* item = static_cast<JTConvertItemWidget*>(m_grid->item(index));
+        if (item->hasTask())
+            busy = true;
+    }
+    if (busy) {
+        QMessageBox box(QMessageBox::Information, tr("Note"),
+                        tr("A selected file is being converted. Stop its conversion and remove it?"),
+                        QMessageBox::Cancel | QMessageBox::Ok, this);
+        if (box.exec() != QMessageBox::Ok)
+            return;
+    }
+    bool stoppedRunning = false;
+    for (int index : selected) {
+        auto* item = static_cast<JTConvertItemWidget*>(m_grid->item(index));
+        if (item->media() && item->media()->state() == JTMediaStateConverting)
+            stoppedRunning = true;
+        item->abortConversion();
+    }
+    m_grid->removeItems(selected);
+    // A stopped conversion frees its slot for the next waiting item.
+    if (stoppedRunning)
+        convertItemCompletedSlot();
+    updateState();
+}
+
+void JTConvertWidget::on_convertButton_clicked()
+{
+    if (isConverting() && !isMerging()) {
+        pauseAll();
+        updateState();
+        return;
+    }
+    startConvert();
+}
+
+void JTConvertWidget::pauseAll()
+{
+    for (JTConvertItemWidget* item : items()) {
+        if (item->media() && item->media()->state() == JTMediaStateConverting)
+            item->pause();
+    }
+}
+
+void JTConvertWidget::startConvert()
+{
+    if (isMerging())
+        return;
+    bool anyEnabled = false;
+    for (JTMedia* media : medias())
+        anyEnabled = anyEnabled || media->isEnabled();
+    if (!anyEnabled)
+        return;
+    if (m_mergeChecked)
+        startMerge();
+    else if (isConverting())
+        pauseAll();
+    else
+        schedule();
+    updateState();
+}
+
+void JTConvertWidget::schedule()
+{
+    QList<JTConvertItemWidget*> list;
+    QList<JTConvertScheduler::Entry> entries;
+    for (JTConvertItemWidget* item : items()) {
+        if (!item->media())
+            continue;
+        list << item;
+        entries << JTConvertScheduler::Entry{item->media()->isEnabled(), item->media()->state()};
+    }
+    const QList<JTConvertScheduler::Action> actions
+        = JTConvertScheduler::pass(entries, JTConvertScheduler::limit(m_ripMode));
+    for (int i = 0; i < list.size(); ++i) {
+        switch (actions[i]) {
+        case JTConvertScheduler::Lock:
+            list[i]->setControlsLocked(true);
+            break;
+        case JTConvertScheduler::MarkWaiting:
+            list[i]->markWaiting();
+            break;
+        case JTConvertScheduler::Resume:
+            list[i]->resume();
+            break;
+        case JTConvertScheduler::Start:
+            list[i]->startConvert();
+            break;
+        case JTConvertScheduler::KeepRunning:
+        case JTConvertScheduler::Leave:
+            break;
+        }
+    }
+}
+
+void JTConvertWidget::convertItemCompletedSlot()
+{
+    QList<JTConvertItemWidget*> list;
+    QList<JTConvertScheduler::Entry> entries;
+    for (JTConvertItemWidget* item : items()) {
+        if (!item->media())
+            continue;
+        list << item;
+        entries << JTConvertScheduler::Entry{item->media()->isEnabled(), item->media()->state()};
+    }
+    const int next = JTConvertScheduler::nextAfterCompletion(entries);
+    if (next >= 0)
+        list[next]->startConvert();
+    updateState();
+}
+
+void JTConvertWidget::convertItemStartedSlot() { updateState(); }
+
+void JTConvertWidget::convertItemPausedSlot() { updateState(); }
+
+void JTConvertWidget::convertItemResumedSlot() { updateState(); }
+
+void JTConvertWidget::convertItemStopedSlot() { updateState(); }
+
+void JTConvertWidget::updateState()
+{
+    const bool converting = isConverting();
+    const bool paused = isPaused();
+    const bool merging = isMerging();
+    const bool busy = converting || paused;
+    ui->globalFormatButton->setEnabled(!busy);
+    m_globalFormatLabel->setStyleSheet(
+        QStringLiteral("color: %1;background-color:transparent; font: 8pt \"Microsoft YaHei UI\";")
+            .arg(busy ? QStringLiteral("rgb(140, 140, 140)") : QStringLiteral("rgb(255, 255, 255)")));
+    ui->mergeButton->setEnabled(!busy);
+    const QString busyReason = tr("Not while files are converting or paused");
+    ui->globalFormatButton->setToolTip(busy ? busyReason
+                                            : (m_globalFormat ? tr("Convert all tasks to %1")
+                                                                    .arg(QString::fromUtf8(m_globalFormat->getDescription()))
+                                                              : QString()));
+    ui->mergeButton->setToolTip(busy ? busyReason : tr("Join all checked items, in list order, into one file"));
+    if (!busy) {
+        for (JTConvertItemWidget* item : items()) {
+            if (item->media() && (!item->media()->isEnabled() || item->media()->state() == JTMediaStateCompleted))
+                item->setControlsLocked(false);
+        }
+    }
+    bool startable = false;
+    for (JTMedia* media : medias()) {
+        if (media->isEnabled() && (media->state() == JTMediaStateReady || media->state() == JTMediaStateWaiting))
+            startable = true;
+    }
+    if (merging) {
+        ui->convertButton->setIcon(QIcon(QStringLiteral(":/assert/mediaConvert.png")));
+        ui->convertButton->setEnabled(false);
+        ui->convertButton->setToolTip(tr("Merging; wait until it ends"));
+    } else if (converting) {
+        ui->convertButton->setIcon(QIcon(QStringLiteral(":/assert/mediaConvertPause.png")));
+        ui->convertButton->setEnabled(true);
+        ui->convertButton->setToolTip(tr("Pause"));
+    } else if (paused || startable || (m_mergeChecked && !medias().isEmpty())) {
+        ui->convertButton->setIcon(QIcon(QStringLiteral(":/assert/mediaConvert.png")));
+        ui->convertButton->setEnabled(true);
+        ui->convertButton->setToolTip(tr("Convert"));
+    } else {
+        ui->convertButton->setIcon(QIcon(QStringLiteral(":/assert/mediaConvert.png")));
+        ui->convertButton->setEnabled(false);
+        ui->convertButton->setToolTip(medias().isEmpty() ? tr("Convert: add files first")
+                                                         : tr("Convert: every file is already converted"));
+    }
+}
+
+void JTConvertWidget::on_globalFormatButton_clicked()
+{
+    const QRect anchor(ui->globalFormatButton->mapToGlobal(QPoint(0, 0)), ui->globalFormatButton->size());
+    QPointer<JTConvertWidget> self(this);
+    JTFormat::instance()->show(storedCategoryPath(), nullptr, anchor,
+                               [self](const QList<int>& path, int index, ASFormatDescription* custom) {
+                                   if (self && !custom)
+                                       self->applyGlobalFormat(path, index);
+                               });
+}
+
+void JTConvertWidget::applyGlobalFormat(const QList<int>& path, int index)
+{
+    ASFormatDescription* preset = JTFormat::instance()->findFormat(path, index);
+    if (!preset)
+        return;
+    if (m_ripMode) {
+        JTUtility::setRipCategoryIndexPath(path);
+        JTUtility::setRipFormatIndex(index);
+    } else {
+        JTUtility::setCategoryIndexPath(path);
+        JTUtility::setFormatIndex(index);
+    }
+    setGlobalFormat(preset);
+    for (JTConvertItemWidget* item : items()) {
+        if (item->media()) {
+            item->media()->setFormat(preset);
+            item->updateFormatIcon();
+        }
+    }
+    updateState();
+}
+
+void JTConvertWidget::on_mergeButton_stateChanged(int state)
+{
+    m_mergeChecked = state != 0;
+    updateState();
+}
+
+void JTConvertWidget::on_showInExplorer_clicked()
+{
+    const QString path = JTUtility::convertedPath();
+    ASPlatform::showInFileManager(path);
+}
+
+void JTConvertWidget::on_selectConvertedPath_clicked()
+{
+    const QString chosen = QFileDialog::getExistingDirectory(
+        this, tr("Select Converted Save Path"), JTUtility::convertedPath(),
+        QFileDialog::ShowDirsOnly | QFileDialog::DontResolveSymlinks);
+    if (chosen.isEmpty())
+        return;
+    JTUtility::setConvertedPath(chosen);
+    showConvertedPath();
+}
+
+void JTConvertWidget::startMerge()
+{
+    QList<JTMedia*> chosen;
+    for (JTMedia* media : medias()) {
+        if (media->isEnabled())
+            chosen << media;
+    }
+    if (chosen.isEmpty())
+        return;
+    ui->videoListRoot->layout()->removeWidget(m_grid);
+    m_grid->setParent(nullptr);
+    ui->videoListRoot->layout()->addWidget(m_mergePanel);
+    m_mergePanel->show();
+    m_mergePanel->setup(chosen, m_globalFormat);
+    m_mergePanel->start();
+}
+
+void JTConvertWidget::mergeCompleteSlot()
+{
+    ui->videoListRoot->layout()->removeWidget(m_mergePanel);
+    m_mergePanel->hide();
+    m_grid->setParent(ui->videoListRoot);
+    ui->videoListRoot->layout()->addWidget(m_grid);
+    m_grid->show();
+    updateState();
+}
+
+bool JTConvertWidget::acceptsDrag(const QMimeData* data) const
+{
+    return !isConverting() && !isPaused() && data && data->hasUrls();
+}
+
+void JTConvertWidget::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (!acceptsDrag(event->mimeData())) {
+        event->ignore();
+        return;
+    }
+    event->setDropAction(Qt::MoveAction);
+    event->accept();
+}
+
+void JTConvertWidget::dragMoveEvent(QDragMoveEvent* event)
+{
+    if (!acceptsDrag(event->mimeData())) {
+        event->ignore();
+        return;
+    }
+    event->setDropAction(Qt::MoveAction);
+    event->accept();
+}
+
+void JTConvertWidget::dropEvent(QDropEvent* event)
+{
+    if (!acceptsDrag(event->mimeData())) {
+        event->ignore();
+        return;
+    }
+    const QList<QUrl> urls = event->mimeData()->urls();
+    const QString first = urls.first().toLocalFile();
+    if (JTDVDPath::isDVDPath(first)) {
+        emit addDVDSignal(first);
+    } else {
+        QStringList paths;
+        for (const QUrl& url : urls) {
+            if (url.isLocalFile())
+                paths << url.toLocalFile();
+        }
+        emit addVideoSignal(paths);
+    }
+    event->acceptProposedAction();
+}
+
+void JTConvertWidget::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    showConvertedPath();
+}

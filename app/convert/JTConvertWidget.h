@@ -1,0 +1,105 @@
+#pragma once
+
+#include <QList>
+#include <QPointer>
+#include <QStringList>
+#include <QThreadPool>
+#include <QWidget>
+
+class ASFormatDescription;
+class JTConvertItemWidget;
+class JTConvertMergeWidget;
+class JTGridWidget;
+class JTMedia;
+class QLabel;
+
+namespace Ui {
+class JTConvertWidgetUI;
+}
+
+// A conversion page: the grid of items, the global preset, the output
+// folder, Merge and Convert. One class serves the converter page and, in
+// rip mode, the DVD-rip page (other settings keys, one conversion at a
+// time). GUI thread only; files are opened on loader threads.
+class JTConvertWidget : public QWidget {
+    Q_OBJECT
+public:
+    explicit JTConvertWidget(QWidget* parent = nullptr);
+    ~JTConvertWidget() override;
+
+    void setRipMode(bool ripMode);
+    bool ripMode() const { return m_ripMode; }
+    void setBackgroundImage(const QString& path);
+    // Null looks the preset up from the stored path and index of this mode.
+    void setGlobalFormat(ASFormatDescription* fmt);
+    // Borrowed from the catalogue; null when none is set.
+    ASFormatDescription* globalFormat() const { return m_globalFormat; }
+
+    // Items appear at once in their loading look and fill in as their files
+    // are opened; files that are not media are dropped silently.
+    void addVideos(const QStringList& paths);
+    void addDVD(const QString& path);
+    // Asks first when a selected item is converting or paused.
+    void removeSelected();
+
+    bool isConverting() const;
+    bool isPaused() const;
+    bool isLoading() const { return m_pendingLoads > 0; }
+    bool isMerging() const;
+
+    // The loaded media in list order (borrowed).
+    QList<JTMedia*> medias() const;
+    QList<JTConvertItemWidget*> items() const;
+    JTGridWidget* grid() const { return m_grid; }
+    JTConvertMergeWidget* mergePanel() const { return m_mergePanel; }
+    // Starts what the Convert button starts.
+    void startConvert();
+    // The two folder buttons of the bottom bar.
+    void on_showInExplorer_clicked();
+    void on_selectConvertedPath_clicked();
+
+signals:
+    void addVideoSignal(QStringList urls);
+    void addDVDSignal(QString path);
+    // Every item that was being opened has been opened or dropped.
+    void loadingFinished();
+
+public slots:
+    void on_convertButton_clicked();
+    void on_globalFormatButton_clicked();
+    void on_mergeButton_stateChanged(int state);
+    void mergeCompleteSlot();
+    void convertItemStartedSlot();
+    void convertItemPausedSlot();
+    void convertItemResumedSlot();
+    void convertItemStopedSlot();
+    void convertItemCompletedSlot();
+
+protected:
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void updateState();
+    void schedule();
+    void pauseAll();
+    void startMerge();
+    void mediaLoaded(QPointer<JTConvertItemWidget> item, JTMedia* media);
+    void connectItem(JTConvertItemWidget* item);
+    void applyGlobalFormat(const QList<int>& path, int index);
+    void showConvertedPath();
+    bool acceptsDrag(const class QMimeData* data) const;
+    QList<int> storedCategoryPath() const;
+
+    Ui::JTConvertWidgetUI* ui;
+    QLabel* m_globalFormatLabel;
+    JTGridWidget* m_grid;
+    JTConvertMergeWidget* m_mergePanel;
+    ASFormatDescription* m_globalFormat = nullptr;
+    bool m_ripMode = false;
+    bool m_mergeChecked = false;
+    int m_pendingLoads = 0;
+    QThreadPool m_loaders;
+};

@@ -1,0 +1,390 @@
+#include "JTMedia.h"
+
+#include <QDebug>
+#include <QFileInfo>
+
+#include <cmath>
+
+#include "ASAudioDescription.h"
+#include "ASAudioFrame.h"
+#include "ASCodecMeta.h"
+#include "ASEditingSource.h"
+#include "ASFormatDescription.h"
+#include "ASIOSource.h"
+#include "ASTimebase.h"
+#include "ASVideoDescription.h"
+#include "ASVideoEditorContext.h"
+#include "ASVideoSettingsCut.h"
+#include "ASVideoFrame.h"
+#include "ASVideoFrameToolQT.h"
+#include "JTOutputNaming.h"
+#include "JTUtility.h"
+
+namespace {
+// The thumbnail is only ever drawn small; keep memory low for long lists.
+constexpr int kThumbnailMaxWidth = 320;
+constexpr int kThumbnailMaxHeight = 180;
+
+template <typename T> void releaseIf(T*& object)
+{
+    if (object)
+        object->release();
+    object = nullptr;
+}
+} // namespace
+
+JTMedia::JTMedia()
+    : m_context(new ASVideoEditorContext())
+{
+}
+
+JTMedia::~JTMedia()
+{
+    releaseIf(m_playerAudio);
+    releaseIf(m_playerVideo);
+    releaseIf(m_reader);
+    releaseIf(m_context);
+    releaseIf(m_source);
+    releaseIf(m_format);
+    delete m_thumbnail;
+}
+
+void JTMedia::setSource(ASTranscodingSource* source, bool valid)
+{
+    releaseIf(m_reader);
+    releaseIf(m_source);
+    m_source = source;
+    m_valid = valid;
+    if (m_source)
+        m_reader = new ASEditingSource(m_source, m_context);
+}
+
+void JTMedia::setEditorContext(ASVideoEditorContext* context)
+{
+    if (!context || context == m_context)
+        return;
+    context->retain();
+    releaseIf(m_reader);
+    releaseIf(m_context);
+    m_context = context;
+    if (m_source)
+        m_reader = new ASEditingSource(m_source, m_context);
+}
+
+void JTMedia::setFormat(const ASFormatDescription* preset)
+{
+    if (!preset)
+        return;
+    ASFormatDescription* copy = new ASFormatDescription(*preset);
+    releaseIf(m_format);
+    m_format = copy;
+}
+
+void JTMedia::setCut(int64_t start, int64_t end)
+{
+    ASVideoSettingsCut* cut = m_context->cutModel();
+    cut->setTotalTime(static_cast<int64_t>(getFileDuration()));
+    cut->setStartTime(start);
+    cut->setEndTime(end);
+}
+
+int64_t JTMedia::cutStart() const { return m_reader ? m_reader->cutStart() : 0; }
+
+int64_t JTMedia::cutEnd() const { return m_context->cutModel()->endTime(); }
+
+int64_t JTMedia::cutLength() { return m_reader ? m_reader->cutLength() : 0; }
+
+int64_t JTMedia::mergeLength() { return cutLength(); }
+
+int64_t JTMedia::fileSize() const { return m_path.isEmpty() ? 0 : QFileInfo(m_path).size(); }
+
+// --- info texts ---
+
+QString JTMedia::title() { return defaultOutputName(); }
+
+QString JTMedia::containerName() const
+{
+    return m_path.isEmpty() ? QStringLiteral("vob") : QFileInfo(m_path).suffix();
+}
+
+QString JTMedia::resolutionText()
+{
+    if (!m_source)
+        return QStringLiteral("Unknown");
+    ASVideoDescription* video = m_source->videoDescription();
+    if (video) {
+        const QString text = QStringLiteral("%1x%2").arg(video->displayWidth()).arg(video->displayHeight());
+        video->release();
+        return text;
+    }
+    if (m_thumbnail && m_thumbnailFromFrame) {
+        qInfo().noquote() << "Warning, unknown video stream description, using thumbnial size.";
+        return QStringLiteral("%1x%2").arg(m_thumbnail->width()).arg(m_thumbnail->height());
+    }
+    qInfo().noquote() << "Warning, unknown video stream description.";
+    return QStringLiteral("Unknown");
+}
+
+QString JTMedia::lengthText()
+{
+    int64_t ticks = m_source ? static_cast<int64_t>(m_source->getFileDuration()) : 0;
+    if (ticks < 0)
+        ticks = 0;
+    const int64_t seconds = ticks / ASTimebase;
+    return QString::asprintf("%02d:%02d:%02d", int(seconds / 3600), int(seconds / 60 % 60), int(seconds % 60));
+}
+
+QString JTMedia::sizeText()
+{
+    const double mb = double(fileSize()) / 1048576.0;
+    if (mb < 1000)
+        return QString::number(mb, 'f', 2) + QStringLiteral(" MB");
+    return QString::number(mb / 1024.0, 'f', 2) + QStringLiteral(" GB");
+}
+
+QString JTMedia::bitRateText()
+{
+    if (!m_source)
+        return QStringLiteral("0");
+    ASVideoDescription* video = m_source->videoDescription();
+    ASAudioDescription* audio = m_source->audioDescription();
+    if (!video && !audio)
+        return QStringLiteral("0");
+    int64_t bits = 0;
+    if (video) {
+        bits += video->bitRate();
+        video->release();
+    }
+    if (audio) {
+        bits += audio->bitRate();
+        audio->release();
+    }
+    if (bits == 0) {
+        // Below one second the whole file counts as one second.
+        const int64_t seconds = std::max<int64_t>(1, int64_t(m_source->getFileDuration()) / ASTimebase);
+        bits = fileSize() * 8 / seconds;
+    }
+    return QString::number(double(bits) / 1000000.0, 'f', 2) + QStringLiteral(" Mbit/s");
+}
+
+QString JTMedia::frameRateText()
+{
+    return m_source ? QString::number(m_source->getVideoFrameRate(), 'f', 2) : QString();
+}
+
+QString JTMedia::codecInfo()
+{
+    QString text;
+    if (!m_source)
+        return text;
+    if (ASVideoDescription* video = m_source->videoDescription()) {
+        text += QString::fromUtf8(ASCodecMeta::codecIdToString(video->codecID())) + QLatin1Char('\n');
+        video->release();
+    }
+    if (ASAudioDescription* audio = m_source->audioDescription()) {
+        text += QString::fromUtf8(ASCodecMeta::codecIdToString(audio->codecID())) + QLatin1Char(' ')
+            + QString::number(audio->sampleRate() / 1000.0, 'f', 1) + QStringLiteral("kHz ")
+            + QString::fromUtf8(audio->channelName());
+        audio->release();
+    }
+    return text;
+}
+
+bool JTMedia::makeThumbnail()
+{
+    if (!m_source)
+        return false;
+    ASVideoFrame* frame = nullptr;
+    if (m_source->hasVideoStream()) {
+        m_source->seekTo(static_cast<int64_t>(float(m_source->getFileDuration()) / 3.0f));
+        frame = m_source->nextVideo();
+        m_source->seekTo(0);
+    }
+    QImage image;
+    if (frame) {
+        ASVideoFrameToolQT tool;
+        image = tool.convertFrameToBitmap(frame);
+        frame->release();
+    }
+    m_thumbnailFromFrame = !image.isNull();
+    if (image.isNull())
+        image = QImage(isDVDTitle() ? QStringLiteral(":/assert/dvdThumb.png")
+                                    : QStringLiteral(":/assert/mediaDefaultThumbnail.png"));
+    else if (image.width() > kThumbnailMaxWidth || image.height() > kThumbnailMaxHeight)
+        image = image.scaled(kThumbnailMaxWidth, kThumbnailMaxHeight, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    delete m_thumbnail;
+    m_thumbnail = new QImage(image);
+    return true;
+}
+
+QImage JTMedia::thumbnailImage()
+{
+    if (!m_thumbnail)
+        makeThumbnail();
+    return m_thumbnail ? *m_thumbnail : QImage();
+}
+
+void JTMedia::prepare()
+{
+    thumbnailImage();
+    m_info.title = title();
+    m_info.container = containerName();
+    m_info.resolution = resolutionText();
+    m_info.length = lengthText();
+    m_info.frameRate = frameRateText();
+    m_info.bitRate = bitRateText();
+    m_info.size = sizeText();
+    m_info.codec = codecInfo();
+}
+
+// --- output naming ---
+
+QString JTMedia::defaultOutputName()
+{
+    if (!m_path.isEmpty())
+        return QFileInfo(m_path).fileName();
+    return QStringLiteral("Merged") + JTOutputNaming::timeSuffix();
+}
+
+QString JTMedia::outputPath()
+{
+    if (!m_outputPath.isEmpty())
+        return m_outputPath;
+    const QString folder = JTUtility::convertedPath();
+    if (m_outputName.isEmpty())
+        m_outputName = JTOutputNaming::baseName(defaultOutputName());
+    const QString extension = m_format ? QString::fromLatin1(m_format->getExtension()) : QStringLiteral("mp4");
+    m_outputPath = JTOutputNaming::freePath(folder, m_outputName, extension);
+    return m_outputPath;
+}
+
+QString JTMedia::claimOutputPath()
+{
+    const QString path = outputPath();
+    if (!QFileInfo::exists(path))
+        return path;
+    const QFileInfo info(path);
+    m_outputPath = JTOutputNaming::freePath(info.absolutePath(), m_outputName, info.suffix());
+    return m_outputPath;
+}
+
+// --- the transcoding side ---
+
+bool JTMedia::seekTo(int64_t time) { return m_reader && m_reader->seekTo(time); }
+
+ASAudioFrame* JTMedia::nextAudio() { return m_reader ? m_reader->nextAudio() : nullptr; }
+
+ASVideoFrame* JTMedia::nextVideo() { return m_reader ? m_reader->nextVideo() : nullptr; }
+
+ASSubtitleFrame* JTMedia::nextSubtitle() { return m_reader ? m_reader->nextSubtitle() : nullptr; }
+
+uint64_t JTMedia::getFileDuration() { return m_reader ? m_reader->getFileDuration() : 0; }
+
+int JTMedia::subtitleCodecID() const { return m_reader ? m_reader->subtitleCodecID() : 0; }
+
+ASCodecID JTMedia::audioCodecID() { return m_reader ? m_reader->audioCodecID() : ASCodecID(); }
+
+ASCodecID JTMedia::videoCodecID() { return m_reader ? m_reader->videoCodecID() : ASCodecID(); }
+
+bool JTMedia::hasSubtitleStream() const { return m_reader && m_reader->hasSubtitleStream(); }
+
+ASIOSource* JTMedia::ioSource() { return m_reader ? m_reader->ioSource() : nullptr; }
+
+AVBufferRef* JTMedia::contextBufferRef() { return m_reader ? m_reader->contextBufferRef() : nullptr; }
+
+ASBufferSrcParameter* JTMedia::bufferSrcParameterFromStream(int stream) const
+{
+    return m_reader ? m_reader->bufferSrcParameterFromStream(stream) : nullptr;
+}
+
+ASAudioDescription* JTMedia::audioDescription() const { return m_reader ? m_reader->audioDescription() : nullptr; }
+
+ASVideoDescription* JTMedia::videoDescription() const { return m_reader ? m_reader->videoDescription() : nullptr; }
+
+bool JTMedia::hasVideoStream() { return m_reader && m_reader->hasVideoStream(); }
+
+bool JTMedia::hasAudioStraam() { return m_reader && m_reader->hasAudioStraam(); }
+
+bool JTMedia::decodeEnd(ASMediaType type) { return !m_reader || m_reader->decodeEnd(type); }
+
+float JTMedia::getVideoFrameRate() { return m_reader ? m_reader->getVideoFrameRate() : 0.0f; }
+
+int64_t JTMedia::getVideoFrameRateNum() const { return m_reader ? m_reader->getVideoFrameRateNum() : 0; }
+
+int64_t JTMedia::getVideoFrameRateDen() const { return m_reader ? m_reader->getVideoFrameRateDen() : 0; }
+
+const char* JTMedia::inputFormateName() const { return m_reader ? m_reader->inputFormateName() : ""; }
+
+int64_t JTMedia::getStartTime(ASMediaType type) { return m_reader ? m_reader->getStartTime(type) : 0; }
+
+// --- the player side ---
+
+ASAudioDescription* JTMedia::playerAudioDescription()
+{
+    if (!m_playerAudio && m_source)
+        m_playerAudio = m_source->audioDescription();
+    return m_playerAudio;
+}
+
+ASVideoDescription* JTMedia::playerVideoDescription()
+{
+    // After the first frame the edited size is known; it wins over the source's.
+    const ASVideoFrame* first = m_reader ? m_reader->firstVideoFrame() : nullptr;
+    if (first && first->description()) {
+        ASVideoDescription* edited
+            = new ASVideoDescription(*static_cast<const ASVideoDescription*>(first->description()));
+        releaseIf(m_playerVideo);
+        m_playerVideo = edited;
+    } else if (!m_playerVideo && m_source) {
+        m_playerVideo = m_source->videoDescription();
+    }
+    return m_playerVideo;
+}
+
+int JTMedia::playerSeek(long long ticks) { return m_source && m_source->seekTo(ticks) ? 0 : -1; }
+
+bool JTMedia::playerHasAudio()
+{
+    ASIOSource* io = m_source ? m_source->ioSource() : nullptr;
+    return io ? io->getNumberOfAudioStream() != 0 : (m_source && m_source->hasAudioStraam());
+}
+
+bool JTMedia::playerHasVideo()
+{
+    ASIOSource* io = m_source ? m_source->ioSource() : nullptr;
+    return io ? io->getNumberOfVideoStream() != 0 : (m_source && m_source->hasVideoStream());
+}
+
+int JTMedia::playerResult(bool gotFrame, ASMediaType type, int64_t pts)
+{
+    if (!gotFrame)
+        return m_source && m_source->decodeEnd(type) ? 1 : -1;
+    const int64_t end = cutEnd();
+    if (end > 0 && pts > end)
+        return 1;
+    return 0;
+}
+
+int JTMedia::playerNextAudioFrame(ASAudioFrame** out)
+{
+    *out = nullptr;
+    ASAudioFrame* frame = m_source ? m_source->nextAudio() : nullptr;
+    const int result = playerResult(frame != nullptr, ASMediaTypeAudio, frame ? frame->getFramePts() : 0);
+    if (result == 0)
+        *out = frame;
+    else if (frame)
+        frame->release();
+    return result;
+}
+
+int JTMedia::playerNextVideoFrame(ASVideoFrame** out)
+{
+    *out = nullptr;
+    ASVideoFrame* frame = nextVideo();
+    const int result = playerResult(frame != nullptr, ASMediaTypeVideo, frame ? frame->getFramePts() : 0);
+    if (result == 0)
+        *out = frame;
+    else if (frame)
+        frame->release();
+    return result;
+}

@@ -1,0 +1,182 @@
+#pragma once
+
+#include <QImage>
+#include <QObject>
+#include <QString>
+
+#include <atomic>
+#include <cstdint>
+
+#include "ASTranscodingSource.h"
+#include "ASVideoPlayerDataSource.h"
+#include "JTMediaState.h"
+
+class ASEditingSource;
+class ASFormatDescription;
+class ASVideoEditorContext;
+class ASVideoFrame;
+
+// What the conversion list shows and converts: one input file, one DVD
+// title or the merge of several items. It wraps an engine source and is
+// itself a frame source, so a conversion task reads through it, and a
+// player data source, so the preview and the editor play it. Between the
+// source and its readers sits the item's editing context (ASEditingSource):
+// trim window, effect graphs, frames past the duration dropped.
+//
+// Reference counted (ASObject): create with new, free with release(); a
+// merge retains its members. The transcoding side runs on the task's thread,
+// the player side on the player's thread; the info texts and the thumbnail
+// are made once by prepare() (any single thread, typically a loader thread)
+// and then read on the GUI thread.
+class JTMedia : public QObject, public ASVideoPlayerDataSource, public ASTranscodingSource {
+    Q_OBJECT
+public:
+    // Filled by prepare(); read-only afterwards.
+    struct Info {
+        QString title;
+        QString container;
+        QString resolution;
+        QString length;
+        QString frameRate;
+        QString bitRate;
+        QString size;
+        QString codec;
+    };
+
+    ~JTMedia() override;
+
+    // --- what every kind answers ---
+    virtual bool isDVDTitle() const = 0;
+    virtual QString codecInfo();
+    virtual QString containerName() const;
+    virtual QString title();
+    virtual bool makeThumbnail();
+    virtual QString resolutionText();
+    virtual QString lengthText();
+    virtual QString frameRateText();
+    virtual QString bitRateText();
+    virtual QString sizeText();
+
+    // Computes the texts and the thumbnail once. Any thread, before the item
+    // is shown.
+    void prepare();
+    const Info& info() const { return m_info; }
+    // The thumbnail, made on first use.
+    QImage thumbnailImage();
+
+    // --- the item's settings ---
+    const QString& path() const { return m_path; }
+    bool isValid() const { return m_valid; }
+    // Borrowed; null for an item without a preset.
+    ASFormatDescription* formatDescription() const { return m_format; }
+    // Stores a copy of `preset` (borrowed); null keeps the current one.
+    void setFormat(const ASFormatDescription* preset);
+    JTMediaState state() const { return m_state.load(); }
+    void setState(JTMediaState state) { m_state = state; }
+    // Moves from `expected` to `desired` only; false when the state was
+    // another (the task's thread may have finished the conversion meanwhile).
+    bool exchangeState(JTMediaState expected, JTMediaState desired)
+    {
+        return m_state.compare_exchange_strong(expected, desired);
+    }
+    bool isEnabled() const { return m_enabled.load(); }
+    void setEnabled(bool enabled) { m_enabled = enabled; }
+    // Borrowed wrapped source; null for a merge before setup.
+    ASTranscodingSource* source() const { return m_source; }
+
+    // The cut window in ticks, kept in the editing context's trim model;
+    // end 0 means "to the end".
+    void setCut(int64_t start, int64_t end);
+    int64_t cutStart() const;
+    int64_t cutEnd() const;
+    int64_t cutLength();
+    // Borrowed; never null.
+    ASVideoEditorContext* editorContext() const { return m_context; }
+    // Retains `context` in place of the current one (not while converting).
+    void setEditorContext(ASVideoEditorContext* context);
+
+    // The default output name: the file name, the DVD title's name, or
+    // "Merged" + time.
+    virtual QString defaultOutputName();
+    // Fixed on first call: converted-files folder / base name . extension,
+    // with the next free name when that file exists. GUI thread.
+    QString outputPath();
+    bool hasOutputPath() const { return !m_outputPath.isEmpty(); }
+    // Chooses the next free name again when the fixed path has been taken
+    // since (another item wrote it). GUI thread.
+    QString claimOutputPath();
+    // Why the last conversion failed, in the user's words; empty otherwise.
+    QString failureReason() const { return m_failure; }
+    void setFailureReason(const QString& reason) { m_failure = reason; }
+
+    // --- ASTranscodingSource, forwarded to the wrapped source ---
+    bool seekTo(int64_t time) override;
+    ASAudioFrame* nextAudio() override;
+    ASVideoFrame* nextVideo() override;
+    ASSubtitleFrame* nextSubtitle() override;
+    uint64_t getFileDuration() override;
+    ASMetadata* metaData() const override { return nullptr; }
+    int subtitleCodecID() const override;
+    ASCodecID audioCodecID() override;
+    ASCodecID videoCodecID() override;
+    bool hasSubtitleStream() const override;
+    const char* sourceFilePath() override { return nullptr; }
+    ASIOSource* ioSource() override;
+    AVBufferRef* contextBufferRef() override;
+    void setDecodeCacheEnabled(bool) override {}
+    ASBufferSrcParameter* bufferSrcParameterFromStream(int stream) const override;
+    ASAudioDescription* audioDescription() const override;
+    ASVideoDescription* videoDescription() const override;
+    bool hasVideoStream() override;
+    bool hasAudioStraam() override;
+    bool decodeEnd(ASMediaType type) override;
+    float getVideoFrameRate() override;
+    int64_t getVideoFrameRateNum() const override;
+    int64_t getVideoFrameRateDen() const override;
+    const char* inputFormateName() const override;
+    int64_t getStartTime(ASMediaType type) override;
+    int64_t mergeStartTime() override { return cutStart(); }
+    int64_t mergeLength() override;
+
+    // --- ASVideoPlayerDataSource, on the player's thread ---
+    ASAudioDescription* playerAudioDescription() override;
+    long long playerSourceHint() override { return static_cast<long long>(getFileDuration()); }
+    int playerNextAudioFrame(ASAudioFrame** out) override;
+    int playerSeek(long long ticks) override;
+    bool playerHasAudio() override;
+    long long playerAudioDuration() override { return static_cast<long long>(getFileDuration()); }
+    int playerNextVideoFrame(ASVideoFrame** out) override;
+    bool playerHasVideo() override;
+    long long playerVideoDuration() override { return static_cast<long long>(getFileDuration()); }
+    ASVideoDescription* playerVideoDescription() override;
+    float playerFrameRate() override { return getVideoFrameRate(); }
+
+protected:
+    JTMedia();
+    // Takes over the caller's reference to `source` (may be null).
+    void setSource(ASTranscodingSource* source, bool valid);
+    int64_t fileSize() const;
+
+    QString m_path;
+
+private:
+    int playerResult(bool gotFrame, ASMediaType type, int64_t pts);
+
+    ASTranscodingSource* m_source = nullptr;
+    // The source as the task and the player read it: through the editing context.
+    ASEditingSource* m_reader = nullptr;
+    ASVideoEditorContext* m_context;
+    bool m_valid = false;
+    ASFormatDescription* m_format = nullptr;
+    std::atomic<JTMediaState> m_state{JTMediaStateReady};
+    QImage* m_thumbnail = nullptr;
+    bool m_thumbnailFromFrame = false;
+    // What the player side hands out as borrowed descriptions.
+    ASAudioDescription* m_playerAudio = nullptr;
+    ASVideoDescription* m_playerVideo = nullptr;
+    QString m_outputName;
+    QString m_outputPath;
+    std::atomic<bool> m_enabled{true};
+    Info m_info;
+    QString m_failure;
+};

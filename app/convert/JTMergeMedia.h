@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QList>
+
+#include "JTMedia.h"
+
+// The merge of several media items into one output: their transcoding sides
+// played one after another (ASTranscodingMergeSource), each within its cut.
+class JTMergeMedia : public JTMedia {
+    Q_OBJECT
+public:
+    // Retains every member (borrowed list) for as long as the merge lives.
+    explicit JTMergeMedia(const QList<JTMedia*>& members);
+    bool isDVDTitle() const override { return false; }
+    QString defaultOutputName() override;
+    // The first member's own cut start, where the merged timeline begins.
+    int64_t firstMemberStart() const;
+
+private:
+    QList<JTMedia*> m_members;
+    QString m_name;
+};

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QString>
+
+// How the program names what it writes.
+class JTOutputNaming {
+public:
+    // "-ddMMyyyy-hhmmss-ap" of the current local time.
+    static QString timeSuffix();
+    // `name` with every character of "[/:*?<>]" removed; the time suffix
+    // when nothing is left.
+    static QString baseName(const QString& name);
+    // folder/base.ext, or when that exists "base 1.ext", "base 2.ext" ...:
+    // an existing file is never replaced.
+    static QString freePath(const QString& folder, const QString& base, const QString& extension);
+};

@@ -1,0 +1,201 @@
+// quenra-screenshots: drives the real main window on generated media and
+// writes the pictures of docs/screenshots. Run under a display (make
+// screenshots uses xvfb-run):
+//
+//   quenra-screenshots <output folder> <scratch folder>
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScreen>
+#include <QThread>
+
+#include <cstdio>
+#include <functional>
+
+#include "ASFormatDescription.h"
+#include "JTAbout.h"
+#include "JTCircleProgressBar.h"
+#include "JTConvertItemWidget.h"
+#include "JTConvertMergeWidget.h"
+#include "JTConvertWidget.h"
+#include "JTFormat.h"
+#include "JTFormatDetail.h"
+#include "JTGridWidget.h"
+#include "JTMedia.h"
+#include "MainWindow.h"
+
+namespace {
+QString g_out;
+QString g_media;
+
+bool waitUntil(const std::function<bool()>& done, int timeoutMs)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!done()) {
+        if (clock.elapsed() > timeoutMs)
+            return false;
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(10);
+    }
+    return true;
+}
+
+void settle(int ms = 400)
+{
+    waitUntil([] { return false; }, ms);
+}
+
+void shoot(QWidget* widget, const QString& name)
+{
+    settle();
+    const QString path = g_out + QLatin1Char('/') + name;
+    if (!widget->grab().save(path))
+        std::fprintf(stderr, "can't write %s\n", qPrintable(path));
+    else
+        std::printf("wrote %s\n", qPrintable(path));
+}
+
+QString makeMedia(const QString& name, const QStringList& args)
+{
+    const QString path = g_media + QLatin1Char('/') + name;
+    if (QFile::exists(path))
+        return path;
+    QStringList all{QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-y")};
+    all << args << path;
+    QProcess ffmpeg;
+    ffmpeg.start(QStringLiteral("ffmpeg"), all);
+    ffmpeg.waitForFinished(120000);
+    if (ffmpeg.exitCode() != 0)
+        std::fprintf(stderr, "ffmpeg failed for %s: %s\n", qPrintable(name), ffmpeg.readAllStandardError().constData());
+    return path;
+}
+
+QStringList videoArgs(const QString& source, int seconds, const QString& size)
+{
+    return {QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+            QStringLiteral("%1=size=%2:rate=25:duration=%3").arg(source, size).arg(seconds),
+            QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+            QStringLiteral("sine=frequency=330:duration=%1").arg(seconds),
+            QStringLiteral("-c:v"), QStringLiteral("libx264"), QStringLiteral("-preset"), QStringLiteral("veryfast"),
+            QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p"), QStringLiteral("-c:a"), QStringLiteral("aac"),
+            QStringLiteral("-shortest")};
+}
+
+JTConvertItemWidget* itemNamed(JTConvertWidget* list, const QString& part)
+{
+    for (JTConvertItemWidget* item : list->items()) {
+        if (item->media() && item->media()->path().contains(part))
+            return item;
+    }
+    return nullptr;
+}
+
+QRect centred(QWidget* w)
+{
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    return QRect(screen.center() - QPoint(w->width() / 2, w->height() / 2), w->size());
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc < 3) {
+        std::fprintf(stderr, "usage: quenra-screenshots <output folder> <scratch folder>\n");
+        return 2;
+    }
+    g_out = QString::fromLocal8Bit(argv[1]);
+    const QString scratch = QDir(QString::fromLocal8Bit(argv[2])).absolutePath();
+    // Settings and folders of a made-up user, never the real one's.
+    const QString home = scratch + QStringLiteral("/home/alex");
+    QDir(home).removeRecursively();
+    QDir().mkpath(home);
+    qputenv("HOME", home.toLocal8Bit());
+    qputenv("XDG_CONFIG_HOME", (home + QStringLiteral("/.config")).toLocal8Bit());
+    qputenv("XDG_DATA_HOME", (home + QStringLiteral("/.local/share")).toLocal8Bit());
+    qputenv("XDG_CACHE_HOME", (home + QStringLiteral("/.cache")).toLocal8Bit());
+    g_media = scratch + QStringLiteral("/media");
+    QDir().mkpath(g_media);
+    QDir().mkpath(g_out);
+
+    QApplication app(argc, argv);
+    const QString failing = makeMedia(QStringLiteral("Interview voice memo.m4a"),
+                                      {QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                                       QStringLiteral("sine=frequency=220:duration=4"), QStringLiteral("-c:a"),
+                                       QStringLiteral("aac")});
+    const QString quick = makeMedia(QStringLiteral("Garden timelapse.mp4"),
+                                    videoArgs(QStringLiteral("testsrc2"), 2, QStringLiteral("640x360")));
+    const QString longA = makeMedia(
+        QStringLiteral("Holiday in the mountains - the whole family trip, summer 2023 (long version).mp4"),
+        videoArgs(QStringLiteral("testsrc2"), 120, QStringLiteral("640x360")));
+    const QString longB = makeMedia(QStringLiteral("Concert rehearsal, take 2.mkv"),
+                                    videoArgs(QStringLiteral("smptebars"), 120, QStringLiteral("640x360")));
+    const QString waiting = makeMedia(QStringLiteral("Birthday party.mov"),
+                                      videoArgs(QStringLiteral("smptehdbars"), 20, QStringLiteral("1280x720")));
+
+    MainWindow window;
+    window.move(centred(&window).topLeft());
+    window.show();
+    shoot(&window, QStringLiteral("converter-empty.png"));
+
+    JTConvertWidget* list = window.converterPage();
+    window.addVideoSlot({failing, quick, longA, longB, waiting});
+    waitUntil([list] { return !list->isLoading(); }, 60000);
+    shoot(&window, QStringLiteral("converter-ready.png"));
+
+    list->grid()->clickItem(1, Qt::NoModifier);
+    list->startConvert();
+    JTConvertItemWidget* a = itemNamed(list, QStringLiteral("Holiday"));
+    JTConvertItemWidget* b = itemNamed(list, QStringLiteral("Concert"));
+    waitUntil([a, b] { return a && b && a->progressBar()->value() > 0.2 && b->progressBar()->value() > 0.1; },
+              240000);
+    if (b)
+        b->pause();
+    settle(800);
+    shoot(&window, QStringLiteral("converter-states.png"));
+
+    // The picker with a category open, and the advanced settings of a preset.
+    JTFormat* picker = JTFormat::instance();
+    const QList<int> category{1};
+    picker->show(category, nullptr, QRect(), [](const QList<int>&, int, ASFormatDescription*) {});
+    picker->move(centred(picker).topLeft());
+    settle();
+    shoot(picker, QStringLiteral("picker.png"));
+    picker->close();
+
+    if (ASFormatDescription* preset = picker->findFormat({0}, 0)) {
+        JTFormatDetail::instance()->show(preset, [](ASFormatDescription*) {});
+        JTFormatDetail::instance()->move(centred(JTFormatDetail::instance()).topLeft());
+        shoot(JTFormatDetail::instance(), QStringLiteral("advanced-settings.png"));
+        JTFormatDetail::instance()->close();
+    }
+
+    JTAbout about(&window);
+    about.show();
+    shoot(&about, QStringLiteral("about.png"));
+    about.close();
+
+    window.showPage(1);
+    shoot(&window, QStringLiteral("dvd-rip-empty.png"));
+    window.showPage(2);
+    shoot(&window, QStringLiteral("download-empty.png"));
+    window.showPage(0);
+
+    // A merge in progress, in a second window so the first keeps its items.
+    MainWindow merging;
+    merging.move(centred(&merging).topLeft());
+    merging.show();
+    JTConvertWidget* mergeList = merging.converterPage();
+    merging.addVideoSlot({quick, waiting, longB});
+    waitUntil([mergeList] { return !mergeList->isLoading(); }, 60000);
+    mergeList->findChild<QCheckBox*>(QStringLiteral("mergeButton"))->setChecked(true);
+    mergeList->startConvert();
+    waitUntil([mergeList] { return mergeList->mergePanel()->progressBar()->value() >= 20; }, 240000);
+    shoot(&merging, QStringLiteral("merge.png"));
+    return 0;
+}

@@ -1,0 +1,117 @@
+#include "JTUtility.h"
+
+#include <QDir>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QVariant>
+
+QSettings& JTUtility::settings()
+{
+    static QSettings instance(QStringLiteral("org.quenra"), QStringLiteral("videoconverter"));
+    return instance;
+}
+
+QString JTUtility::storedText(const char* key, const QString& fallback)
+{
+    const QString value = settings().value(QLatin1String(key)).toString();
+    return value.isEmpty() ? fallback : value;
+}
+
+void JTUtility::store(const char* key, const QVariant& value)
+{
+    settings().setValue(QLatin1String(key), value);
+    settings().sync();
+}
+
+QList<int> JTUtility::storedPath(const char* key)
+{
+    QList<int> path;
+    for (const QVariant& v : settings().value(QLatin1String(key)).toList())
+        path << v.toInt();
+    if (path.isEmpty())
+        path << 0;
+    return path;
+}
+
+void JTUtility::storePath(const char* key, const QList<int>& path)
+{
+    QVariantList list;
+    for (int i : path)
+        list << i;
+    store(key, list);
+}
+
+QString JTUtility::defaultFolder(const char* leaf)
+{
+    return QDir::homePath() + QStringLiteral("/Videos/") + QLatin1String(kProductName) + QLatin1Char('/')
+        + QLatin1String(leaf);
+}
+
+QString JTUtility::convertedPath()
+{
+    const QString path = storedText("videoconvert-savepath", defaultFolder("Converted"));
+    QDir().mkpath(path);
+    return path;
+}
+
+void JTUtility::setConvertedPath(const QString& path) { store("videoconvert-savepath", path); }
+
+QString JTUtility::downloadPath() { return storedText("videodownload-savepath", defaultFolder("Download")); }
+
+void JTUtility::setDownloadPath(const QString& path) { store("videodownload-savepath", path); }
+
+QString JTUtility::screenshotPath()
+{
+    return storedText("videoconvert-snapshotpath", defaultFolder("Screenshot"));
+}
+
+void JTUtility::setScreenshotPath(const QString& path) { store("videoconvert-snapshotpath", path); }
+
+QList<int> JTUtility::categoryIndexPath() { return storedPath("videoconvert-categoryindexpath"); }
+
+void JTUtility::setCategoryIndexPath(const QList<int>& path) { storePath("videoconvert-categoryindexpath", path); }
+
+int JTUtility::formatIndex() { return settings().value(QStringLiteral("videoconvert-formatindex"), 0).toInt(); }
+
+void JTUtility::setFormatIndex(int index) { store("videoconvert-formatindex", index); }
+
+QList<int> JTUtility::ripCategoryIndexPath() { return storedPath("videoconvert-rip-categoryindexpath"); }
+
+void JTUtility::setRipCategoryIndexPath(const QList<int>& path)
+{
+    storePath("videoconvert-rip-categoryindexpath", path);
+}
+
+int JTUtility::ripFormatIndex()
+{
+    return settings().value(QStringLiteral("videoconvert-rip-formatindex"), 0).toInt();
+}
+
+void JTUtility::setRipFormatIndex(int index) { store("videoconvert-rip-formatindex", index); }
+
+QString JTUtility::appDataPath()
+{
+    QString base;
+    for (auto location : {QStandardPaths::AppDataLocation, QStandardPaths::DocumentsLocation,
+                          QStandardPaths::CacheLocation}) {
+        base = QStandardPaths::writableLocation(location);
+        if (!base.isEmpty())
+            break;
+    }
+    if (base.contains(QLatin1String(kProductName)))
+        return base;
+    const QString path = base + QLatin1Char('/') + QLatin1String(kProductName);
+    QDir().mkpath(path);
+    return path;
+}
+
+QString JTUtility::subfolder(const char* name)
+{
+    const QString path = appDataPath() + QLatin1Char('/') + QLatin1String(name);
+    QDir().mkpath(path);
+    return path;
+}
+
+QString JTUtility::logPath() { return subfolder("log"); }
+
+QString JTUtility::cachePath() { return subfolder("cache"); }

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+class QSettings;
+
+// Settings and folders of the program. All helpers are static and run on the
+// GUI thread. Every setter writes its key and syncs at once.
+class JTUtility {
+public:
+    static constexpr const char* kProductName = "Orvane Video Converter";
+    static constexpr const char* kProductVersion = "2.10.0";
+
+    // The program's one settings object (organisation "org.quenra",
+    // application "videoconverter"); borrowed, lives for the whole run.
+    static QSettings& settings();
+
+    // The stored folder or its default under ~/Videos/Orvane Video Converter.
+    // The converted-files folder is created when missing.
+    static QString convertedPath();
+    static void setConvertedPath(const QString& path);
+    static QString downloadPath();
+    static void setDownloadPath(const QString& path);
+    static QString screenshotPath();
+    static void setScreenshotPath(const QString& path);
+
+    // The global preset of the converter page and of the DVD-rip page.
+    // An empty stored path yields the one-element list 0.
+    static QList<int> categoryIndexPath();
+    static void setCategoryIndexPath(const QList<int>& path);
+    static int formatIndex();
+    static void setFormatIndex(int index);
+    static QList<int> ripCategoryIndexPath();
+    static void setRipCategoryIndexPath(const QList<int>& path);
+    static int ripFormatIndex();
+    static void setRipFormatIndex(int index);
+
+    // Application data folder (created when missing), its "log" and "cache"
+    // subfolders (created when missing).
+    static QString appDataPath();
+    static QString logPath();
+    static QString cachePath();
+
+private:
+    static QString storedText(const char* key, const QString& fallback);
+    static void store(const char* key, const QVariant& value);
+    static QList<int> storedPath(const char* key);
+    static void storePath(const char* key, const QList<int>& path);
+    static QString defaultFolder(const char* leaf);
+    static QString subfolder(const char* name);
+};

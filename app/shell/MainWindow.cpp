@@ -1,0 +1,293 @@
+#include "MainWindow.h"
+
+#include "ui_MainWindow.h"
+
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileDialog>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMessageBox>
+#include <QScreen>
+#include <QShortcut>
+#include <QUrl>
+#include <QVBoxLayout>
+#include <QWindow>
+
+#include <cstdio>
+
+#include "ASPlatform.h"
+#include "ASSupportedFormats.h"
+#include "JTAbout.h"
+#include "JTConvertWidget.h"
+#include "JTDVDPath.h"
+#include "JTDownloadWidget.h"
+#include "JTIconMgr.h"
+#include "JTLinks.h"
+#include "JTUpdateCheck.h"
+#include "JTUtility.h"
+
+namespace {
+QVBoxLayout* pageLayout(QWidget* page)
+{
+    auto* layout = new QVBoxLayout(page);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    return layout;
+}
+} // namespace
+
+MainWindow::MainWindow(QWidget* parent)
+    : QWidget(parent)
+    , ui(new Ui::JTMainWindow)
+    , m_deleteShortcut(nullptr)
+{
+    // Made before the form so that its slot is bound by name with the rest.
+    m_deleteShortcut = new QShortcut(QKeySequence::Delete, this);
+    m_deleteShortcut->setObjectName(QStringLiteral("shortCut_delete"));
+    ui->setupUi(this);
+    setWindowFlags(windowFlags() | Qt::FramelessWindowHint);
+    ui->titleLabel->setText(QLatin1String(JTUtility::kProductName));
+    ui->lblIconImg->setPixmap(JTIconMgr::instance().appIcon().pixmap(ui->lblIconImg->size()));
+    connect(ui->closeAppButton, &QAbstractButton::clicked, this, &MainWindow::closeApp);
+
+    m_converter = new JTConvertWidget(this);
+    m_converter->setBackgroundImage(QStringLiteral(":/assert/vcBackground.png"));
+    pageLayout(ui->pageJT)->addWidget(m_converter);
+    connect(m_converter, &JTConvertWidget::addVideoSignal, this, &MainWindow::addVideoSlot);
+    connect(m_converter, &JTConvertWidget::addDVDSignal, this, &MainWindow::addDVDSlot);
+
+    m_ripper = new JTConvertWidget(this);
+    m_ripper->setBackgroundImage(QStringLiteral(":/assert/drBackground.png"));
+    m_ripper->setRipMode(true);
+    m_ripper->setGlobalFormat(nullptr);
+    pageLayout(ui->pageDR)->addWidget(m_ripper);
+    connect(m_ripper, &JTConvertWidget::addVideoSignal, this, &MainWindow::addVideoSlot);
+    connect(m_ripper, &JTConvertWidget::addDVDSignal, this, &MainWindow::addDVDSlot);
+
+    m_download = new JTDownloadWidget(this);
+    m_download->setBackgroundImage(QStringLiteral(":/assert/dvBackground.png"));
+    pageLayout(ui->pageVD)->addWidget(m_download);
+
+    setWindowTitle(QLatin1String(JTUtility::kProductName));
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        resize(width(), fittedHeight(screen->geometry().height(), height()));
+
+    installEventFilter(this);
+
+    showPage(0);
+}
+
+MainWindow::~MainWindow() { delete ui; }
+
+int MainWindow::fittedHeight(int screenHeight, int height) { return screenHeight <= 1000 ? height - 80 : height; }
+
+QString MainWindow::quitQuestion(bool converting, bool downloading)
+{
+    if (converting && downloading)
+        return tr("The media files are being converted and downloaded, are you sure you want to quit now?");
+    if (downloading)
+        return tr("The media file is being downloaded, are you sure you want to quit now?");
+    if (converting)
+        return tr("The media file is being converted, are you sure you want to quit now?");
+    return QString();
+}
+
+QString MainWindow::openFilter()
+{
+    QString filter = QStringLiteral("Video Files (*.") + QLatin1String(gASSupportVideoFormat[0]);
+    for (int i = 1; gASSupportVideoFormat[i]; ++i)
+        filter += QStringLiteral(" *.%1").arg(QLatin1String(gASSupportVideoFormat[i]));
+    for (int i = 0; gASSupportAudioFormat[i]; ++i)
+        filter += QStringLiteral(" *.%1").arg(QLatin1String(gASSupportAudioFormat[i]));
+    return filter + QLatin1Char(')');
+}
+
+int MainWindow::currentPage() const { return ui->stackedWidget->currentIndex(); }
+
+void MainWindow::showPage(int index)
+{
+    QAbstractButton* tabs[] = {ui->tabBottonJT, ui->tabBottonDR, ui->tabBottonVD};
+    ui->stackedWidget->setCurrentIndex(index);
+    ui->titlebarWidget->setHighlighted(tabs[index]);
+}
+
+void MainWindow::openPaths(const QStringList& paths)
+{
+    QStringList files;
+    QString dvd;
+    for (const QString& path : paths) {
+        const QString absolute = QFileInfo(path).absoluteFilePath();
+        if (JTDVDPath::isDVDPath(absolute)) {
+            if (dvd.isEmpty())
+                dvd = absolute;
+        } else {
+            files << absolute;
+        }
+    }
+    if (!files.isEmpty())
+        addVideoSlot(files);
+    if (!dvd.isEmpty())
+        addDVDSlot(dvd);
+}
+
+void MainWindow::closeApp()
+{
+    const bool converting = m_converter->isConverting() || m_ripper->isConverting();
+    const QString question = quitQuestion(converting, m_download->isDownloading());
+    if (!question.isEmpty()) {
+        QMessageBox box(QMessageBox::Information, tr("Note"), question, QMessageBox::Cancel | QMessageBox::Ok, this);
+        if (box.exec() != QMessageBox::Ok)
+            return;
+    }
+    close();
+}
+
+void MainWindow::addVideoSlot(const QStringList& fileNames)
+{
+    showPage(0);
+    m_converter->addVideos(fileNames);
+}
+
+void MainWindow::addDVDSlot(const QString& fileName)
+{
+    showPage(1);
+    m_ripper->addDVD(fileName);
+}
+
+void MainWindow::on_tabBottonJT_clicked() { showPage(0); }
+
+void MainWindow::on_tabBottonDR_clicked() { showPage(1); }
+
+void MainWindow::on_tabBottonVD_clicked() { showPage(2); }
+
+void MainWindow::on_minimizeButton_clicked() { showMinimized(); }
+
+QMenu* MainWindow::mainMenu()
+{
+    if (m_menu)
+        return m_menu;
+    m_menu = new QMenu(this);
+    m_menu->addAction(ui->actionAdd_Files);
+    m_menu->addAction(ui->actionAdd_DVD);
+    m_menu->addAction(ui->actionAdd_DVD_Dir);
+    m_menu->addAction(ui->actionShow_Screenshot_Finder);
+    m_menu->addAction(ui->actionSet_Screenshot_Path);
+    m_menu->addSeparator();
+    m_menu->addAction(ui->actionUser_Guide);
+    m_menu->addAction(ui->actionProduct_FAQ);
+    m_menu->addAction(ui->actionFeedback_and_Support);
+    m_menu->addAction(ui->actionShow_Log_Finder);
+    m_menu->addAction(ui->actionCheck_for_Updates);
+    m_menu->addAction(ui->actionProduct_About);
+    return m_menu;
+}
+
+void MainWindow::on_menuButton_clicked() { mainMenu()->popup(mapToGlobal(QPoint(1036, 50))); }
+
+void MainWindow::on_actionAdd_Files_triggered()
+{
+    const QStringList files = QFileDialog::getOpenFileNames(this, tr("Open File"), QString(), openFilter());
+    if (!files.isEmpty())
+        addVideoSlot(files);
+}
+
+void MainWindow::on_actionAdd_DVD_triggered()
+{
+    const QString file = QFileDialog::getOpenFileName(this, tr("Open File"), QString(), tr("DVD File (*.iso)"));
+    if (!file.isEmpty())
+        addDVDSlot(file);
+}
+
+void MainWindow::on_actionAdd_DVD_Dir_triggered()
+{
+    const QString folder
+        = QFileDialog::getExistingDirectory(this, tr("Open DVD Folder"), QString(), QFileDialog::ShowDirsOnly);
+    if (!folder.isEmpty())
+        addDVDSlot(folder);
+}
+
+void MainWindow::on_actionShow_Screenshot_Finder_triggered()
+{
+    const QString folder = JTUtility::screenshotPath();
+    QDir().mkpath(folder);
+    ASPlatform::showInFileManager(folder);
+}
+
+void MainWindow::on_actionSet_Screenshot_Path_triggered()
+{
+    const QString folder
+        = QFileDialog::getExistingDirectory(this, tr("Select Download Save Path"), JTUtility::screenshotPath(),
+                                            QFileDialog::ShowDirsOnly | QFileDialog::DontResolveSymlinks);
+    if (!folder.isEmpty())
+        JTUtility::setScreenshotPath(folder);
+}
+
+void MainWindow::on_shortCut_delete_activated()
+{
+    switch (currentPage()) {
+    case 0:
+        m_converter->removeSelected();
+        break;
+    case 1:
+        m_ripper->removeSelected();
+        break;
+    default:
+        m_download->removeSelected();
+        break;
+    }
+}
+
+void MainWindow::on_actionUser_Guide_triggered() { QDesktopServices::openUrl(QUrl(JTLinks::kUserGuide)); }
+
+void MainWindow::on_actionProduct_FAQ_triggered() { QDesktopServices::openUrl(QUrl(JTLinks::kProductFAQ)); }
+
+void MainWindow::on_actionFeedback_and_Support_triggered() { QDesktopServices::openUrl(QUrl(JTLinks::kSupport)); }
+
+void MainWindow::on_actionShow_Log_Finder_triggered()
+{
+    std::fputs("flush log buffer.\n", stderr);
+    std::fflush(stderr);
+    ASPlatform::showInFileManager(JTUtility::logPath());
+}
+
+void MainWindow::on_actionCheck_for_Updates_triggered()
+{
+    auto* check = new JTUpdateCheck(this);
+    connect(check, &JTUpdateCheck::finished, this,
+            [this, check](bool ok, bool newer, const QString& latest, const QString& message) {
+                check->deleteLater();
+                if (!ok)
+                    QMessageBox::information(this, tr("Information"), message);
+                else if (newer)
+                    QMessageBox::information(this, tr("Information"),
+                                             tr("Version %1 is available at %2").arg(latest, JTLinks::kProductPage));
+                else
+                    QMessageBox::information(this, tr("Information"), tr("You have the latest version."));
+            });
+    check->start();
+}
+
+void MainWindow::on_actionProduct_About_triggered()
+{
+    auto* about = new JTAbout(this);
+    about->setAttribute(Qt::WA_DeleteOnClose);
+    about->show();
+}
+
+bool MainWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == this && event->type() == QEvent::KeyPress
+        && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Delete) {
+        on_shortCut_delete_activated();
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void MainWindow::mousePressEvent(QMouseEvent* event)
+{
+    QWidget::mousePressEvent(event);
+    if (QWindow* window = windowHandle())
+        window->startSystemMove();
+}

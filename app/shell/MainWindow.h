@@ -1,0 +1,83 @@
+#pragma once
+
+#include <QStringList>
+#include <QWidget>
+
+class JTConvertWidget;
+class JTDownloadWidget;
+class QAbstractButton;
+class QMenu;
+class QShortcut;
+
+namespace Ui {
+class JTMainWindow;
+}
+
+// The frameless main window: a dark title bar with the three workspace tabs
+// (converter, DVD rip, download), the menu, minimise and close, and the
+// pages below it. GUI thread only.
+class MainWindow : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int kDesignWidth = 1136;
+    static constexpr int kDesignHeight = 729;
+
+    explicit MainWindow(QWidget* parent = nullptr);
+    ~MainWindow() override;
+
+    // The window height for a screen of that height: 80 pixels less at
+    // 1000 pixels and below.
+    static int fittedHeight(int screenHeight, int height);
+    // The quit question for what runs, or empty when the window may close at once.
+    static QString quitQuestion(bool converting, bool downloading);
+    // "Video Files (*.mp4 *.mkv ...)" from the engine's extension lists.
+    static QString openFilter();
+
+    JTConvertWidget* converterPage() const { return m_converter; }
+    JTConvertWidget* ripPage() const { return m_ripper; }
+    JTDownloadWidget* downloadPage() const { return m_download; }
+    int currentPage() const;
+    // The main menu (owned by the window), built on first use.
+    QMenu* mainMenu();
+    // Shows page 0, 1 or 2 with its tab highlighted.
+    void showPage(int index);
+    // Paths from the command line: DVDs go to the DVD-rip page, the rest to
+    // the converter page.
+    void openPaths(const QStringList& paths);
+
+public slots:
+    void closeApp();
+    void addVideoSlot(const QStringList& fileNames);
+    void addDVDSlot(const QString& fileName);
+
+private slots:
+    void on_tabBottonJT_clicked();
+    void on_tabBottonDR_clicked();
+    void on_tabBottonVD_clicked();
+    void on_minimizeButton_clicked();
+    void on_menuButton_clicked();
+    void on_actionAdd_Files_triggered();
+    void on_actionAdd_DVD_triggered();
+    void on_actionAdd_DVD_Dir_triggered();
+    void on_actionShow_Screenshot_Finder_triggered();
+    void on_actionSet_Screenshot_Path_triggered();
+    void on_shortCut_delete_activated();
+    void on_actionUser_Guide_triggered();
+    void on_actionProduct_FAQ_triggered();
+    void on_actionFeedback_and_Support_triggered();
+    void on_actionShow_Log_Finder_triggered();
+    void on_actionCheck_for_Updates_triggered();
+    void on_actionProduct_About_triggered();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+
+private:
+    Ui::JTMainWindow* ui;
+    JTConvertWidget* m_converter;
+    JTConvertWidget* m_ripper;
+    JTDownloadWidget* m_download;
+    QMenu* m_menu = nullptr;
+    QShortcut* m_deleteShortcut;
+};

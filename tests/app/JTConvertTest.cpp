@@ -1,0 +1,450 @@
+// The conversion list: scheduling, pausing, naming, cutting, removing and merging.
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QListWidget>
+#include <QMessageBox>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTest>
+
+#include <memory>
+
+#include "ASFormatDecriptionCategory.h"
+#include "ASFormatDescription.h"
+#include "ASFormatDescriptionMgr.h"
+#include "ASTimebase.h"
+#include "JTCircleProgressBar.h"
+#include "JTConvertItemWidget.h"
+#include "JTConvertMergeWidget.h"
+#include "JTConvertScheduler.h"
+#include "JTConvertWidget.h"
+#include "JTFormat.h"
+#include "JTGridWidget.h"
+#include "JTMedia.h"
+#include "JTOutputNaming.h"
+#include "JTTestSupport.h"
+#include "JTUtility.h"
+
+Q_DECLARE_METATYPE(QList<JTConvertScheduler::Action>)
+
+namespace {
+using Entry = JTConvertScheduler::Entry;
+
+QList<JTMediaState> states(const JTConvertWidget& list)
+{
+    QList<JTMediaState> result;
+    for (JTMedia* media : list.medias())
+        result << media->state();
+    return result;
+}
+
+// Started: converting, or already finished on the task's thread (short clips
+// may finish before the test looks).
+bool started(JTMediaState state)
+{
+    return state == JTMediaStateConverting || state == JTMediaStateCompleted;
+}
+
+bool allDone(const JTConvertWidget& list)
+{
+    for (JTMedia* media : list.medias()) {
+        const JTMediaState s = media->state();
+        if (media->isEnabled() && s != JTMediaStateCompleted && s != JTMediaStateFailed)
+            return false;
+    }
+    for (JTConvertItemWidget* item : list.items()) {
+        if (item->hasTask())
+            return false;
+    }
+    return true;
+}
+
+// The first catalogue preset whose file extension is `extension`.
+ASFormatDescription* presetWithExtension(const char* extension)
+{
+    std::function<ASFormatDescription*(const ASFormatDecriptionCategory*)> search
+        = [&](const ASFormatDecriptionCategory* category) -> ASFormatDescription* {
+        for (int k = 0; k < category->getNumOfFormatDescriptions(); ++k) {
+            ASFormatDescription* preset = category->getDescriptionWith(k);
+            if (qstrcmp(preset->getExtension(), extension) == 0 && preset->getMaxSupportVideoNum() > 0)
+                return preset;
+        }
+        for (int j = 0; j < category->getNumOfSubCategories(); ++j) {
+            if (ASFormatDescription* found = search(category->getDecriptionCategoryWith(j)))
+                return found;
+        }
+        return nullptr;
+    };
+    return search(JTFormat::instance()->catalogue()->getRootCategory());
+}
+} // namespace
+
+class JTConvertTest : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void schedulingPass_data();
+    void schedulingPass();
+    void completionStartsTheFirstReadyOrWaiting();
+    void threeFilesTwoStartTheThirdWaits();
+    void ripModeConvertsOneAtATime();
+    void convertWhileConvertingPausesAllAndAgainResumesAndStarts();
+    void uncheckedItemIsNeitherConvertedNorWaitedFor();
+    void globalPresetReplacesEveryItemsPresetWhileIdle();
+    void fileThatIsNotMediaIsSkipped();
+    void outputKeepsTheInputsExtensionAndNeverReplacesAFile();
+    void changingThePresetAfterConvertingKeepsTheOutputPath();
+    void cutFromTenToTwentySecondsConvertsTenSeconds();
+    void failedItemSaysWhyAndFreesItsSlot();
+    void removingAConvertingItemAsksThenLeavesNoFileOrThread();
+    void mergeJoinsTheCheckedItemsInOrder();
+    void failedMergeShowsZeroAndOnlyReturnsToTheGrid();
+
+private:
+    std::unique_ptr<JTConvertWidget> listWith(const QStringList& paths, bool ripMode = false);
+};
+
+void JTConvertTest::init()
+{
+    JTUtility::setConvertedPath(QString());
+    QDir(JTUtility::convertedPath()).removeRecursively();
+}
+
+std::unique_ptr<JTConvertWidget> JTConvertTest::listWith(const QStringList& paths, bool ripMode)
+{
+    auto list = std::make_unique<JTConvertWidget>();
+    if (ripMode) {
+        list->setRipMode(true);
+        list->setGlobalFormat(nullptr);
+    }
+    list->resize(1200, 700);
+    list->show();
+    list->addVideos(paths);
+    if (!JTTestSupport::waitUntil([&] { return !list->isLoading(); }))
+        qWarning("loading did not finish");
+    return list;
+}
+
+void JTConvertTest::schedulingPass_data()
+{
+    using A = JTConvertScheduler::Action;
+    QTest::addColumn<QList<Entry>>("entries");
+    QTest::addColumn<int>("limit");
+    QTest::addColumn<QList<A>>("actions");
+    const Entry ready{true, JTMediaStateReady};
+    QTest::newRow("three ready, limit 2") << QList<Entry>{ready, ready, ready} << 2
+                                          << QList<A>{A::Start, A::Start, A::MarkWaiting};
+    QTest::newRow("rip mode") << QList<Entry>{ready, ready} << 1 << QList<A>{A::Start, A::MarkWaiting};
+    QTest::newRow("paused resume first")
+        << QList<Entry>{{true, JTMediaStatePaused}, ready, ready} << 2 << QList<A>{A::Resume, A::Start, A::MarkWaiting};
+    QTest::newRow("disabled and completed are locked")
+        << QList<Entry>{{false, JTMediaStateReady}, {true, JTMediaStateCompleted}, ready} << 2
+        << QList<A>{A::Lock, A::Lock, A::Start};
+    QTest::newRow("waiting and failed are left")
+        << QList<Entry>{{true, JTMediaStateWaiting}, {true, JTMediaStateFailed}, ready} << 2
+        << QList<A>{A::Leave, A::Leave, A::Start};
+    QTest::newRow("running count includes converting")
+        << QList<Entry>{{true, JTMediaStateConverting}, {true, JTMediaStateConverting}, ready} << 2
+        << QList<A>{A::KeepRunning, A::KeepRunning, A::MarkWaiting};
+}
+
+void JTConvertTest::schedulingPass()
+{
+    QFETCH(QList<Entry>, entries);
+    QFETCH(int, limit);
+    QFETCH(QList<JTConvertScheduler::Action>, actions);
+    QCOMPARE(JTConvertScheduler::pass(entries, limit), actions);
+}
+
+void JTConvertTest::completionStartsTheFirstReadyOrWaiting()
+{
+    QCOMPARE(JTConvertScheduler::nextAfterCompletion({{true, JTMediaStateCompleted}, {false, JTMediaStateReady},
+                                                      {true, JTMediaStateWaiting}, {true, JTMediaStateReady}}),
+             2);
+    QCOMPARE(JTConvertScheduler::nextAfterCompletion({{true, JTMediaStateCompleted}, {true, JTMediaStateFailed}}), -1);
+}
+
+void JTConvertTest::threeFilesTwoStartTheThirdWaits()
+{
+    const QString clip = JTTestSupport::media(QStringLiteral("four.mp4"), 4, QStringLiteral("red"));
+    auto list = listWith({clip, clip, clip});
+    QCOMPARE(list->medias().size(), 3);
+    list->startConvert();
+    // The third can only start once a completion has reached the GUI thread.
+    QVERIFY(started(list->medias()[0]->state()));
+    QVERIFY(started(list->medias()[1]->state()));
+    QCOMPARE(list->medias()[2]->state(), JTMediaStateWaiting);
+    QVERIFY(list->items()[2]->progressBar()->isWaiting());
+    QVERIFY(list->isConverting());
+    QVERIFY(JTTestSupport::waitUntil([&] { return allDone(*list); }, 120000));
+    QCOMPARE(states(*list),
+             (QList<JTMediaState>{JTMediaStateCompleted, JTMediaStateCompleted, JTMediaStateCompleted}));
+    for (JTMedia* media : list->medias())
+        QVERIFY(QFileInfo(media->outputPath()).size() > 0);
+    // Three items with the same file name got three different outputs.
+    QCOMPARE(QDir(JTUtility::convertedPath()).entryList(QDir::Files).size(), 3);
+}
+
+void JTConvertTest::ripModeConvertsOneAtATime()
+{
+    const QString clip = JTTestSupport::media(QStringLiteral("two.mp4"), 2, QStringLiteral("red"));
+    auto list = listWith({clip, clip}, true);
+    list->startConvert();
+    QVERIFY(started(list->medias()[0]->state()));
+    QCOMPARE(list->medias()[1]->state(), JTMediaStateWaiting);
+    QVERIFY(JTTestSupport::waitUntil([&] { return allDone(*list); }, 120000));
+}
+
+void JTConvertTest::convertWhileConvertingPausesAllAndAgainResumesAndStarts()
+{
+    const QString clip = JTTestSupport::media(QStringLiteral("thirty.mp4"), 30, QStringLiteral("yellow"));
+    auto list = listWith({clip});
+    list->on_convertButton_clicked();
+    QCOMPARE(states(*list), QList<JTMediaState>{JTMediaStateConverting});
+    list->on_convertButton_clicked();
+    QCOMPARE(states(*list), QList<JTMediaState>{JTMediaStatePaused});
+    QVERIFY(!list->isConverting());
+    QVERIFY(list->isPaused());
+
+    list->addVideos({clip});
+    QVERIFY(JTTestSupport::waitUntil([&] { return !list->isLoading(); }));
+    QCOMPARE(states(*list), (QList<JTMediaState>{JTMediaStatePaused, JTMediaStateReady}));
+    list->on_convertButton_clicked();
+    QCOMPARE(list->medias()[0]->state(), JTMediaStateConverting);
+    QVERIFY(started(list->medias()[1]->state()));
+    QVERIFY(JTTestSupport::waitUntil([&] { return allDone(*list); }, 120000));
+    QCOMPARE(states(*list), (QList<JTMediaState>{JTMediaStateCompleted, JTMediaStateCompleted}));
+}
+
+void JTConvertTest::uncheckedItemIsNeitherConvertedNorWaitedFor()
+{
+    const QString clip = JTTestSupport::media(QStringLiteral("two.mp4"), 2, QStringLiteral("red"));
+    auto list = listWith({clip, clip, clip});
+    list->medias()[0]->setEnabled(false);
+    list->startConvert();
+    QCOMPARE(list->medias()[0]->state(), JTMediaStateReady);
+    QVERIFY(started(list->medias()[1]->state()));
+    QVERIFY(started(list->medias()[2]->state()));
+    QVERIFY(JTTestSupport::waitUntil([&] { return allDone(*list); }, 120000));
+    QCOMPARE(list->medias()[0]->state(), JTMediaStateReady);
+    QVERIFY(!list->medias()[0]->hasOutputPath());
+    QCOMPARE(QDir(JTUtility::convertedPath()).entryList(QDir::Files).size(), 2);
+}
+
+void JTConvertTest::globalPresetReplacesEveryItemsPresetWhileIdle()
+{
+    const QString clip = JTTestSupport::media(QStringLiteral("two.mp4"), 2, QStringLiteral("red"));
+    auto list = listWith({clip, clip});
+    list->medias()[1]->setEnabled(false);
+    list->startConvert();
+    QVERIFY(JTTestSupport::waitUntil([&] { return allDone(*list); }, 120000));
+    QCOMPARE(list->medias()[0]->state(), JTMediaStateCompleted);
+
+    // Choose the second preset of category 1 in the picker, as a click would.
+    QTest::mouseClick(list->findChild<QPushButton*>(QStringLiteral("globalFormatButton")), Qt::LeftButton);
+    JTFormat* picker = JTFormat::instance();
+    picker->fillFormats({1});
+    QListWidgetItem* row = picker->findChild<QListWidget*>(QStringLiteral("formatList"))->item(1);
+    ASFormatDescription* chosen = picker->findFormat(QList<int>{row->data(256).toList().first().toInt()},
+                                                     row->data(257).toInt());
+    picker->formatChanged(row);
+    QVERIFY(chosen);
+    QCOMPARE(list->globalFormat(), chosen);
+    for (JTMedia* media : list->medias()) {
+        QVERIFY(media->formatDescription() != chosen);
+        QVERIFY(*media->formatDescription() == *chosen);
+    }
+    QCOMPARE(JTUtility::categoryIndexPath(), QList<int>{1});
+    QCOMPARE(JTUtility::formatIndex(), row->data(257).toInt());
+    JTUtility::setCategoryIndexPath({0});
+    JTUtility::setFormatIndex(0);
+}
+
+void JTConvertTest::fileThatIsNotMediaIsSkipped()
+{
+    const QString red = JTTestSupport::media(QStringLiteral("two.mp4"), 2, QStringLiteral("red"));
+    const QString blue = JTTestSupport::media(QStringLiteral("two-blue.mkv"), 2, QStringLiteral("blue"));
+    auto list = listWith({red, JTTestSupport::textFile(QStringLiteral("notes.mp4")), blue});
+    QCOMPARE(list->grid()->count(), 2);
+    QCOMPARE(list->medias()[0]->path(), red);
+    QCOMPARE(list->medias()[1]->path(), blue);
+    QCOMPARE(list->medias()[1]->info().container, QStringLiteral("mkv"));
+    QCOMPARE(list->medias()[1]->info().length, QStringLiteral("00:00:02"));
+    QCOMPARE(list->medias()[1]->info().resolution, QStringLiteral("160x120"));
+    QVERIFY(!list->items()[1]->thumbnail().isNull());
+}
+
+void JTConvertTest::outputKeepsTheInputsExtensionAndNeverReplacesAFile()
+{
+    ASFormatDescription* mkv = presetWithExtension("mkv");
+    QVERIFY(mkv);
+    const QString source = JTTestSupport::media(QStringLiteral("two.mp4"), 2, QStringLiteral("red"));
+    const QString clip = JTTestSupport::scratch() + QStringLiteral("/clip.mp4");
+    QFile::copy(source, clip);
+    auto list = listWith({clip, clip});
+    for (JTMedia* media : list->medias())
+        media->setFormat(mkv);
+    list->medias()[1]->setEnabled(false);
+    list->startConvert();
+    QVERIFY(JTTestSupport::waitUntil([&] { return allDone(*list); }, 120000));
+    QCOMPARE(list->medias()[0]->outputPath(), JTUtility::convertedPath() + QStringLiteral("/clip.mp4.mkv"));
+    QVERIFY(QFileInfo(list->medias()[0]->outputPath()).size() > 0);
+
+    list->medias()[1]->setEnabled(true);
+    list->startConvert();
+    QVERIFY(JTTestSupport::waitUntil([&] { return allDone(*list); }, 120000));
+    QCOMPARE(list->medias()[1]->outputPath(), JTUtility::convertedPath() + QStringLiteral("/clip.mp4 1.mkv"));
+    QCOMPARE(list->medias()[1]->state(), JTMediaStateCompleted);
+}
+
+void JTConvertTest::changingThePresetAfterConvertingKeepsTheOutputPath()
+{
+    const QString clip = JTTestSupport::media(QStringLiteral("two.mp4"), 2, QStringLiteral("red"));
+    auto list = listWith({clip});
+    list->startConvert();
+    QVERIFY(JTTestSupport::waitUntil([&] { return allDone(*list); }, 120000));
+    const QString before = list->medias()[0]->outputPath();
+    QVERIFY(before.endsWith(QStringLiteral(".mp4")));
+    list->medias()[0]->setFormat(presetWithExtension("mkv"));
+    QCOMPARE(list->medias()[0]->outputPath(), before);
+}
+
+void JTConvertTest::cutFromTenToTwentySecondsConvertsTenSeconds()
+{
+    const QString clip = JTTestSupport::media(QStringLiteral("thirty.mp4"), 30, QStringLiteral("yellow"));
+    auto list = listWith({clip});
+    JTMedia* media = list->medias()[0];
+    media->setCut(10 * ASTimebase, 20 * ASTimebase);
+    QCOMPARE(media->cutStart(), 10 * ASTimebase);
+    QCOMPARE(media->cutLength(), 10 * ASTimebase);
+    list->startConvert();
+    QVERIFY(JTTestSupport::waitUntil([&] { return allDone(*list); }, 120000));
+    QCOMPARE(media->state(), JTMediaStateCompleted);
+    const double seconds = JTTestSupport::probeDuration(media->outputPath());
+    QVERIFY2(seconds > 9.5 && seconds < 10.6, qPrintable(QString::number(seconds)));
+}
+
+void JTConvertTest::failedItemSaysWhyAndFreesItsSlot()
+{
+    const QString audio = JTTestSupport::media(QStringLiteral("voice.m4a"), 2, QString());
+    const QString clip = JTTestSupport::media(QStringLiteral("two.mp4"), 2, QStringLiteral("red"));
+    auto list = listWith({audio, clip, clip}, true);
+    list->startConvert();
+    // The audio file cannot become a video preset; the next item takes its place.
+    QCOMPARE(list->medias()[0]->state(), JTMediaStateFailed);
+    QVERIFY(JTTestSupport::waitUntil([&] { return allDone(*list); }, 120000));
+    QCOMPARE(states(*list),
+             (QList<JTMediaState>{JTMediaStateFailed, JTMediaStateCompleted, JTMediaStateCompleted}));
+    JTConvertItemWidget* failed = list->items()[0];
+    QCOMPARE(failed->progressBar()->state(), int(JTCircleProgressBar::Failed));
+    QVERIFY(!failed->progressBar()->toolTip().isEmpty());
+    QCOMPARE(failed->progressBar()->toolTip(), list->medias()[0]->failureReason());
+    QVERIFY(!QFile::exists(list->medias()[0]->outputPath()));
+}
+
+void JTConvertTest::removingAConvertingItemAsksThenLeavesNoFileOrThread()
+{
+    const QString clip = JTTestSupport::media(QStringLiteral("thirty.mp4"), 30, QStringLiteral("yellow"));
+    auto list = listWith({clip});
+    const int threadsBefore = JTTestSupport::threadCount();
+    list->startConvert();
+    JTMedia* media = list->medias()[0];
+    QCOMPARE(media->state(), JTMediaStateConverting);
+    const QString output = media->outputPath();
+    QVERIFY(QFile::exists(output));
+    list->grid()->clickItem(0, Qt::NoModifier);
+
+    QString title, text;
+    JTTestSupport::answerNextMessageBox(QMessageBox::Cancel, &title, &text);
+    list->removeSelected();
+    QCOMPARE(title, QStringLiteral("Note"));
+    QCOMPARE(list->grid()->count(), 1);
+    QCOMPARE(media->state(), JTMediaStateConverting);
+
+    JTTestSupport::answerNextMessageBox(QMessageBox::Ok, &title, &text);
+    list->removeSelected();
+    QCOMPARE(list->grid()->count(), 0);
+    QVERIFY(!QFile::exists(output));
+    QVERIFY(!list->isConverting());
+    QTest::qWait(50);
+    QVERIFY(JTTestSupport::threadCount() <= threadsBefore);
+}
+
+void JTConvertTest::mergeJoinsTheCheckedItemsInOrder()
+{
+    const QString red = JTTestSupport::media(QStringLiteral("two.mp4"), 2, QStringLiteral("red"));
+    const QString green = JTTestSupport::media(QStringLiteral("two-green.mp4"), 2, QStringLiteral("green"));
+    const QString blue = JTTestSupport::media(QStringLiteral("three-blue.mp4"), 3, QStringLiteral("blue"));
+    auto list = listWith({red, green, blue});
+    list->medias()[1]->setEnabled(false);
+    list->findChild<QCheckBox*>(QStringLiteral("mergeButton"))->setChecked(true);
+    list->startConvert();
+    JTConvertMergeWidget* panel = list->mergePanel();
+    QVERIFY(panel->isVisible());
+    QVERIFY(!list->grid()->isVisible());
+    QVERIFY(list->isMerging());
+    // A second merge cannot start while one runs.
+    list->startConvert();
+    QVERIFY(!list->findChild<QPushButton*>(QStringLiteral("convertButton"))->isEnabled());
+
+    QVERIFY(JTTestSupport::waitUntil([&] { return !panel->isRunning(); }, 120000));
+    QCOMPARE(panel->actionButton()->text(), QStringLiteral("Show in Explorer"));
+    QCOMPARE(panel->progressBar()->value(), 100);
+    const QString output = panel->outputPath();
+    QVERIFY2(QRegularExpression(QStringLiteral("^Merged-\\d{8}-\\d{6}-(am|pm)\\.mp4$"))
+                 .match(QFileInfo(output).fileName())
+                 .hasMatch(),
+             qPrintable(output));
+    const double seconds = JTTestSupport::probeDuration(output);
+    QVERIFY2(seconds > 4.6 && seconds < 5.5, qPrintable(QString::number(seconds)));
+    const QList<int> first = JTTestSupport::colourAt(output, 1.0);
+    const QList<int> second = JTTestSupport::colourAt(output, 3.5);
+    QVERIFY(first.size() == 3 && second.size() == 3);
+    QVERIFY2(first[0] > 180 && first[2] < 80, "red first");
+    QVERIFY2(second[2] > 180 && second[0] < 80, "blue second, green left out");
+    // The items themselves were not converted.
+    QCOMPARE(states(*list), (QList<JTMediaState>{JTMediaStateReady, JTMediaStateReady, JTMediaStateReady}));
+
+    // (The button would also open the file manager; the list's side is the same.)
+    list->mergeCompleteSlot();
+    QVERIFY(!panel->isVisible());
+    QVERIFY(list->grid()->isVisible());
+}
+
+void JTConvertTest::failedMergeShowsZeroAndOnlyReturnsToTheGrid()
+{
+    // A converted-files folder below a plain file cannot be written.
+    const QString blocker = JTTestSupport::scratch() + QStringLiteral("/plain-file");
+    QFile file(blocker);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.close();
+    JTUtility::setConvertedPath(blocker + QStringLiteral("/Converted"));
+    const QString red = JTTestSupport::media(QStringLiteral("two.mp4"), 2, QStringLiteral("red"));
+    auto list = listWith({red, red});
+    list->findChild<QCheckBox*>(QStringLiteral("mergeButton"))->setChecked(true);
+    list->startConvert();
+    JTConvertMergeWidget* panel = list->mergePanel();
+    QVERIFY(JTTestSupport::waitUntil([&] { return !panel->isRunning(); }, 60000));
+    QCOMPARE(panel->progressBar()->value(), 0);
+    QCOMPARE(panel->actionButton()->text(), QStringLiteral("Show in Explorer"));
+    QVERIFY(panel->actionButton()->isVisible());
+    QTest::mouseClick(panel->actionButton(), Qt::LeftButton);
+    QVERIFY(list->grid()->isVisible());
+    QVERIFY(!panel->isVisible());
+    JTUtility::setConvertedPath(QString());
+}
+
+int main(int argc, char** argv)
+{
+    JTTestSupport::prepare("convert");
+    QApplication app(argc, argv);
+    JTConvertTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "JTConvertTest.moc"

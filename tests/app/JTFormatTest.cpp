@@ -1,0 +1,183 @@
+// The preset picker over the shipped catalogue, and its advanced settings.
+#include <QApplication>
+#include <QComboBox>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTest>
+#include <QTreeWidget>
+
+#include "ASFormatDecriptionCategory.h"
+#include "ASFormatDescription.h"
+#include "ASFormatDescriptionMgr.h"
+#include "ASVideoDescription.h"
+#include "JTFormat.h"
+#include "JTFormatDetail.h"
+#include "JTTestSupport.h"
+#include "JTUtility.h"
+
+class JTFormatTest : public QObject {
+    Q_OBJECT
+private slots:
+    void treeShowsTopCategoriesInReverseOrder();
+    void clickingACategoryListsItsPresets();
+    void preselectionFindsTheItemsPreset();
+    void choosingARowCallsBackWithPathAndIndex();
+    void defaultFormatFollowsTheStoredPath();
+    void advancedSettingsCancelLeavesThePresetUnchanged();
+    void advancedSettingsOkHandsBackAnEditedCopy();
+    void presetsHaveIcons();
+
+private:
+    QTreeWidget* tree() { return JTFormat::instance()->findChild<QTreeWidget*>(QStringLiteral("categoryList")); }
+    QListWidget* list() { return JTFormat::instance()->findChild<QListWidget*>(QStringLiteral("formatList")); }
+    // The first catalogue preset that lies in a sub-category: its path and index.
+    bool presetInSubCategory(QList<int>* path, int* index);
+};
+
+bool JTFormatTest::presetInSubCategory(QList<int>* path, int* index)
+{
+    const ASFormatDecriptionCategory* root = JTFormat::instance()->catalogue()->getRootCategory();
+    for (int i = 0; i < root->getNumOfSubCategories(); ++i) {
+        const ASFormatDecriptionCategory* top = root->getDecriptionCategoryWith(i);
+        for (int j = 0; j < top->getNumOfSubCategories(); ++j) {
+            const int count = top->getDecriptionCategoryWith(j)->getNumOfFormatDescriptions();
+            if (count > 1) {
+                *path = {i, j};
+                *index = count - 1;
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+void JTFormatTest::treeShowsTopCategoriesInReverseOrder()
+{
+    QVERIFY(JTFormat::instance()->isLoaded());
+    const ASFormatDecriptionCategory* root = JTFormat::instance()->catalogue()->getRootCategory();
+    const int count = root->getNumOfSubCategories();
+    QVERIFY(count >= 3);
+    QCOMPARE(tree()->topLevelItemCount(), count);
+    for (int i = 0; i < count; ++i) {
+        QCOMPARE(tree()->topLevelItem(count - 1 - i)->text(0),
+                 QString::fromUtf8(root->getDecriptionCategoryWith(i)->getDescription()));
+        QCOMPARE(tree()->topLevelItem(count - 1 - i)->data(0, 256).toInt(), i);
+    }
+}
+
+void JTFormatTest::clickingACategoryListsItsPresets()
+{
+    const ASFormatDecriptionCategory* root = JTFormat::instance()->catalogue()->getRootCategory();
+    const int count = root->getNumOfSubCategories();
+    const int middle = count / 2;
+    const ASFormatDecriptionCategory* category = root->getDecriptionCategoryWith(middle);
+    int expected = category->getNumOfFormatDescriptions();
+    if (category->getNumOfSubCategories() > 0) {
+        expected = 0;
+        for (int j = 0; j < category->getNumOfSubCategories(); ++j)
+            expected += category->getDecriptionCategoryWith(j)->getNumOfFormatDescriptions();
+    }
+    JTFormat::instance()->categoryChanged(tree()->topLevelItem(count - 1 - middle), 0);
+    QCOMPARE(list()->count(), expected);
+    QCOMPARE(list()->item(0)->sizeHint(), QSize(518, 60));
+}
+
+void JTFormatTest::preselectionFindsTheItemsPreset()
+{
+    QList<int> path;
+    int index = -1;
+    QVERIFY(presetInSubCategory(&path, &index));
+    ASFormatDescription* copy = new ASFormatDescription(*JTFormat::instance()->findFormat(path, index));
+    JTFormat::instance()->show({0}, copy, QRect(100, 100, 40, 40), [](const QList<int>&, int, ASFormatDescription*) {});
+    QCOMPARE(JTFormat::instance()->currentCategoryPath(), path);
+    QListWidgetItem* current = list()->currentItem();
+    QVERIFY(current);
+    QCOMPARE(current->data(257).toInt(), index);
+    JTFormat::instance()->close();
+    copy->release();
+}
+
+void JTFormatTest::choosingARowCallsBackWithPathAndIndex()
+{
+    QList<int> got;
+    int gotIndex = -2;
+    bool custom = true;
+    JTFormat::instance()->show({1}, nullptr, QRect(0, 0, 10, 10),
+                               [&](const QList<int>& path, int index, ASFormatDescription* preset) {
+                                   got = path;
+                                   gotIndex = index;
+                                   custom = preset != nullptr;
+                               });
+    QVERIFY(list()->count() > 1);
+    JTFormat::instance()->formatChanged(list()->item(1));
+    QVERIFY(!JTFormat::instance()->isVisible());
+    QCOMPARE(got.first(), 1);
+    QCOMPARE(gotIndex, list()->item(1)->data(257).toInt());
+    QVERIFY(!custom);
+}
+
+void JTFormatTest::defaultFormatFollowsTheStoredPath()
+{
+    QCOMPARE(JTFormat::instance()->defaultFormat(), JTFormat::instance()->findFormat({0}, 0));
+    JTUtility::setRipCategoryIndexPath({1});
+    JTUtility::setRipFormatIndex(2);
+    QCOMPARE(JTFormat::instance()->ripDefaultFormat(), JTFormat::instance()->findFormat({1}, 2));
+    QVERIFY(JTFormat::instance()->findFormat({99}, 0) == nullptr);
+    QVERIFY(JTFormat::instance()->findFormat({0}, 9999) == nullptr);
+    JTUtility::setRipCategoryIndexPath({0});
+    JTUtility::setRipFormatIndex(0);
+}
+
+void JTFormatTest::advancedSettingsCancelLeavesThePresetUnchanged()
+{
+    ASFormatDescription* preset = JTFormat::instance()->findFormat({0}, 0);
+    QVERIFY(preset && preset->getVideoDes());
+    const int before = preset->getVideoDes()->resolutionSelectIdx();
+    bool called = false;
+    JTFormatDetail* detail = JTFormatDetail::instance();
+    detail->show(preset, [&](ASFormatDescription*) { called = true; });
+    auto* resolution = detail->findChild<QComboBox*>(QStringLiteral("vResolutionComboBox"));
+    QVERIFY(resolution->count() > 1);
+    const int other = before == 0 ? 1 : 0;
+    resolution->setCurrentIndex(other);
+    QMetaObject::invokeMethod(detail, "on_vResolutionComboBox_activated", Q_ARG(int, other));
+    QCOMPARE(detail->editedPreset()->getVideoDes()->resolutionSelectIdx(), other);
+    QTest::mouseClick(detail->findChild<QPushButton*>(QStringLiteral("cancelButton")), Qt::LeftButton);
+    QVERIFY(!called);
+    QCOMPARE(preset->getVideoDes()->resolutionSelectIdx(), before);
+}
+
+void JTFormatTest::advancedSettingsOkHandsBackAnEditedCopy()
+{
+    ASFormatDescription* preset = JTFormat::instance()->findFormat({0}, 0);
+    ASFormatDescription* received = nullptr;
+    int receivedQuality = -1;
+    JTFormatDetail* detail = JTFormatDetail::instance();
+    detail->show(preset, [&](ASFormatDescription* edited) {
+        received = edited;
+        receivedQuality = edited->getVideoQuality();
+    });
+    QCOMPARE(detail->findChild<QComboBox*>(QStringLiteral("vQualityComboBox"))->count(), 3);
+    QMetaObject::invokeMethod(detail, "on_vQualityComboBox_activated", Q_ARG(int, 2));
+    QTest::mouseClick(detail->findChild<QPushButton*>(QStringLiteral("okButton")), Qt::LeftButton);
+    QVERIFY(received && received != preset);
+    QCOMPARE(receivedQuality, 2);
+    QCOMPARE(preset->getVideoQuality(), 0);
+    QVERIFY(*received == *preset);
+}
+
+void JTFormatTest::presetsHaveIcons()
+{
+    QVERIFY(!JTFormat::instance()->iconFor(JTFormat::instance()->findFormat({0}, 0)).isNull());
+    QVERIFY(JTFormat::instance()->iconFor(nullptr).isNull());
+}
+
+int main(int argc, char** argv)
+{
+    JTTestSupport::prepare("format");
+    QApplication app(argc, argv);
+    JTFormatTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "JTFormatTest.moc"

@@ -1,0 +1,209 @@
+// The shell: settings and folders, the main window's rules and texts.
+#include <QApplication>
+#include <QDir>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMessageBox>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QStackedWidget>
+#include <QTest>
+
+#include "JTConvertWidget.h"
+#include "JTDVDPath.h"
+#include "JTDownloadWidget.h"
+#include "JTGridItem.h"
+#include "JTGridWidget.h"
+#include "JTIconMgr.h"
+#include "JTTestSupport.h"
+#include "JTUtility.h"
+#include "MainWindow.h"
+
+class JTShellTest : public QObject {
+    Q_OBJECT
+private slots:
+    void settingsStartWithTheirDefaults();
+    void convertedFolderIsCreatedOnFirstUse();
+    void settersWriteAtOnce();
+    void dvdPathRule_data();
+    void dvdPathRule();
+    void windowIsShorterOnLowScreens();
+    void menuListsItsEntriesInOrder();
+    void openFilterListsEveryExtension();
+    void quitGuardTexts();
+    void quitGuardAsksAndCancelKeepsTheWindow();
+    void deleteRemovesTheSelectionOfTheShownPageOnly();
+    void iconManagerLoadsEveryScale();
+};
+
+void JTShellTest::settingsStartWithTheirDefaults()
+{
+    const QString base = QDir::homePath() + QStringLiteral("/Videos/Orvane Video Converter");
+    QCOMPARE(JTUtility::downloadPath(), base + QStringLiteral("/Download"));
+    QCOMPARE(JTUtility::screenshotPath(), base + QStringLiteral("/Screenshot"));
+    QCOMPARE(JTUtility::categoryIndexPath(), QList<int>{0});
+    QCOMPARE(JTUtility::ripCategoryIndexPath(), QList<int>{0});
+    QCOMPARE(JTUtility::formatIndex(), 0);
+    QCOMPARE(JTUtility::ripFormatIndex(), 0);
+    // An empty stored text counts as absent.
+    JTUtility::setDownloadPath(QString());
+    QCOMPARE(JTUtility::downloadPath(), base + QStringLiteral("/Download"));
+}
+
+void JTShellTest::convertedFolderIsCreatedOnFirstUse()
+{
+    const QString expected = QDir::homePath() + QStringLiteral("/Videos/Orvane Video Converter/Converted");
+    QVERIFY(!QDir(QDir::homePath() + QStringLiteral("/Videos")).exists());
+    QCOMPARE(JTUtility::convertedPath(), expected);
+    QVERIFY(QDir(expected).exists());
+    QVERIFY(QDir(JTUtility::logPath()).exists());
+    QVERIFY(JTUtility::logPath().endsWith(QStringLiteral("Orvane Video Converter/log")));
+}
+
+void JTShellTest::settersWriteAtOnce()
+{
+    JTUtility::setCategoryIndexPath({2, 1});
+    JTUtility::setRipFormatIndex(3);
+    const QString file = JTUtility::settings().fileName();
+    QSettings reread(file, QSettings::NativeFormat);
+    QCOMPARE(reread.value(QStringLiteral("videoconvert-rip-formatindex")).toInt(), 3);
+    QCOMPARE(JTUtility::categoryIndexPath(), (QList<int>{2, 1}));
+    JTUtility::setCategoryIndexPath({0});
+    JTUtility::setRipFormatIndex(0);
+}
+
+void JTShellTest::dvdPathRule_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<bool>("dvd");
+    const QString withVideoTs = JTTestSupport::scratch() + QStringLiteral("/Film");
+    QDir().mkpath(withVideoTs + QStringLiteral("/VIDEO_TS"));
+    const QString plainFolder = JTTestSupport::scratch() + QStringLiteral("/Plain");
+    QDir().mkpath(plainFolder);
+    QTest::newRow("iso in capitals") << QStringLiteral("/media/DISC.ISO") << true;
+    QTest::newRow("iso") << QStringLiteral("/media/disc.iso") << true;
+    QTest::newRow("VIDEO_TS in the path") << QStringLiteral("/media/Film/VIDEO_TS/VTS_01_1.VOB") << true;
+    QTest::newRow("video_ts in small letters") << QStringLiteral("/media/film/video_ts") << false;
+    QTest::newRow("folder holding VIDEO_TS") << withVideoTs << true;
+    QTest::newRow("folder without it") << plainFolder << false;
+    QTest::newRow("a.b/c without suffix") << QStringLiteral("a.b/c") << false;
+    QTest::newRow("dot file iso") << QStringLiteral(".iso") << false;
+    QTest::newRow("video file") << QStringLiteral("/media/clip.mp4") << false;
+}
+
+void JTShellTest::dvdPathRule()
+{
+    QFETCH(QString, path);
+    QFETCH(bool, dvd);
+    QCOMPARE(JTDVDPath::isDVDPath(path), dvd);
+}
+
+void JTShellTest::windowIsShorterOnLowScreens()
+{
+    QCOMPARE(MainWindow::fittedHeight(900, 729), 649);
+    QCOMPARE(MainWindow::fittedHeight(1000, 729), 649);
+    QCOMPARE(MainWindow::fittedHeight(1080, 729), 729);
+    MainWindow window;
+    const int screen = QGuiApplication::primaryScreen()->geometry().height();
+    QCOMPARE(window.height(), MainWindow::fittedHeight(screen, MainWindow::kDesignHeight));
+    QCOMPARE(window.objectName(), QStringLiteral("JTMainWindow"));
+    QVERIFY(window.windowFlags() & Qt::FramelessWindowHint);
+}
+
+void JTShellTest::menuListsItsEntriesInOrder()
+{
+    MainWindow window;
+    QStringList texts;
+    for (QAction* action : window.mainMenu()->actions())
+        texts << (action->isSeparator() ? QStringLiteral("-") : action->text());
+    QCOMPARE(texts, (QStringList{"Add Files", "Add ISO File", "Add DVD Folder", "Show Screenshot in Explorer",
+                                 "Save Screenshot to...", "-", "User Guide", "Product FAQ", "Feedback and Support",
+                                 "Show Log in Explorer", "Check for Updates", "About"}));
+}
+
+void JTShellTest::openFilterListsEveryExtension()
+{
+    const QString filter = MainWindow::openFilter();
+    QVERIFY(filter.startsWith(QStringLiteral("Video Files (*.")));
+    QVERIFY(filter.endsWith(QLatin1Char(')')));
+    QVERIFY(filter.contains(QStringLiteral(" *.mkv")));
+    QVERIFY(filter.contains(QStringLiteral(" *.mp3")));
+    QVERIFY(!filter.contains(QStringLiteral("  ")));
+}
+
+void JTShellTest::quitGuardTexts()
+{
+    QCOMPARE(MainWindow::quitQuestion(true, true),
+             QStringLiteral("The media files are being converted and downloaded, are you sure you want to quit now?"));
+    QCOMPARE(MainWindow::quitQuestion(false, true),
+             QStringLiteral("The media file is being downloaded, are you sure you want to quit now?"));
+    QCOMPARE(MainWindow::quitQuestion(true, false),
+             QStringLiteral("The media file is being converted, are you sure you want to quit now?"));
+    QVERIFY(MainWindow::quitQuestion(false, false).isEmpty());
+}
+
+void JTShellTest::quitGuardAsksAndCancelKeepsTheWindow()
+{
+    MainWindow window;
+    window.show();
+    // Nothing runs: it closes at once.
+    window.closeApp();
+    QVERIFY(!window.isVisible());
+
+    MainWindow busy;
+    busy.show();
+    busy.addVideoSlot({JTTestSupport::media(QStringLiteral("quit.mp4"), 6, QStringLiteral("green"))});
+    QVERIFY(JTTestSupport::waitUntil([&] { return !busy.converterPage()->isLoading(); }));
+    busy.converterPage()->startConvert();
+    QVERIFY(busy.converterPage()->isConverting());
+    QString title, text;
+    JTTestSupport::answerNextMessageBox(QMessageBox::Cancel, &title, &text);
+    busy.closeApp();
+    QCOMPARE(title, QStringLiteral("Note"));
+    QCOMPARE(text, MainWindow::quitQuestion(true, false));
+    QVERIFY(busy.isVisible());
+    JTTestSupport::answerNextMessageBox(QMessageBox::Ok, &title, &text);
+    busy.closeApp();
+    QVERIFY(!busy.isVisible());
+}
+
+void JTShellTest::deleteRemovesTheSelectionOfTheShownPageOnly()
+{
+    MainWindow window;
+    window.show();
+    const QString clip = JTTestSupport::media(QStringLiteral("delete.mp4"), 1, QStringLiteral("blue"));
+    window.addVideoSlot({clip, clip});
+    JTConvertWidget* converter = window.converterPage();
+    QVERIFY(JTTestSupport::waitUntil([&] { return !converter->isLoading(); }));
+    QCOMPARE(converter->grid()->count(), 2);
+    converter->grid()->selectAll();
+
+    // The download page is shown: its (empty) selection goes, the converter's stays.
+    window.showPage(2);
+    QTest::keyClick(&window, Qt::Key_Delete);
+    QCOMPARE(converter->grid()->count(), 2);
+
+    window.showPage(0);
+    QCOMPARE(window.currentPage(), 0);
+    converter->grid()->clickItem(1, Qt::NoModifier);
+    QTest::keyClick(&window, Qt::Key_Delete);
+    QCOMPARE(converter->grid()->count(), 1);
+}
+
+void JTShellTest::iconManagerLoadsEveryScale()
+{
+    // "wenjian" ships at every scale; a name with no file gives a null icon.
+    QCOMPARE(JTIconMgr::instance().icon(QStringLiteral("wenjian")).availableSizes().size(), 3);
+    QVERIFY(JTIconMgr::instance().icon(QStringLiteral("no-such-icon")).isNull());
+    QVERIFY(!JTIconMgr::instance().appIcon().isNull());
+}
+
+int main(int argc, char** argv)
+{
+    JTTestSupport::prepare("shell");
+    QApplication app(argc, argv);
+    JTShellTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "JTShellTest.moc"

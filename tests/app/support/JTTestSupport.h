@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+// Shared pieces of the widget tests.
+class JTTestSupport {
+public:
+    // Before the QApplication: a fresh home folder of this test program so
+    // settings and default folders start empty, and Qt's test paths.
+    static void prepare(const char* testName);
+    // The scratch folder prepare() made (the fake home is inside it).
+    static QString scratch();
+
+    // A media file made once with the ffmpeg command line: `seconds` long,
+    // a small picture of solid `colour` (e.g. "red") and a tone; empty
+    // colour gives audio only. Cached across runs.
+    static QString media(const QString& name, double seconds, const QString& colour);
+    // A file that is not media.
+    static QString textFile(const QString& name);
+
+    // Runs the event loop until `done` or the time-out; false on time-out.
+    static bool waitUntil(const std::function<bool()>& done, int timeoutMs = 60000);
+    // Answers the next modal message box with `button` (a
+    // QMessageBox::StandardButton) and keeps its title and text.
+    static void answerNextMessageBox(int button, QString* title, QString* text);
+
+    // Duration in seconds as ffprobe reads it; -1 when it cannot.
+    static double probeDuration(const QString& path);
+    // The average colour of the picture at `seconds` as "r,g,b" of 0..255.
+    static QList<int> colourAt(const QString& path, double seconds);
+    // Threads of this process right now.
+    static int threadCount();
+};
