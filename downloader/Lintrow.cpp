@@ -1,8 +1,10 @@
 #include "Lintrow.h"
 
+#include "ASDownloadedFile.h"
 #include "ASDownloaderLog.h"
 #include "ASMergeFormat.h"
 #include "ASPlatform.h"
+#include "ASToolRun.h"
 #include "ASUtility.h"
 #include "ASVideoFormat.h"
 
@@ -11,7 +13,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMutexLocker>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QUuid>
@@ -28,11 +29,11 @@ const char kWritingThumbnail[] = "Writing video thumbnail";
 const char kTo[] = "to:";
 const char kStartFailed[] = "start process failed!";
 const char kTimedOut[] = "The operation timed out!";
+const char kStopped[] = "The download was stopped.";
 
-// The tool is waited for in these slices so that a stop request is noticed.
-const int kInfoWaitSliceMs = 100;
 const int kStartWaitMs = 30000;
-const int kDownloadWaitMs = 3000;
+// A download whose tool has been quiet this long is checked for growing files.
+const qint64 kQuietCheckMs = 1000;
 
 // The tool's answer as lines, empty ones dropped; a Windows line end loses
 // its carriage return.
@@ -78,17 +79,6 @@ QString lineHolding(const QString& text, QLatin1String marker)
     return text.mid(start, end < 0 ? -1 : end - start).trimmed();
 }
 
-// The last "ERROR:" line of the tool's error output; empty when none.
-QString lastErrorLine(const QString& errors)
-{
-    const QStringList lines = outputLines(errors);
-    for (auto line = lines.crbegin(); line != lines.crend(); ++line) {
-        if (line->startsWith(QLatin1String("ERROR:")))
-            return line->trimmed();
-    }
-    return QString();
-}
-
 // The name both the temporary and the final file are given; a video whose
 // name query failed still gets a visible file.
 QString downloadBaseName(const ASPlayListItem* item)
@@ -123,6 +113,7 @@ Lintrow::~Lintrow()
     m_stopRequested = true;
     m_terminateRequested = true;
     wait();
+    removeThumbnails();
     qDeleteAll(m_playlistItems);
 }
 
@@ -131,6 +122,9 @@ void Lintrow::loadInfo()
     if (isRunning())
         return;
     m_operation = InfoOperation;
+    // Cleared here, not on the worker, so that a stop asked for right after
+    // the start is not lost.
+    m_terminateRequested = false;
     start();
 }
 
@@ -139,6 +133,7 @@ bool Lintrow::downloadToFolder(const QString& folder)
     if (folder.isEmpty() || isRunning())
         return false;
     m_operation = DownloadOperation;
+    m_terminateRequested = false;
     m_destinationFolder = folder;
     start();
     return true;
@@ -331,7 +326,30 @@ void Lintrow::loadInfoOperate()
 {
     m_state = ASDownloaderStateLoadingInfo;
     QString error;
-    getFormatListFromServer(&error);
+    // The queries do not depend on one another, so they all run at once; the
+    // answers are then read in the order the items need them.
+    const QString program = toolProgram();
+    const QString uuid = uuidString();
+    ASToolRun formats(program, queryArguments(QStringLiteral("--list-formats")) << m_url);
+    ASToolRun names(program, queryArguments(QStringLiteral("--get-filename")) << m_url);
+    ASToolRun durations(program, queryArguments(QStringLiteral("--get-duration")) << m_url);
+    ASToolRun thumbnails(program, thumbnailArguments(uuid) << m_url);
+    const bool wantsNames = m_infoQueries & FileNameQuery;
+    const bool wantsDurations = m_infoQueries & DurationQuery;
+    const bool wantsThumbnails = m_infoQueries & ThumbnailQuery;
+    QList<ASToolRun*> runs{&formats};
+    if (wantsNames)
+        runs << &names;
+    if (wantsDurations)
+        runs << &durations;
+    if (wantsThumbnails) {
+        runs << &thumbnails;
+        QMutexLocker lock(&m_mutex);
+        m_thumbnailPrefixes << uuid;
+    }
+    runQueries(runs);
+
+    parseFormatList(queryOutput(formats, &error));
     const int count = numberOfVideoInPlaylist();
     if (count > 0) {
         {
@@ -339,10 +357,17 @@ void Lintrow::loadInfoOperate()
             for (int i = 0; i < count; ++i)
                 m_downloadIndexset.insert(i);
         }
-        getFileNameFromServer(&error);
-        getDurationFromServer(&error);
-        getThumbnailFromServer(&error);
+        if (wantsNames)
+            parseFileNames(queryOutput(names, &error));
+        if (wantsDurations)
+            parseDurations(queryOutput(durations, &error));
+        if (wantsThumbnails)
+            parseThumbnails(queryOutput(thumbnails, &error));
         m_state = ASDownloaderStateInfoLoaded;
+    } else if (wantsThumbnails) {
+        // Written for a page that turned out to offer nothing.
+        parseThumbnails(queryOutput(thumbnails, nullptr));
+        removeThumbnails();
     }
     {
         QMutexLocker lock(&m_mutex);
@@ -359,55 +384,63 @@ QStringList Lintrow::queryArguments(const QString& query) const
     return arguments;
 }
 
-bool Lintrow::waitForInfoRun(QProcess& process) const
+QStringList Lintrow::thumbnailArguments(const QString& uuid) const
 {
-    const qint64 limit = m_timeoutMs == ASINFINTETIMEOUT ? -1 : qint64(qMin<quint32>(m_timeoutMs, INT_MAX));
-    QElapsedTimer clock;
-    clock.start();
-    while (!m_stopRequested) {
-        qint64 slice = kInfoWaitSliceMs;
-        if (limit >= 0)
-            slice = qMin(slice, limit - clock.elapsed());
-        if (slice < 0)
-            return false;
-        // False also when the tool has already ended, which is what we wait for.
-        if (process.waitForFinished(int(slice)) || process.state() == QProcess::NotRunning)
-            return true;
-        if (limit >= 0 && clock.elapsed() >= limit)
-            return false;
+    QStringList arguments{QStringLiteral("--write-thumbnail"), QStringLiteral("-o")};
+    if (m_canDownloadPlaylist) {
+        arguments << asOutputTemplate(ASUtility::cachePath()) + QLatin1String("/%(title)s-%(id)s.%(ext)s")
+                  << QStringLiteral("--skip-download");
+    } else {
+        arguments << asOutputTemplate(createUniformFilename(ASUtility::cachePath(), uuid, QStringLiteral("jpg")))
+                  << QStringLiteral("--skip-download") << QStringLiteral("--no-playlist");
     }
-    return false;
+    return arguments;
 }
 
-QString Lintrow::getInfoFromServer(const QStringList& arguments, QString* error)
+void Lintrow::runQueries(const QList<ASToolRun*>& runs)
 {
-    QProcess process;
-    process.start(toolProgram(), QStringList(arguments) << m_url, QIODevice::ReadWrite);
-    if (!process.waitForStarted(kStartWaitMs)) {
-        if (error)
-            *error = QLatin1String(kStartFailed);
-        return QString();
+    for (ASToolRun* run : runs)
+        run->start(kStartWaitMs);
+    const qint64 limit = m_timeoutMs == ASINFINTETIMEOUT ? -1 : qint64(m_timeoutMs);
+    QElapsedTimer clock;
+    clock.start();
+    ASToolRun::waitAll(runs, [&] {
+        if (m_stopRequested || m_terminateRequested)
+            return ASToolRun::Ending::Stopped;
+        if (limit >= 0 && clock.elapsed() >= limit)
+            return ASToolRun::Ending::TimedOut;
+        return ASToolRun::Ending::Running;
+    });
+}
+
+QString Lintrow::queryOutput(const ASToolRun& run, QString* error) const
+{
+    QString problem;
+    switch (run.ending()) {
+    case ASToolRun::Ending::FailedToStart:
+        problem = QLatin1String(kStartFailed);
+        break;
+    case ASToolRun::Ending::TimedOut:
+        problem = QLatin1String(kTimedOut);
+        break;
+    case ASToolRun::Ending::Stopped:
+        problem = QLatin1String(kStopped);
+        break;
+    case ASToolRun::Ending::Crashed:
+    case ASToolRun::Ending::Exited:
+        // A query the tool failed keeps the tool's own complaint as the reason.
+        problem = ASToolRun::plainError(run.failureReason(), m_url);
+        break;
+    case ASToolRun::Ending::Running:
+        break;
     }
-    process.closeWriteChannel();
-    if (!waitForInfoRun(process)) {
-        process.kill();
-        process.waitForFinished();
-        if (error)
-            *error = QLatin1String(kTimedOut);
+    if (error && !problem.isEmpty())
+        *error = problem;
+    const ASToolRun::Ending ending = run.ending();
+    if (ending != ASToolRun::Ending::Exited && ending != ASToolRun::Ending::Crashed)
         return QString();
-    }
     int usedFallback = 0;
-    const QString output = ASUtility::toUnicode(process.readAllStandardOutput(), usedFallback);
-    const QString errors = ASUtility::toUnicode(process.readAllStandardError(), usedFallback);
-    if (!errors.isEmpty())
-        qCDebug(lcLintrow).noquote() << "tool error output: " + errors;
-    // A query the tool failed keeps the tool's own complaint as the reason.
-    if (error && (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)) {
-        const QString complaint = lastErrorLine(errors);
-        if (!complaint.isEmpty())
-            *error = complaint;
-    }
-    return output;
+    return ASUtility::toUnicode(run.output(), usedFallback);
 }
 
 void Lintrow::finishItem(ASPlayListItem* item)
@@ -422,9 +455,8 @@ void Lintrow::finishItem(ASPlayListItem* item)
     m_playlistItems.append(owned.release());
 }
 
-void Lintrow::getFormatListFromServer(QString* error)
+void Lintrow::parseFormatList(const QString& output)
 {
-    const QString output = getInfoFromServer(queryArguments(QStringLiteral("--list-formats")), error);
     qCDebug(lcLintrow).noquote() << "get format: " + output;
 
     ASPlayListItem* current = nullptr;
@@ -451,9 +483,8 @@ void Lintrow::getFormatListFromServer(QString* error)
     finishItem(current);
 }
 
-void Lintrow::getFileNameFromServer(QString* error)
+void Lintrow::parseFileNames(const QString& output)
 {
-    const QString output = getInfoFromServer(queryArguments(QStringLiteral("--get-filename")), error);
     const QStringList lines = outputLines(output);
     for (int i = 0; i < lines.size(); ++i) {
         const QString& line = lines.at(i);
@@ -473,9 +504,8 @@ void Lintrow::getFileNameFromServer(QString* error)
     }
 }
 
-void Lintrow::getDurationFromServer(QString* error)
+void Lintrow::parseDurations(const QString& output)
 {
-    const QString output = getInfoFromServer(queryArguments(QStringLiteral("--get-duration")), error);
     qCDebug(lcLintrow).noquote() << "get duration: " + output;
     const QStringList lines = outputLines(output);
     for (int i = 0; i < lines.size(); ++i) {
@@ -494,18 +524,8 @@ void Lintrow::getDurationFromServer(QString* error)
     }
 }
 
-void Lintrow::getThumbnailFromServer(QString* error)
+void Lintrow::parseThumbnails(const QString& output)
 {
-    const QString uuid = uuidString();
-    QStringList arguments{QStringLiteral("--write-thumbnail"), QStringLiteral("-o")};
-    if (m_canDownloadPlaylist) {
-        arguments << asOutputTemplate(ASUtility::cachePath()) + QLatin1String("/%(title)s-%(id)s.%(ext)s")
-                  << QStringLiteral("--skip-download");
-    } else {
-        arguments << asOutputTemplate(createUniformFilename(ASUtility::cachePath(), uuid, QStringLiteral("jpg")))
-                  << QStringLiteral("--skip-download") << QStringLiteral("--no-playlist");
-    }
-    const QString output = getInfoFromServer(arguments, error);
     qCDebug(lcLintrow).noquote() << "get thumbnail: " + output;
     if (output.size() <= 1)
         return;
@@ -513,14 +533,18 @@ void Lintrow::getThumbnailFromServer(QString* error)
     for (const QString& line : outputLines(output)) {
         if (!line.contains(QLatin1String(kWritingThumbnail)))
             continue;
-        ASPlayListItem* item = itemAt(next);
-        if (!item)
-            break;
         const qsizetype to = line.indexOf(QLatin1String(kTo), 0, Qt::CaseInsensitive);
         if (to < 0)
             continue;
-        item->setThumbnialCacheFile(line.mid(to + qsizetype(sizeof(kTo) - 1) + 1).trimmed());
-        ++next;
+        const QString file = line.mid(to + qsizetype(sizeof(kTo) - 1) + 1).trimmed();
+        {
+            QMutexLocker lock(&m_mutex);
+            m_thumbnailFiles << file;
+        }
+        if (ASPlayListItem* item = itemAt(next)) {
+            item->setThumbnialCacheFile(file);
+            ++next;
+        }
     }
 }
 
@@ -529,7 +553,6 @@ void Lintrow::getThumbnailFromServer(QString* error)
 void Lintrow::downloadOperate()
 {
     m_state = ASDownloaderStateDownloading;
-    m_terminateRequested = false;
     m_isDownloading = true;
     emit downloaderStartSignal(this);
 
@@ -580,81 +603,156 @@ ASDownloaderState Lintrow::downloadSingleItem(int index, const QString& folder, 
     if (qobject_cast<const ASMergeFormat*>(format))
         arguments << QStringLiteral("--merge-output-format") << extension;
 
-    ASDownloaderState result = ASDownloaderStateCompleted;
-    bool done = false;
-    QProcess process;
-    const QList<QMetaObject::Connection> handlers{
-        connect(&process, &QProcess::readyReadStandardOutput, &process, [&] {
-            result = parseDownloadMessage(QString::fromUtf8(process.readAllStandardOutput()), index, &reason);
-        }, Qt::DirectConnection),
-        connect(&process, &QProcess::readyReadStandardError, &process, [&] {
-            const QString text = QString::fromUtf8(process.readAllStandardError());
-            // The tool asks for an account on its error channel too.
-            result = text.contains(QLatin1String("--username")) ? ASDownloaderStateLoginRequired : ASDownloaderStateFailed;
-            // A later warning does not hide an earlier error.
-            const QString complaint = lastErrorLine(text);
-            if (!complaint.isEmpty())
-                reason = complaint;
-            else if (!reason.startsWith(QLatin1String("ERROR:")))
-                reason = text.trimmed();
-        }, Qt::DirectConnection),
-        connect(&process, &QProcess::finished, &process, [&] {
-            done = true;
-            const QString finalPath = makeUniqueFileName(folder, baseName, extension);
-            const ASDownloaderState copied = CopyDownloadTempFile(tempFile, finalPath);
-            if (copied == ASDownloaderStateCompleted) {
-                item->SetDownloadPathFile(finalPath);
-                QFile::remove(tempFile);
-                result = copied;
-                return;
-            }
-            if (!QFileInfo::exists(tempFile)) {
-                if (reason.isEmpty())
-                    reason = QStringLiteral("The tool left no downloaded file.");
-            } else {
-                reason = QStringLiteral("Failed to copy file %1 to %2").arg(tempFile, finalPath);
-            }
-            // A login prompt says more than the missing file it causes.
-            if (result != ASDownloaderStateLoginRequired)
-                result = copied;
-        }, Qt::DirectConnection),
-        connect(&process, &QProcess::started, &process, [] { qCDebug(lcLintrow) << "started"; }, Qt::DirectConnection),
-        connect(&process, &QProcess::errorOccurred, &process, [&](QProcess::ProcessError failure) {
-            qCDebug(lcLintrow).noquote() << process.errorString();
-            if (failure == QProcess::FailedToStart) {
-                done = true;
-                result = ASDownloaderStateFailed;
-                reason = QLatin1String(kStartFailed);
-            }
-        }, Qt::DirectConnection),
-    };
+    // What the tool's output has said so far; its end decides.
+    ASDownloaderState said = ASDownloaderStateCompleted;
+    QString saidReason;
+    ASToolRun tool(toolProgram(), arguments);
+    tool.setOutputHandler([&](const QByteArray& lines) {
+        const ASDownloaderState now = parseDownloadMessage(QString::fromUtf8(lines), index, &saidReason);
+        // An error or a login prompt stays said; progress after it does not undo it.
+        if (said != ASDownloaderStateFailed && said != ASDownloaderStateLoginRequired)
+            said = now;
+    });
+    tool.start(kStartWaitMs);
+    waitForDownload(tool, tempFile);
 
-    process.start(toolProgram(), arguments, QIODevice::ReadWrite);
-    if (!process.waitForFinished(kDownloadWaitMs)) {
-        while (!done) {
-            if (m_terminateRequested) {
-                // Stopped: the tool's end must not run the copy.
-                for (const QMetaObject::Connection& handler : handlers)
-                    disconnect(handler);
-                process.kill();
-                process.waitForFinished();
-                QFile::remove(tempFile);
-                QFile::remove(tempFile + QLatin1String(".part"));
-                reason = QStringLiteral("The download was stopped.");
-                result = ASDownloaderStateTerminated;
-                break;
-            }
-            if (process.state() == QProcess::NotRunning && !done) {
-                // Never started, so no finish notice will come.
-                result = ASDownloaderStateFailed;
-                reason = QLatin1String(kStartFailed);
-                break;
-            }
-            process.waitForFinished(kDownloadWaitMs);
-        }
+    ASDownloaderState result = ASDownloaderStateFailed;
+    switch (tool.ending()) {
+    case ASToolRun::Ending::Stopped:
+        result = ASDownloaderStateTerminated;
+        reason = QLatin1String(kStopped);
+        break;
+    case ASToolRun::Ending::TimedOut:
+        reason = QStringLiteral("The download stalled: yt-dlp made no progress for %1 seconds.")
+                     .arg(QString::number(double(m_stallTimeoutMs) / 1000.0, 'g', 4));
+        break;
+    case ASToolRun::Ending::FailedToStart:
+        reason = QLatin1String(kStartFailed);
+        break;
+    default:
+        result = finishDownload(tool, said, saidReason, tempFile, reason);
+        break;
     }
+    if (result == ASDownloaderStateCompleted) {
+        const QString finalPath = makeUniqueFileName(folder, baseName, extension);
+        result = CopyDownloadTempFile(tempFile, finalPath);
+        if (result == ASDownloaderStateCompleted)
+            item->SetDownloadPathFile(finalPath);
+        else
+            reason = QStringLiteral("Failed to copy file %1 to %2").arg(tempFile, finalPath);
+    }
+    removeDownloadLeftovers(tempFile);
     m_currentItem = nullptr;
     return result;
+}
+
+void Lintrow::waitForDownload(ASToolRun& tool, const QString& tempFile)
+{
+    // Stalled means: the tool says nothing and its files do not grow (a
+    // merge by ffmpeg prints nothing for a while).
+    QElapsedTimer sinceGrowth;
+    sinceGrowth.start();
+    qint64 lastBytes = -1;
+    const qint64 quietCheckMs = qMin<qint64>(kQuietCheckMs, m_stallTimeoutMs / 2);
+    ASToolRun::waitAll({&tool}, [&] {
+        if (m_stopRequested || m_terminateRequested)
+            return ASToolRun::Ending::Stopped;
+        if (m_stallTimeoutMs == ASINFINTETIMEOUT)
+            return ASToolRun::Ending::Running;
+        qint64 idle = tool.idleMs();
+        if (idle >= quietCheckMs) {
+            const qint64 bytes = leftoverBytes(tempFile);
+            if (bytes != lastBytes) {
+                lastBytes = bytes;
+                sinceGrowth.start();
+            }
+            idle = qMin(idle, sinceGrowth.elapsed());
+        }
+        return idle >= qint64(m_stallTimeoutMs) ? ASToolRun::Ending::TimedOut : ASToolRun::Ending::Running;
+    });
+}
+
+ASDownloaderState Lintrow::finishDownload(const ASToolRun& tool, ASDownloaderState said, const QString& saidReason,
+                                          const QString& tempFile, QString& reason) const
+{
+    // A login prompt says more than the failure it causes.
+    if (said == ASDownloaderStateLoginRequired) {
+        reason = saidReason;
+        return said;
+    }
+    if (!tool.loginLine().isEmpty()) {
+        reason = tool.loginLine();
+        return ASDownloaderStateLoginRequired;
+    }
+    if (!tool.succeeded()) {
+        reason = ASToolRun::plainError(tool.lastErrorLine().isEmpty() && said == ASDownloaderStateFailed
+                                           ? saidReason
+                                           : tool.failureReason(),
+                                       m_url);
+        return ASDownloaderStateFailed;
+    }
+    if (said == ASDownloaderStateFailed) {
+        reason = ASToolRun::plainError(saidReason, m_url);
+        return said;
+    }
+    reason = ASDownloadedFile::problem(tempFile, QFileInfo(tempFile).suffix());
+    return reason.isEmpty() ? ASDownloaderStateCompleted : ASDownloaderStateFailed;
+}
+
+namespace {
+
+// The files the tool makes around the output path "<base>.<ext>": the file
+// itself, "<output>.part", "<output>.ytdl", the parts of a merge
+// "<base>.f<id>.<ext>" and the merge's "<base>.temp.<ext>", each possibly
+// with ".part" or fragment tails.
+QStringList leftoverFiles(const QString& outputPath)
+{
+    const QFileInfo output(outputPath);
+    const QString name = output.fileName();
+    const QString base = output.completeBaseName();
+    const QRegularExpression parts(QLatin1Char('^') + QRegularExpression::escape(base)
+                                   + QStringLiteral("\\.(f[^.]+|temp)\\.[^.]+(\\..*)?$"));
+    QStringList files;
+    const QDir folder = output.dir();
+    for (const QString& entry : folder.entryList(QDir::Files | QDir::Hidden)) {
+        if (entry == name || entry.startsWith(name + QLatin1Char('.')) || parts.match(entry).hasMatch())
+            files << folder.filePath(entry);
+    }
+    return files;
+}
+
+} // namespace
+
+qint64 Lintrow::leftoverBytes(const QString& tempFile)
+{
+    qint64 bytes = 0;
+    for (const QString& file : leftoverFiles(tempFile))
+        bytes += QFileInfo(file).size();
+    return bytes;
+}
+
+void Lintrow::removeDownloadLeftovers(const QString& tempFile)
+{
+    for (const QString& file : leftoverFiles(tempFile))
+        QFile::remove(file);
+}
+
+void Lintrow::removeThumbnails()
+{
+    QMutexLocker lock(&m_mutex);
+    // Only what this object had written into the temporary folder.
+    const QDir cache(ASUtility::cachePath());
+    const QString cachePrefix = cache.absolutePath() + QLatin1Char('/');
+    for (const QString& file : std::as_const(m_thumbnailFiles)) {
+        if (QFileInfo(file).absoluteFilePath().startsWith(cachePrefix))
+            QFile::remove(file);
+    }
+    for (const QString& prefix : std::as_const(m_thumbnailPrefixes)) {
+        for (const QString& entry : cache.entryList({prefix + QLatin1String("*")}, QDir::Files))
+            QFile::remove(cache.filePath(entry));
+    }
+    m_thumbnailFiles.clear();
+    m_thumbnailPrefixes.clear();
 }
 
 void Lintrow::setDownloadSpeed(const QString& speed)

@@ -12,9 +12,9 @@
 
 #include <atomic>
 
+class ASToolRun;
 class ASVideoFormat;
 class QImage;
-class QProcess;
 
 // One page URL and what the tool yt-dlp finds on it. On its own thread it
 // first runs the tool a few times to learn the formats, file name, duration
@@ -43,16 +43,28 @@ public:
     Lintrow(const QString& url, quint32 timeoutMs, bool playlist, QObject* parent = nullptr);
     ~Lintrow() override;
 
-    // Starts the information pass. Does nothing while a pass runs.
+    // Starts the information pass: the format, file-name, duration and
+    // thumbnail queries run at once. Does nothing while a pass runs.
     void loadInfo();
     // Starts the download pass into `folder`. False (nothing started) for an
     // empty folder or while a pass runs.
     bool downloadToFolder(const QString& folder);
-    // Asks the download pass to kill the tool; it notices within 3 seconds
-    // and completes with ASDownloaderStateTerminated.
+    // Asks the running pass to stop the tool; it notices within a fraction
+    // of a second. A download pass then completes with
+    // ASDownloaderStateTerminated and leaves no partial file behind; an
+    // information pass ends without items.
     void terminateDownload();
     // Makes a finished or stopped object ready again (state 1).
     void resetState();
+    // The queries the information pass runs besides the format query, which
+    // always runs (default: all). A caller that shows no thumbnail or
+    // duration spares the tool those runs; the items then keep their
+    // neutral values there.
+    enum InfoQuery { FileNameQuery = 1, DurationQuery = 2, ThumbnailQuery = 4, AllInfoQueries = 7 };
+    void setInfoQueries(int queries) { m_infoQueries = queries; }
+    // A download whose tool shows no progress (no output, no growing file)
+    // for this long is stopped and fails; ASINFINTETIMEOUT never gives up.
+    void setStallTimeout(quint32 ms) { m_stallTimeoutMs = ms; }
 
     ASDownloaderState state() const { return ASDownloaderState(m_state.load()); }
     bool isDownloading() const { return m_isDownloading.load(); }
@@ -67,7 +79,8 @@ public:
     // Last speed text of the tool ("1.20MiB/s") or bit rate of the encoder.
     QString downloadSpeed() const;
     // Why the last pass failed or found nothing ("start process failed!",
-    // "The operation timed out!", the tool's error text ...); empty otherwise.
+    // "The operation timed out!", the tool's error line without its plea to
+    // report it, "127.0.0.1:9 refused the connection" ...); empty otherwise.
     QString errorString() const;
     // Indices chosen by the program; kept for it, not used by the passes.
     QSet<int> downloadIndexset() const;
@@ -127,14 +140,21 @@ private:
     // All below run on the worker thread.
     void loadInfoOperate();
     void downloadOperate();
-    QString getInfoFromServer(const QStringList& arguments, QString* error);
-    bool waitForInfoRun(QProcess& process) const;
-    void getFormatListFromServer(QString* error);
-    void getFileNameFromServer(QString* error);
-    void getDurationFromServer(QString* error);
-    void getThumbnailFromServer(QString* error);
+    QStringList thumbnailArguments(const QString& uuid) const;
+    void runQueries(const QList<ASToolRun*>& runs);
+    QString queryOutput(const ASToolRun& run, QString* error) const;
+    void parseFormatList(const QString& output);
+    void parseFileNames(const QString& output);
+    void parseDurations(const QString& output);
+    void parseThumbnails(const QString& output);
+    void removeThumbnails();
     void finishItem(ASPlayListItem* item);
     ASDownloaderState downloadSingleItem(int index, const QString& folder, QString* error);
+    void waitForDownload(ASToolRun& tool, const QString& tempFile);
+    ASDownloaderState finishDownload(const ASToolRun& tool, ASDownloaderState said, const QString& saidReason,
+                                     const QString& tempFile, QString& reason) const;
+    static qint64 leftoverBytes(const QString& tempFile);
+    static void removeDownloadLeftovers(const QString& tempFile);
     ASDownloaderState parseDownloadMessage(const QString& text, int index, QString* error);
     bool parseToolProgress(const QString& line, int index);
     bool parseEncoderProgress(const QString& line, int index);
@@ -156,8 +176,14 @@ private:
     int m_operation = InfoOperation;
     QString m_destinationFolder;
     QString m_errorString;
-    // Set by the destructor so that an information run stops waiting.
+    // Set by the destructor so that a running tool is stopped.
     std::atomic<bool> m_stopRequested{false};
+    int m_infoQueries = AllInfoQueries;
+    quint32 m_stallTimeoutMs = 180000;
+    // Thumbnails the information passes wrote into the temporary folder, by
+    // path and by the name prefix given to the tool; removed with the object.
+    QStringList m_thumbnailFiles;
+    QStringList m_thumbnailPrefixes;
     // Guards the items list, the index set and the texts above.
     mutable QMutex m_mutex;
 };

@@ -9,6 +9,7 @@
 #include "JTCliConvertConsole.h"
 #include "JTCliConvertJob.h"
 #include "JTCliOutputName.h"
+#include "JTCliEditOptions.h"
 #include "JTCliProgress.h"
 #include "JTCliSettings.h"
 
@@ -55,6 +56,7 @@ struct ConvertOptions {
     QString folder;
     QString catalogue;
     bool verbose = false;
+    JTCliEditOptions edits;
 };
 
 // The engine's own explanation among the lines it wrote while a job started.
@@ -115,7 +117,7 @@ public:
             "Ctrl-C (or SIGTERM) stops the running conversions; their files are finished, only\n"
             "shorter.\n"
             "Exit status: 0 when every conversion succeeded, 1 when one failed or was stopped,\n"
-            "2 on wrong usage.\n");
+            "2 on wrong usage.\n") + JTCliEditOptions::usage();
     }
 
     int run(const QStringList& args) override
@@ -123,7 +125,8 @@ public:
         QTextStream err(stderr);
         ConvertOptions options;
         QString problem;
-        if (!parse(args, &options, &problem)) {
+        QStringList rest;
+        if (!options.edits.parse(args, &rest, &problem) || !parse(rest, &options, &problem)) {
             err << "quenra-cli convert: " << problem << "\n";
             err.flush();
             return 2;
@@ -135,6 +138,11 @@ public:
             err << "quenra-cli convert: times are seconds or hh:mm:ss\n";
             return 2;
         }
+        if (!options.edits.prepare(&problem)) {
+            err << "quenra-cli convert: " << problem << "\n";
+            return 2;
+        }
+        options.edits.resolveWindow(&start, &end);
         if (end != 0 && end <= start) {
             err << "quenra-cli convert: --end must come after --start\n";
             return 2;
@@ -256,11 +264,13 @@ private:
             outcomes.push_back({ new JTCliConvertJob(options.inputs, label, JTCliOutputPath(folder, base, extension, &taken),
                                                      preset, start, end),
                                  QString() });
+            outcomes.back().job->setEdits(&options.edits);
         } else {
             for (const QString& input : options.inputs) {
                 const QString output = JTCliOutputPath(folder, QFileInfo(input).fileName(), extension, &taken);
                 outcomes.push_back({ new JTCliConvertJob({ input }, QFileInfo(input).fileName(), output, preset, start, end),
                                      QString() });
+                outcomes.back().job->setEdits(&options.edits);
             }
         }
 

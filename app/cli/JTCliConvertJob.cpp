@@ -1,5 +1,6 @@
 #include "JTCliConvertJob.h"
 
+#include "JTCliEditOptions.h"
 #include "JTCliProgress.h"
 
 #include "ASDemuxerSource.h"
@@ -87,6 +88,18 @@ bool JTCliConvertJob::openSources(QString* problem)
     } else {
         m_source = new ASTranscodingMergeSource(std::vector<ASTranscodingSource*>(m_members.begin(), m_members.end()));
     }
+    return applyEdits(problem);
+}
+
+bool JTCliConvertJob::applyEdits(QString* problem)
+{
+    if (!m_edits || m_edits->isEmpty())
+        return true;
+    ASTranscodingSource* edited = m_edits->wrap(m_source, m_inputs.front(), m_start, m_end, problem);
+    if (!edited)
+        return false;
+    m_source->release();
+    m_source = edited;
     return true;
 }
 

@@ -14,6 +14,7 @@ class ASDemuxerSource;
 class ASFormatDescription;
 class ASTranscodingSource;
 class ASTranscodingTask;
+class JTCliEditOptions;
 class JTCliProgress;
 
 // One conversion of quenra-cli: one input file, or several merged into one
@@ -40,6 +41,8 @@ public:
     const QString& label() const { return m_label; }
     const QString& outputPath() const { return m_outputPath; }
 
+    // Applies these editing options (borrowed, outlive the job) to the input.
+    void setEdits(const JTCliEditOptions* edits) { m_edits = edits; }
     // Shows the job's progress as bar `bar` of `progress` (borrowed).
     void setProgress(JTCliProgress* progress, int bar);
     // Opens the inputs, checks that the preset can be applied to them, opens
@@ -67,6 +70,7 @@ public:
 
 private:
     bool openSources(QString* problem);
+    bool applyEdits(QString* problem);
     bool windowStartsInside(QString* problem);
     void judgeOutput();
     int64_t mediaLength() const;
@@ -84,6 +88,7 @@ private:
     ASTranscodingSource* m_given = nullptr;
     ASTranscodingTask* m_task = nullptr;
     JTCliProgress* m_progress = nullptr;
+    const JTCliEditOptions* m_edits = nullptr;
     int m_bar = -1;
     QElapsedTimer m_clock;
     int64_t m_length = 0;

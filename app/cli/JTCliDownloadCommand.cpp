@@ -13,8 +13,72 @@
 #include <QEventLoop>
 #include <QLoggingCategory>
 #include <QTextStream>
+#include <QTimer>
+
+#include <atomic>
+#include <csignal>
+#include <vector>
 
 namespace {
+
+std::atomic<bool> g_interrupted{false};
+
+extern "C" void onDownloadInterrupt(int)
+{
+    g_interrupted = true;
+}
+
+// Ctrl-C, SIGTERM and SIGHUP stop the tool and remove its partial files
+// instead of leaving yt-dlp running behind us.
+class InterruptGuard {
+public:
+    InterruptGuard()
+    {
+        g_interrupted = false;
+        for (int signal : handledSignals())
+            std::signal(signal, onDownloadInterrupt);
+    }
+    ~InterruptGuard()
+    {
+        for (int signal : handledSignals())
+            std::signal(signal, SIG_DFL);
+    }
+    InterruptGuard(const InterruptGuard&) = delete;
+    InterruptGuard& operator=(const InterruptGuard&) = delete;
+
+private:
+    static const std::vector<int>& handledSignals()
+    {
+#ifdef SIGHUP
+        static const std::vector<int> handled{SIGINT, SIGTERM, SIGHUP};
+#else
+        static const std::vector<int> handled{SIGINT, SIGTERM};
+#endif
+        return handled;
+    }
+};
+
+// Runs `loop` until it quits, asking `downloader` to stop once an interrupt
+// has come.
+void runUntilDone(QEventLoop& loop, Lintrow& downloader)
+{
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, &loop, [&downloader] {
+        if (g_interrupted)
+            downloader.terminateDownload();
+    });
+    watch.start(100);
+    loop.exec();
+    downloader.wait();
+}
+
+// The library's fixed words for a tool that never ran, in a user's terms.
+QString plainReason(const QString& error)
+{
+    if (error == QLatin1String("start process failed!"))
+        return QStringLiteral("yt-dlp could not be started (install it, or put it beside quenra-cli or on PATH)");
+    return error;
+}
 
 struct DownloadOptions {
     QStringList urls;
@@ -35,7 +99,7 @@ QString stateReason(const Lintrow& downloader, ASDownloaderState state)
     case ASDownloaderStateDownloading:
         return QStringLiteral("playlists of several videos are not downloaded");
     default:
-        return detail.isEmpty() ? QStringLiteral("the download failed") : detail;
+        return detail.isEmpty() ? QStringLiteral("the download failed") : plainReason(detail);
     }
 }
 
@@ -55,9 +119,12 @@ public:
             "  --format N         download format N of that list (default 0, the best)\n"
             "  --out DIR          save into DIR (default: the download folder,\n"
             "                     settings key \"videodownload-savepath\")\n"
-            "  --timeout SECONDS  give up on reading a page after SECONDS (default 120, 0 waits forever)\n"
+            "  --timeout SECONDS  give up on reading a page after SECONDS, and on a download\n"
+            "                     that makes no progress for SECONDS (default 120, 0 waits forever)\n"
             "\n"
-            "Exit status: 0 when every URL succeeded, 1 when one failed, 2 on wrong usage.\n");
+            "Ctrl-C stops yt-dlp and removes its partial files.\n"
+            "Exit status: 0 when every URL succeeded, 1 when one failed, 2 on wrong usage,\n"
+            "130 when interrupted.\n");
     }
 
     int run(const QStringList& args) override
@@ -77,14 +144,21 @@ public:
         // warning lines would only repeat them.
         QLoggingCategory::setFilterRules(QStringLiteral("quenra.downloader.warning=false"));
 
+        InterruptGuard guard;
         int failures = 0;
         for (const QString& url : std::as_const(options.urls)) {
             QString reason;
             if (!handleUrl(url, options, reason)) {
+                if (g_interrupted)
+                    break;
                 err << "quenra-cli download: " << url << ": " << reason << "\n";
                 err.flush();
                 ++failures;
             }
+        }
+        if (g_interrupted) {
+            err << "quenra-cli download: interrupted; yt-dlp was stopped and its partial files removed\n";
+            return 130;
         }
         return failures == 0 ? 0 : 1;
     }
@@ -139,14 +213,28 @@ private:
         QEventLoop loop;
         QObject::connect(&downloader, &Lintrow::loadInfoComplteSignal, &loop, &QEventLoop::quit);
         downloader.loadInfo();
-        loop.exec();
-        downloader.wait();
+        runUntilDone(loop, downloader);
         if (downloader.hasVideo())
             return true;
-        reason = QStringLiteral("no downloadable video found");
-        if (!downloader.errorString().isEmpty())
-            reason += QLatin1String(" (") + downloader.errorString() + QLatin1Char(')');
+        // The tool's own failure says more than the empty list it causes.
+        const QString error = downloader.errorString();
+        reason = error.isEmpty() ? QStringLiteral("no downloadable video found") : plainReason(error);
         return false;
+    }
+
+    // One row per format: N (what --format takes) and what the format is.
+    static QStringList formatRow(int number, const ASVideoFormat* format)
+    {
+        auto orDash = [](const QString& text) { return text.trimmed().isEmpty() ? QStringLiteral("-") : text.trimmed(); };
+        const bool audioOnly = format->audioOnly();
+        const bool videoOnly = format->videoOnly();
+        return {QString::number(number),
+                orDash(format->extension()),
+                audioOnly ? QStringLiteral("audio only") : orDash(format->resolution()),
+                audioOnly ? QStringLiteral("-") : orDash(format->vcodec_short()),
+                videoOnly ? QStringLiteral("-") : orDash(format->acodec_short()),
+                orDash(format->tbr()),
+                format->bytesFromFormatSize() > 0 ? format->formatSize() : QStringLiteral("-")};
     }
 
     static void listFormats(const Lintrow& downloader)
@@ -154,20 +242,27 @@ private:
         QTextStream out(stdout);
         out << downloader.url() << "\n";
         const QList<ASPlayListItem*> items = downloader.playlistItems();
-        for (int i = 0; i < items.size(); ++i) {
-            const ASPlayListItem* item = items.at(i);
-            out << "  " << (item->filename().isEmpty() ? QStringLiteral("(no name)") : item->filename());
-            if (!item->formatDuration().isEmpty())
-                out << "  [" << item->formatDuration() << "]";
-            out << "\n";
+        for (const ASPlayListItem* item : items) {
+            out << (item->filename().isEmpty() ? QStringLiteral("(no name)") : item->filename()) << "\n";
+            // One number per row: the N that --format takes.
+            QList<QStringList> rows{{"N", "EXT", "RESOLUTION", "VIDEO", "AUDIO", "BITRATE", "SIZE"}};
             const QList<ASVideoFormat*>& formats = item->tidyFormatList();
-            for (int f = 0; f < formats.size(); ++f) {
-                const ASVideoFormat* format = formats.at(f);
-                out << QStringLiteral("    %1  %2 %3 %4\n")
-                           .arg(f, 3)
-                           .arg(format->formatCode(), -22)
-                           .arg(format->description(), -36)
-                           .arg(format->bytesFromFormatSize() > 0 ? format->formatSize() : QStringLiteral("-"));
+            for (int f = 0; f < formats.size(); ++f)
+                rows << formatRow(f, formats.at(f));
+            QList<int> widths(rows.first().size(), 0);
+            for (const QStringList& row : std::as_const(rows)) {
+                for (int c = 0; c < row.size(); ++c)
+                    widths[c] = qMax(widths[c], int(row.at(c).size()));
+            }
+            // Numbers line up on the right, words on the left.
+            const QList<bool> right{true, false, false, false, false, true, true};
+            for (const QStringList& row : std::as_const(rows)) {
+                QString line;
+                for (int c = 0; c < row.size(); ++c) {
+                    line += QStringLiteral("  ")
+                        + (right.at(c) ? row.at(c).rightJustified(widths[c]) : row.at(c).leftJustified(widths[c]));
+                }
+                out << line.trimmed().prepend(QStringLiteral("  ")) << "\n";
             }
         }
     }
@@ -175,6 +270,11 @@ private:
     static bool handleUrl(const QString& url, const DownloadOptions& options, QString& reason)
     {
         Lintrow downloader(url, options.timeoutMs, false);
+        // A terminal shows no thumbnail, and the duration only matters to
+        // progress lines of ffmpeg, which yt-dlp rarely lets download: the
+        // format table and the file name are all we wait for.
+        downloader.setInfoQueries(Lintrow::FileNameQuery);
+        downloader.setStallTimeout(options.timeoutMs);
         if (!loadInformation(downloader, reason))
             return false;
         if (options.listOnly) {
@@ -217,8 +317,7 @@ private:
             progress.finish(job, false, reason);
             return false;
         }
-        loop.exec();
-        downloader.wait();
+        runUntilDone(loop, downloader);
 
         if (result != ASDownloaderStateCompleted) {
             reason = stateReason(downloader, result);

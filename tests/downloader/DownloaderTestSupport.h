@@ -74,7 +74,8 @@ private:
 // PATH. It records each call's arguments, one per line, in "<mode>.args"
 // and then runs "<mode>.sh" (sourced, so "$@" and $out are available), where
 // mode is formats, filename, duration, thumbnail or download. $out is the
-// argument after "-o".
+// argument after "-o". `media FILE` writes the first bytes of a media file
+// of FILE's extension (Matroska for webm/mkv/mka/weba, MP4 otherwise).
 class FakeTool {
 public:
     FakeTool()
@@ -84,6 +85,10 @@ public:
                   "#!/bin/sh\n"
                   "PATH=/usr/local/bin:/usr/bin:/bin; export PATH\n"
                   "here=$(dirname \"$0\")\n"
+                  "media() { case \"$1\" in\n"
+                  "  *.webm|*.mkv|*.mka|*.weba) printf '\\032\\105\\337\\243\\001webm' > \"$1\" ;;\n"
+                  "  *) printf '\\000\\000\\000\\030ftypisom\\000\\000\\002\\000mp41' > \"$1\" ;;\n"
+                  "esac; }\n"
                   "case \"$1\" in\n"
                   "  --list-formats) mode=formats ;;\n"
                   "  --get-filename) mode=filename ;;\n"

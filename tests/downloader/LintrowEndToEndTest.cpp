@@ -184,4 +184,25 @@ TEST_F(LintrowEndToEndTest, DashManifestDownloadsAMergedPair)
     EXPECT_EQ(QString::fromUtf8(streams).split('\n', Qt::SkipEmptyParts), QStringList({"video", "audio"}));
 }
 
+// The real tool's complaints, as the user reads them: a missing page and a
+// port where nothing listens.
+TEST_F(LintrowEndToEndTest, RefusedAndMissingPagesSaySo)
+{
+    LoopbackServer server(m_site, m_serverEnvironment);
+    ASSERT_TRUE(server.isRunning());
+    const struct {
+        QString url;
+        QString reason;
+    } cases[] = {
+        {server.url("missing.html"), server.url("").mid(7).chopped(1) + " answered HTTP error 404 (File not found)"},
+        {QStringLiteral("http://127.0.0.1:9/clip.html"), QStringLiteral("127.0.0.1:9 refused the connection")},
+    };
+    for (const auto& c : cases) {
+        Lintrow downloader(c.url, 120000, false);
+        runPass(downloader, false);
+        EXPECT_EQ(downloader.state(), ASDownloaderStateLoadingInfo) << qPrintable(c.url);
+        EXPECT_EQ(downloader.errorString().toStdString(), c.reason.toStdString());
+    }
+}
+
 } // namespace

@@ -5,6 +5,7 @@
 #include "DownloaderTestSupport.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QMutex>
@@ -269,7 +270,8 @@ TEST(LintrowTest, InformationTimesOut)
     EXPECT_EQ(recorder.infoCompleted, 1);
     EXPECT_EQ(downloader.state(), ASDownloaderStateLoadingInfo);
     EXPECT_EQ(downloader.errorString(), "The operation timed out!");
-    EXPECT_FALSE(tool.wasCalled("filename"));
+    // The other queries ran alongside, but nothing is taken from them.
+    EXPECT_TRUE(downloader.filename().isEmpty());
 }
 
 TEST(LintrowTest, GarbageAnswersFindNothing)
@@ -372,37 +374,37 @@ INSTANTIATE_TEST_SUITE_P(
         DownloadCase{"ToolProgress",
                      "printf '[generic] abc123: Downloading webpage\\n[download] Destination: %s\\n' \"$out\"\n"
                      "printf '[download]  42.7%% of 10.00MiB at 1.20MiB/s ETA 00:05\\n'\n"
-                     "printf 'video' > \"$out\"\n",
+                     "media \"$out\"\n",
                      ASDownloaderStateCompleted, {42}, {"1.20MiB/s"}, true, ""},
         // Without a terminal the tool writes carriage returns between records.
         DownloadCase{"ToolProgressRecords",
                      "printf '[download]   3.2%% of   31.22KiB at  Unknown B/s ETA Unknown\\r"
                      "[download]  48.0%% of   31.22KiB at   14.48MiB/s ETA 00:00\\r"
                      "[download] 100%% of   31.22KiB in 00:00:00 at 8.65MiB/s   \\n'\n"
-                     "printf 'video' > \"$out\"\n",
+                     "media \"$out\"\n",
                      ASDownloaderStateCompleted, {100}, {"8.65MiB/s"}, true, ""},
         DownloadCase{"EncoderProgress",
                      "printf 'frame=  100 fps= 25 q=-1.0 size=    1024kB time=00:01:30.50 bitrate= 512.0kbits/s "
                      "speed=1.5x\\n'\n"
-                     "printf 'video' > \"$out\"\n",
+                     "media \"$out\"\n",
                      ASDownloaderStateCompleted, {50}, {"512.0kbits/s"}, true, ""},
         DownloadCase{"AlreadyDownloaded",
-                     "printf 'video' > \"$out\"\n"
+                     "media \"$out\"\n"
                      "printf '[download] %s has already been downloaded\\n' \"$out\"\n",
                      ASDownloaderStateCompleted, {}, {}, true, ""},
         DownloadCase{"WarningOnErrorChannel",
                      "printf 'WARNING: [generic] Falling back on generic information extractor\\n' >&2\n"
-                     "printf 'video' > \"$out\"\n",
+                     "media \"$out\"\n",
                      ASDownloaderStateCompleted, {}, {}, true, ""},
         DownloadCase{"GbkBytes",
                      "printf '[download] Destination: \\304\\343\\272\\303.mp4\\n\\304\\343\\272\\303\\n'\n"
-                     "printf 'video' > \"$out\"\n",
+                     "media \"$out\"\n",
                      ASDownloaderStateCompleted, {}, {}, true, ""},
         DownloadCase{"UnableToDownload",
                      "printf '[generic] abc123: Downloading webpage\\n"
                      "ERROR: Unable to download webpage: HTTP Error 404: Not Found\\n'\n",
                      ASDownloaderStateFailed, {}, {}, false,
-                     "ERROR: Unable to download webpage: HTTP Error 404: Not Found"},
+                     "127.0.0.1:9 answered HTTP error 404 (Not Found)"},
         DownloadCase{"ErrorChannel", "printf 'ERROR: [generic] Unsupported URL\\n' >&2\nexit 1\n",
                      ASDownloaderStateFailed, {}, {}, false, "ERROR: [generic] Unsupported URL"},
         DownloadCase{"LoginPrompt",
@@ -417,6 +419,229 @@ INSTANTIATE_TEST_SUITE_P(
         DownloadCase{"NoFileLeft", "exit 0\n", ASDownloaderStateFailed, {}, {}, false,
                      "The tool left no downloaded file."}),
     [](const testing::TestParamInfo<DownloadCase>& info) { return std::string(info.param.name); });
+
+// A download the tool does not finish as promised: whatever the tool did,
+// the pass fails with the reason, and nothing of it stays behind.
+struct FailedDownloadCase {
+    const char* name;
+    QByteArray script;
+    const char* reason;
+    quint32 stallMs = 60000;
+};
+
+void PrintTo(const FailedDownloadCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class LintrowFailedDownloadTest : public testing::TestWithParam<FailedDownloadCase> {};
+
+TEST_P(LintrowFailedDownloadTest, FailsWithTheReasonAndLeavesNothing)
+{
+    const FailedDownloadCase& c = GetParam();
+    FakeTool tool;
+    answerOneVideo(tool);
+    tool.respond(QStringLiteral("download"), c.script);
+    Lintrow downloader(kUrl, 60000, false);
+    downloader.setStallTimeout(c.stallMs);
+    Recorder recorder(downloader);
+    runInfo(downloader);
+    QElapsedTimer clock;
+    clock.start();
+    runDownload(downloader, tool.destination());
+
+    EXPECT_LT(clock.elapsed(), 20000);
+    EXPECT_EQ(recorder.completed, 1);
+    EXPECT_EQ(recorder.code, ASDownloaderStateFailed);
+    EXPECT_EQ(downloader.errorString().toStdString(), c.reason);
+    EXPECT_TRUE(downloader.playlistItems().first()->GetDownloadPathFile().isEmpty());
+    EXPECT_TRUE(filesIn(tool.destination()).isEmpty());
+    EXPECT_TRUE(filesIn(tool.cacheFolder()).isEmpty()) << qPrintable(filesIn(tool.cacheFolder()).join(", "));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ScriptedTool, LintrowFailedDownloadTest,
+    testing::Values(
+        FailedDownloadCase{"ExitsOneAfterAFragment",
+                           "media \"$out.part\"; head -c 3000 /dev/zero >> \"$out.part\"; mv \"$out.part\" \"$out\"\n"
+                           "printf 'ERROR: unable to download video data: HTTP Error 500: Internal Server Error\\n' >&2\n"
+                           "exit 1\n",
+                           "127.0.0.1:9 answered HTTP error 500 (Internal Server Error)"},
+        FailedDownloadCase{"KilledMidway", "media \"$out.part\"\nkill -9 $$\n", "yt-dlp was killed by signal 9"},
+        FailedDownloadCase{"ExitStatusWithoutErrorLine", "media \"$out\"\nprintf 'Traceback: it broke\\n' >&2\nexit 2\n",
+                           "yt-dlp ended with exit status 2: Traceback: it broke"},
+        FailedDownloadCase{"EmptyFile", ": > \"$out\"\n", "The tool left an empty file."},
+        FailedDownloadCase{"WebPageInsteadOfVideo",
+                           "printf '<!DOCTYPE html><html><body>Sign in</body></html>\\n' > \"$out\"\n",
+                           "The downloaded file is not mp4 media: it holds a web page (49 bytes)."},
+        FailedDownloadCase{"ConnectionRefused",
+                           "printf 'ERROR: [generic] None: Unable to download webpage: <urlopen error [Errno 111] "
+                           "Connection refused> (caused by URLError(ConnectionRefusedError(111, '\"'\"'Connection "
+                           "refused'\"'\"'))); please report this issue on  https://github.com/yt-dlp/yt-dlp/issues?q= , "
+                           "filling out the appropriate issue template.\\n' >&2\nexit 1\n",
+                           "127.0.0.1:9 refused the connection"},
+        FailedDownloadCase{"StallsWithoutProgress",
+                           "printf '[download]   5.0%% of 10.00MiB at 1.00MiB/s ETA 00:09\\n'\n"
+                           "media \"$out.part\"\nexec sleep 30\n",
+                           "The download stalled: yt-dlp made no progress for 0.6 seconds.", 600}),
+    [](const testing::TestParamInfo<FailedDownloadCase>& info) { return std::string(info.param.name); });
+
+TEST(LintrowTest, GrowingFileIsProgressEvenWhenTheToolIsQuiet)
+{
+    FakeTool tool;
+    answerOneVideo(tool);
+    // Like a merge by ffmpeg: no output for longer than the stall limit, but
+    // the file keeps growing.
+    tool.respond(QStringLiteral("download"),
+                 "media \"$out.temp\"\n"
+                 "for i in 1 2 3 4 5 6 7 8 9 10; do head -c 100 /dev/zero >> \"$out.temp\"; sleep 0.2; done\n"
+                 "mv \"$out.temp\" \"$out\"\n");
+    Lintrow downloader(kUrl, 60000, false);
+    downloader.setStallTimeout(800);
+    Recorder recorder(downloader);
+    runInfo(downloader);
+    runDownload(downloader, tool.destination());
+    EXPECT_EQ(recorder.code, ASDownloaderStateCompleted) << qPrintable(downloader.errorString());
+    EXPECT_EQ(filesIn(tool.destination()), QStringList({"My Clip.mp4"}));
+}
+
+TEST(LintrowTest, EndlessOutputLineIsCut)
+{
+    FakeTool tool;
+    answerOneVideo(tool);
+    // 64 MB without a line end, then an ordinary progress line.
+    tool.respond(QStringLiteral("download"),
+                 "head -c 67108864 /dev/zero | tr '\\000' 'a'\n"
+                 "printf '\\n[download]  50.0%% of 1.00MiB at 2.00MiB/s ETA 00:01\\n'\n"
+                 "media \"$out\"\n");
+    Lintrow downloader(kUrl, 60000, false);
+    Recorder recorder(downloader);
+    runInfo(downloader);
+    runDownload(downloader, tool.destination());
+    EXPECT_EQ(recorder.code, ASDownloaderStateCompleted) << qPrintable(downloader.errorString());
+    EXPECT_EQ(recorder.progressValues(), QList<double>({50}));
+    EXPECT_EQ(recorder.infoTexts(), QStringList({"2.00MiB/s"}));
+}
+
+// Peak resident memory of this process in KiB; -1 where the system does not tell.
+long peakMemoryKiB()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLong();
+    }
+    return -1;
+}
+
+TEST(LintrowTest, EndlessAnswerLineCostsNoMemory)
+{
+    FakeTool tool;
+    answerOneVideo(tool);
+    // 128 MB without a line end before the real table.
+    tool.respond(QStringLiteral("formats"),
+                 "head -c 134217728 /dev/zero | tr '\\000' 'a'\nprintf '\\n'\n" + catFixture("list-formats-dash.txt"));
+    const long before = peakMemoryKiB();
+    Lintrow downloader(kUrl, 60000, false);
+    runInfo(downloader);
+    EXPECT_EQ(downloader.state(), ASDownloaderStateInfoLoaded) << qPrintable(downloader.errorString());
+    EXPECT_EQ(downloader.formatList().size(), 3);
+    if (before > 0) {
+        EXPECT_LT(peakMemoryKiB() - before, 64 * 1024) << "the answer was held whole";
+    }
+}
+
+// A query that fails says how, whichever way the tool failed.
+TEST(LintrowTest, FailedQueryNamesTheCause)
+{
+    const struct {
+        const char* name;
+        QByteArray script;
+        const char* reason;
+    } cases[] = {
+        {"killed", "kill -9 $$\n", "yt-dlp was killed by signal 9"},
+        {"http error",
+         "printf 'ERROR: [generic] None: Unable to download webpage: HTTP Error 404: File not found (caused by "
+         "<HTTPError 404: '\"'\"'File not found'\"'\"'>); please report this issue on  "
+         "https://github.com/yt-dlp/yt-dlp/issues?q= , filling out the appropriate issue template. Confirm you are "
+         "on the latest version using  yt-dlp -U\\n' >&2\nexit 1\n",
+         "127.0.0.1:9 answered HTTP error 404 (File not found)"},
+        {"refused",
+         "printf 'ERROR: [generic] None: Unable to download webpage: <urlopen error [Errno 111] Connection refused> "
+         "(caused by URLError(ConnectionRefusedError(111, '\"'\"'Connection refused'\"'\"')))\\n' >&2\nexit 1\n",
+         "127.0.0.1:9 refused the connection"},
+        {"silent exit", "exit 3\n", "yt-dlp ended with exit status 3"},
+    };
+    for (const auto& c : cases) {
+        FakeTool tool;
+        answerOneVideo(tool);
+        tool.respond(QStringLiteral("formats"), c.script);
+        Lintrow downloader(kUrl, 60000, false);
+        runInfo(downloader);
+        EXPECT_EQ(downloader.state(), ASDownloaderStateLoadingInfo) << c.name;
+        EXPECT_EQ(downloader.errorString(), c.reason) << c.name;
+    }
+}
+
+TEST(LintrowTest, TerminateStopsTheInformationPass)
+{
+    FakeTool tool;
+    answerOneVideo(tool);
+    tool.respond(QStringLiteral("formats"), "exec sleep 30\n");
+    Lintrow downloader(kUrl, ASINFINTETIMEOUT, false);
+    Recorder recorder(downloader);
+    QElapsedTimer clock;
+    clock.start();
+    downloader.loadInfo();
+    downloader.terminateDownload();
+    ASSERT_TRUE(downloader.wait(20000));
+    EXPECT_LT(clock.elapsed(), 10000);
+    EXPECT_EQ(recorder.infoCompleted, 1);
+    EXPECT_FALSE(downloader.hasVideo());
+    EXPECT_EQ(downloader.errorString(), "The download was stopped.");
+}
+
+TEST(LintrowTest, ThumbnailsGoWithTheObject)
+{
+    FakeTool tool;
+    answerOneVideo(tool);
+    tool.respond(QStringLiteral("thumbnail"),
+                 "printf 'jpeg' > \"$out.jpg\"\n"
+                 "printf '[info] Writing video thumbnail 0 to: %s\\n' \"$out.jpg\"\n");
+    QString thumbnail;
+    {
+        Lintrow downloader(kUrl, 60000, false);
+        runInfo(downloader);
+        thumbnail = downloader.playlistItems().first()->thumbnialCacheFile();
+        EXPECT_TRUE(QFile::exists(thumbnail)) << qPrintable(thumbnail);
+    }
+    EXPECT_FALSE(QFile::exists(thumbnail));
+    EXPECT_TRUE(filesIn(ASUtility::cachePath()).isEmpty()) << qPrintable(filesIn(ASUtility::cachePath()).join(", "));
+
+    // A page that offers nothing keeps no thumbnail either, and one that is
+    // not wanted is not fetched.
+    tool.respond(QStringLiteral("formats"), "exit 1\n");
+    Lintrow nothing(kUrl, 60000, false);
+    runInfo(nothing);
+    EXPECT_TRUE(filesIn(ASUtility::cachePath()).isEmpty());
+}
+
+TEST(LintrowTest, OnlyTheChosenQueriesRun)
+{
+    FakeTool tool;
+    answerOneVideo(tool);
+    Lintrow downloader(kUrl, 60000, false);
+    downloader.setInfoQueries(Lintrow::FileNameQuery);
+    runInfo(downloader);
+    EXPECT_EQ(downloader.state(), ASDownloaderStateInfoLoaded);
+    EXPECT_EQ(downloader.filename(), "My Clip");
+    EXPECT_EQ(downloader.duration(), 0);
+    EXPECT_TRUE(downloader.playlistItems().first()->thumbnialCacheFile().isEmpty());
+    EXPECT_FALSE(tool.wasCalled("duration"));
+    EXPECT_FALSE(tool.wasCalled("thumbnail"));
+}
 
 TEST(LintrowTest, GarbageDownloadOutputIsSurvived)
 {
@@ -437,7 +662,7 @@ TEST(LintrowTest, GarbageDownloadOutputIsSurvived)
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write(garbage);
     file.close();
-    tool.respond(QStringLiteral("download"), "cat \"$here/garbage.bin\"\nprintf 'video' > \"$out\"\n");
+    tool.respond(QStringLiteral("download"), "cat \"$here/garbage.bin\"\nmedia \"$out\"\n");
     Lintrow downloader(kUrl, 60000, false);
     Recorder recorder(downloader);
     runInfo(downloader);
@@ -450,7 +675,7 @@ TEST(LintrowTest, SecondDownloadGetsANumberedName)
 {
     FakeTool tool;
     answerOneVideo(tool);
-    tool.respond(QStringLiteral("download"), "printf 'video' > \"$out\"\n");
+    tool.respond(QStringLiteral("download"), "media \"$out\"\n");
     Lintrow downloader(kUrl, 60000, false);
     Recorder recorder(downloader);
     runInfo(downloader);
@@ -467,7 +692,7 @@ TEST(LintrowTest, ChosenFormatDecidesTheArguments)
     FakeTool tool;
     tool.respond(QStringLiteral("formats"), catFixture("list-formats-handmade.txt"));
     tool.respond(QStringLiteral("filename"), "printf 'Big One.mp4\\n'\n");
-    tool.respond(QStringLiteral("download"), "printf 'video' > \"$out\"\n");
+    tool.respond(QStringLiteral("download"), "media \"$out\"\n");
     Lintrow downloader(kUrl, 60000, false);
     runInfo(downloader);
     ASSERT_EQ(downloader.formatList().value(0)->formatCode(), "337+139");
@@ -526,7 +751,7 @@ TEST(LintrowTest, TerminateStopsARunningDownload)
     EXPECT_FALSE(QFile::exists(tool.cacheFolder() + "/My Clip.mp4.part"));
 
     // A stopped object can start again.
-    tool.respond(QStringLiteral("download"), "printf 'video' > \"$out\"\n");
+    tool.respond(QStringLiteral("download"), "media \"$out\"\n");
     runDownload(downloader, tool.destination());
     EXPECT_EQ(recorder.code, ASDownloaderStateCompleted);
 }

@@ -91,7 +91,8 @@ TEST(ASVideoEditorContextTest, CropIsFittedBackUnlessTheEditedSizeIsKept)
         crop->setFrameTop(120);  // the upper left quarter
         Ref<ASVideoFrame> out(context->graghVideoFrameWith(makeFrame(320, 240, 0, 60, 8, 8)));
         ASSERT_TRUE(out);
-        ASVideoDescription input(makeFrame(320, 240, 0)->frame(), nullptr);
+        Ref<ASVideoFrame> sample(makeFrame(320, 240, 0));
+        ASVideoDescription input(sample->frame(), nullptr);
         int width = 0, height = 0;
         context->editedVideoSize(input, &width, &height);
         EXPECT_EQ(out->frame()->width, keep ? 160 : 320);

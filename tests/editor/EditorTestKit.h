@@ -122,16 +122,33 @@ inline float firstSample(const ASAudioFrame* frame)
     return reinterpret_cast<const float*>(frame->frame()->data[0])[0];
 }
 
-// A graphical application object for the tests that draw text (offscreen).
+// A graphical application object for the tests that draw text (offscreen),
+// deleted when the test program ends.
 inline void ensureGuiApplication()
 {
     if (QCoreApplication::instance())
         return;
-    static int argc = 1;
-    static char name[] = "editor_tests";
-    static char* argv[] = {name, nullptr};
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    new QGuiApplication(argc, argv);
+    class Application : public ::testing::Environment {
+    public:
+        Application()
+        {
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+            m_app = new QGuiApplication(m_argc, m_argv);
+        }
+        // After the last test, while Qt's own statics still live.
+        void TearDown() override
+        {
+            delete m_app;
+            m_app = nullptr;
+        }
+
+    private:
+        int m_argc = 1;
+        char m_name[13] = "editor_tests";
+        char* m_argv[2] = {m_name, nullptr};
+        QGuiApplication* m_app;
+    };
+    ::testing::AddGlobalTestEnvironment(new Application());
 }
 
 } // namespace editortest

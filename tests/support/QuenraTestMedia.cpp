@@ -197,6 +197,11 @@ const std::vector<FixtureRecipe>& recipes()
         {Q::TextAsMp4, "text.mp4", "text v1", {}, textWriter("This is not a video.\nJust a few lines of text.\n")},
         {Q::RandomBytes, "random.mp4", "random v1", {}, writeRandomBytes},
         {Q::NoDecoderStream, "ttml_only.mp4", "-i {0} -c:s ttml", {Q::SubtitleSrt}, nullptr},
+        {Q::GreyMarkerMkv, "grey_marker.mkv",
+         "-f lavfi -i color=c=0x808080:size=640x480:rate=25:duration=4,drawbox=x=40:y=40:w=32:h=32:color=white:t=fill "
+         "-f lavfi -i sine=frequency=440:sample_rate=48000:duration=4 -i {0} -map 0:v -map 1:a -map 2:s "
+         "-c:v libx264 -preset ultrafast -pix_fmt yuv420p -g 25 -c:a aac -ac 2 -c:s srt",
+         {Q::SubtitleSrt}, nullptr},
         {Q::SubtitleSrt, "subtitle.srt", "srt v1", {}, textWriter(kSrt)},
         {Q::ChaptersMetadata, "chapters.ffmeta", "chapters v1", {}, textWriter(kChapters)},
         {Q::DvdSubtitleStream, "dvdsub_spu.mpg", "spu v1", {}, writeDvdSubtitleStream},

@@ -45,6 +45,10 @@ public:
         // An MP4 whose only stream is a TTML subtitle track, which FFmpeg can
         // demultiplex but not decode.
         NoDecoderStream,
+        // 4 s mid-grey 640x480 video at 25 fps with a white 32x32 square at
+        // (40, 40) (H.264, key frame every second), a 440 Hz tone (AAC, 48
+        // kHz stereo) and the SRT cues of SubtitleSrt as a subtitle stream.
+        GreyMarkerMkv,
 
         // Inputs of the fixtures above.
         SubtitleSrt,
