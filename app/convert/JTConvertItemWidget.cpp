@@ -63,7 +63,11 @@ QString JTConvertItemWidget::setElided(QLabel* label, const QString& text)
 
 void JTConvertItemWidget::showStatus(const QString& text, const QColor& color)
 {
-    ui->statusLabel->setStyleSheet(QStringLiteral("color: %1;").arg(color.name()));
+    // A palette, not a style sheet: restyling every card as its state changes
+    // would stall long lists.
+    QPalette palette = ui->statusLabel->palette();
+    palette.setColor(QPalette::WindowText, color);
+    ui->statusLabel->setPalette(palette);
     setElided(ui->statusLabel, text);
     if (ui->statusLabel->toolTip().isEmpty() && !text.isEmpty())
         ui->statusLabel->setToolTip(text.size() > 30 ? text : QString());

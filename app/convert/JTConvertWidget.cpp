@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -172,11 +173,21 @@ void JTConvertWidget::connectItem(JTConvertItemWidget* item)
 
 void JTConvertWidget::addVideos(const QStringList& paths)
 {
-    for (const QString& path : paths) {
-        auto* item = new JTConvertItemWidget();
+    m_pendingLoads += paths.size();
+    m_toAdd += paths;
+    addNextItems();
+}
+
+void JTConvertWidget::addNextItems()
+{
+    // A few cards per turn of the event loop, so that long lists appear
+    // while the window keeps painting.
+    constexpr int kPerTurn = 16;
+    for (int n = 0; n < kPerTurn && !m_toAdd.isEmpty(); ++n) {
+        const QString path = m_toAdd.takeFirst();
+        auto* item = new JTConvertItemWidget(m_grid->itemParent());
         item->setLoading(path);
         m_grid->addItem(item);
-        ++m_pendingLoads;
         // The worker gets its own copy of the preset: the catalogue's is the
         // GUI thread's.
         ASFormatDescription* preset = m_globalFormat ? new ASFormatDescription(*m_globalFormat) : nullptr;
@@ -193,6 +204,8 @@ void JTConvertWidget::addVideos(const QStringList& paths)
                 this, [this, guarded, media]() { mediaLoaded(guarded, media); }, Qt::QueuedConnection);
         });
     }
+    if (!m_toAdd.isEmpty())
+        QTimer::singleShot(0, this, &JTConvertWidget::addNextItems);
     updateState();
 }
 

@@ -89,6 +89,7 @@ private:
     void schedule();
     void pauseAll();
     void startMerge();
+    void addNextItems();
     void mediaLoaded(QPointer<JTConvertItemWidget> item, JTMedia* media);
     void connectItem(JTConvertItemWidget* item);
     void applyGlobalFormat(const QList<int>& path, int index);
@@ -103,6 +104,8 @@ private:
     ASFormatDescription* m_globalFormat = nullptr;
     bool m_ripMode = false;
     bool m_mergeChecked = false;
+    // Paths, plus files being opened, not yet shown with their details.
     int m_pendingLoads = 0;
+    QStringList m_toAdd;
     QThreadPool m_loaders;
 };

@@ -218,6 +218,16 @@ QPixmap JTFormat::iconForFace(int64_t faceID) const
 {
     if (!m_images)
         return QPixmap();
+    auto cached = m_icons.constFind(faceID);
+    if (cached != m_icons.constEnd())
+        return *cached;
+    const QPixmap icon = decodeIcon(faceID);
+    m_icons.insert(faceID, icon);
+    return icon;
+}
+
+QPixmap JTFormat::decodeIcon(int64_t faceID) const
+{
     const ASImageResourceItem* item = m_images->getItemWithID(faceID);
     if (!item)
         return QPixmap();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QList>
 #include <QPixmap>
 #include <QWidget>
@@ -75,6 +76,7 @@ private:
     void selectCategory(const QList<int>& path);
     void place(const QRect& anchor);
     ASFormatDecriptionCategory* categoryAt(const QList<int>& path) const;
+    QPixmap decodeIcon(int64_t faceID) const;
 
     Ui::JTFormatUI* ui;
     ASImageResourceStorage* m_imageStore = nullptr;
@@ -83,4 +85,6 @@ private:
     ASFormatDescriptionMgr* m_recent = nullptr;
     Callback m_callback;
     ASFormatDescription* m_itemPreset = nullptr;
+    // Decoded icons by face ID: every card asks for its preset's icon.
+    mutable QHash<int64_t, QPixmap> m_icons;
 };

@@ -32,6 +32,8 @@ JTGridContentWidget* JTGridWidget::content() const
     return static_cast<JTGridContentWidget*>(ui->scrollArea->widget());
 }
 
+QWidget* JTGridWidget::itemParent() const { return content(); }
+
 int JTGridWidget::layoutWidth() const { return content()->width(); }
 
 bool JTGridWidget::isShowingBackground() const { return ui->guidWidget->isVisible() || ui->scrollArea->isHidden(); }
@@ -51,9 +53,12 @@ void JTGridWidget::addItem(JTGridItem* item)
     if (m_items.isEmpty())
         showBackground(false);
     item->setIndex(m_items.size());
-    item->setParent(content());
+    if (item->parentWidget() != content())
+        item->setParent(content());
     m_items.append(item);
-    relayout();
+    // Earlier items keep their places: only the new one and the height change.
+    resizeContent();
+    item->setGeometry(m_layout.itemRect(item->index(), content()->width()));
     item->show();
 }
 
@@ -165,13 +170,19 @@ void JTGridWidget::resizeEvent(QResizeEvent* event)
     relayout();
 }
 
-void JTGridWidget::relayout()
+void JTGridWidget::resizeContent()
 {
     const QSize viewport = ui->scrollArea->isVisible() ? ui->scrollArea->viewport()->size()
                                                        : ui->scrollArea->size();
     const int width = std::max(viewport.width() - 8, m_layout.itemWidth);
     const int height = std::max(viewport.height() - 20, m_layout.contentBottom(m_items.size(), width));
     content()->resize(width, height);
+}
+
+void JTGridWidget::relayout()
+{
+    resizeContent();
+    const int width = content()->width();
     for (JTGridItem* item : m_items)
         item->setGeometry(m_layout.itemRect(item->index(), width));
 }

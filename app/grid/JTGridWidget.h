@@ -22,8 +22,10 @@ public:
     explicit JTGridWidget(QWidget* parent = nullptr);
     ~JTGridWidget() override;
 
-    // Takes ownership; the item goes to the end.
+    // Takes ownership; the item goes to the end. Creating items with
+    // itemParent() as parent saves restyling them when they are added.
     void addItem(JTGridItem* item);
+    QWidget* itemParent() const;
     // Deletes the items at `indexes` (any order) and re-places the rest.
     void removeItems(QList<int> indexes);
     void removeLast();
@@ -57,6 +59,7 @@ protected:
 
 private:
     void relayout();
+    void resizeContent();
     void showBackground(bool show);
     JTGridContentWidget* content() const;
 

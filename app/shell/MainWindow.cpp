@@ -5,6 +5,7 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileDialog>
+#include <QCloseEvent>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMessageBox>
@@ -140,7 +141,18 @@ void MainWindow::closeApp()
         if (box.exec() != QMessageBox::Ok)
             return;
     }
+    m_quitConfirmed = true;
     close();
+}
+
+void MainWindow::closeEvent(QCloseEvent* event)
+{
+    if (!m_quitConfirmed) {
+        event->ignore();
+        closeApp();
+        return;
+    }
+    QWidget::closeEvent(event);
 }
 
 void MainWindow::addVideoSlot(const QStringList& fileNames)

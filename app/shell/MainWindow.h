@@ -71,6 +71,8 @@ private slots:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // Closing by the window system (Alt+F4, the taskbar) asks as closeApp does.
+    void closeEvent(QCloseEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
 
 private:
@@ -80,4 +82,5 @@ private:
     JTDownloadWidget* m_download;
     QMenu* m_menu = nullptr;
     QShortcut* m_deleteShortcut;
+    bool m_quitConfirmed = false;
 };

@@ -1,0 +1,189 @@
+// desktop-vs-ffmpeg: the desktop program's own speed, each figure beside the
+// command-line tools doing the same job in the same run. Needs a display
+// (xvfb-run -a build/bin/desktop-vs-ffmpeg).
+//
+//   (a) start-up to the first painted main window, beside `ffprobe -version`;
+//   (b) adding 100 files until every item shows its thumbnail and texts,
+//       beside ffprobe + one `ffmpeg -ss duration/3 -frames:v 1` per file,
+//       one after the other; and the longest stall of the GUI thread meanwhile;
+//   (c) converting 3 files from the list, beside `quenra-cli convert --jobs 2`.
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QThread>
+#include <QTimer>
+
+#include <algorithm>
+#include <cstdio>
+
+#include "JTConvertItemWidget.h"
+#include "JTConvertWidget.h"
+#include "JTMedia.h"
+#include "JTUtility.h"
+#include "MainWindow.h"
+
+namespace {
+QElapsedTimer g_processClock;
+
+double runTool(const QString& program, const QStringList& args, QByteArray* out = nullptr)
+{
+    QElapsedTimer clock;
+    clock.start();
+    QProcess process;
+    process.start(program, args);
+    process.waitForFinished(600000);
+    if (out)
+        *out = process.readAllStandardOutput();
+    if (process.exitCode() != 0)
+        std::fprintf(stderr, "%s failed: %s\n", qPrintable(program), process.readAllStandardError().constData());
+    return clock.elapsed() / 1000.0;
+}
+
+QString makeClip(const QString& folder, const QString& name, const QString& source, int seconds, const QString& size,
+                 const QStringList& codec)
+{
+    const QString path = folder + QLatin1Char('/') + name;
+    if (QFile::exists(path))
+        return path;
+    QStringList args{QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-y"), QStringLiteral("-f"),
+                     QStringLiteral("lavfi"), QStringLiteral("-i"),
+                     QStringLiteral("%1=size=%2:rate=25:duration=%3").arg(source, size).arg(seconds),
+                     QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                     QStringLiteral("sine=frequency=440:duration=%1").arg(seconds)};
+    args << codec << QStringLiteral("-shortest") << path;
+    runTool(QStringLiteral("ffmpeg"), args);
+    return path;
+}
+
+bool waitUntil(const std::function<bool()>& done, int timeoutMs, qint64* longestStallMs = nullptr)
+{
+    QElapsedTimer clock, tick;
+    clock.start();
+    tick.start();
+    qint64 stall = 0;
+    while (!done()) {
+        if (clock.elapsed() > timeoutMs)
+            return false;
+        QApplication::processEvents(QEventLoop::AllEvents, 5);
+        stall = std::max(stall, tick.restart());
+        QThread::msleep(1);
+    }
+    if (longestStallMs)
+        *longestStallMs = stall;
+    return true;
+}
+
+double probeSeconds(const QString& path)
+{
+    QByteArray out;
+    runTool(QStringLiteral("ffprobe"), {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-show_entries"),
+                                        QStringLiteral("format=duration:stream=codec_name,width,height"),
+                                        QStringLiteral("-of"), QStringLiteral("csv=p=0"), path},
+            &out);
+    const QList<QByteArray> lines = out.trimmed().split('\n');
+    return lines.isEmpty() ? 0 : lines.last().toDouble();
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    g_processClock.start();
+    const QString scratch = QDir::currentPath() + QStringLiteral("/bench-desktop");
+    const QString home = scratch + QStringLiteral("/home");
+    QDir(home).removeRecursively();
+    QDir().mkpath(home);
+    qputenv("HOME", home.toLocal8Bit());
+    qputenv("XDG_CONFIG_HOME", (home + QStringLiteral("/.config")).toLocal8Bit());
+    qputenv("XDG_DATA_HOME", (home + QStringLiteral("/.local/share")).toLocal8Bit());
+    qputenv("XDG_CACHE_HOME", (home + QStringLiteral("/.cache")).toLocal8Bit());
+
+    // (a) start-up
+    QApplication app(argc, argv);
+    auto* window = new MainWindow();
+    double firstPaint = 0;
+    window->show();
+    waitUntil([&] { return window->isVisible() && window->grab().width() > 0; }, 10000);
+    QApplication::processEvents();
+    firstPaint = g_processClock.elapsed() / 1000.0;
+    const double ffprobeStart = runTool(QStringLiteral("ffprobe"), {QStringLiteral("-version")});
+    std::printf("(a) start-up to the first painted window: %.3f s; ffprobe -version: %.3f s\n", firstPaint,
+                ffprobeStart);
+
+    // (b) adding 100 files
+    const QString media = scratch + QStringLiteral("/media");
+    QDir().mkpath(media);
+    const QStringList x264{QStringLiteral("-c:v"), QStringLiteral("libx264"), QStringLiteral("-preset"),
+                           QStringLiteral("veryfast"), QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p")};
+    QStringList kinds;
+    kinds << makeClip(media, QStringLiteral("a.mp4"), QStringLiteral("testsrc2"), 20, QStringLiteral("1280x720"), x264)
+          << makeClip(media, QStringLiteral("b.mkv"), QStringLiteral("smptebars"), 30, QStringLiteral("640x360"), x264)
+          << makeClip(media, QStringLiteral("c.webm"), QStringLiteral("testsrc"), 10, QStringLiteral("640x360"),
+                      {QStringLiteral("-c:v"), QStringLiteral("libvpx"), QStringLiteral("-deadline"),
+                       QStringLiteral("realtime"), QStringLiteral("-c:a"), QStringLiteral("libopus")})
+          << makeClip(media, QStringLiteral("d.avi"), QStringLiteral("rgbtestsrc"), 15, QStringLiteral("320x240"),
+                      {QStringLiteral("-c:v"), QStringLiteral("mpeg4"), QStringLiteral("-c:a"), QStringLiteral("mp3")});
+    QStringList files;
+    for (int i = 0; i < 100; ++i) {
+        const QString kind = kinds[i % kinds.size()];
+        const QString copy = media + QStringLiteral("/file%1.%2").arg(i, 3, 10, QLatin1Char('0')).arg(QFileInfo(kind).suffix());
+        if (!QFile::exists(copy))
+            QFile::link(kind, copy);
+        files << copy;
+    }
+    QElapsedTimer clock;
+    clock.start();
+    JTConvertWidget* list = window->converterPage();
+    window->addVideoSlot(files);
+    const double itemsShown = clock.elapsed() / 1000.0;
+    qint64 stall = 0;
+    waitUntil([&] { return !list->isLoading(); }, 600000, &stall);
+    const double added = clock.elapsed() / 1000.0;
+    clock.restart();
+    const QString frame = scratch + QStringLiteral("/frame.png");
+    for (const QString& file : files) {
+        const double seconds = probeSeconds(file);
+        runTool(QStringLiteral("ffmpeg"), {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-y"),
+                                           QStringLiteral("-ss"), QString::number(seconds / 3), QStringLiteral("-i"),
+                                           file, QStringLiteral("-frames:v"), QStringLiteral("1"), frame});
+    }
+    const double tools = clock.elapsed() / 1000.0;
+    std::printf("(b) adding 100 files: %.2f s (all %d items on screen after %.3f s); ffprobe + ffmpeg one frame each: "
+                "%.2f s; ratio %.2f (target <= 0.7); longest GUI stall %lld ms (target <= 100)\n",
+                added, int(list->items().size()), itemsShown, tools, added / tools, stall);
+
+    // (c) converting three files
+    delete window;
+    window = new MainWindow();
+    window->show();
+    list = window->converterPage();
+    const QStringList three{kinds[0], kinds[1], kinds[3]};
+    window->addVideoSlot(three);
+    waitUntil([&] { return !list->isLoading(); }, 60000);
+    clock.restart();
+    list->startConvert();
+    waitUntil(
+        [&] {
+            for (JTConvertItemWidget* item : list->items()) {
+                if (item->hasTask() || !item->media()
+                    || (item->media()->state() != JTMediaStateCompleted && item->media()->state() != JTMediaStateFailed))
+                    return false;
+            }
+            return true;
+        },
+        1200000);
+    const double program = clock.elapsed() / 1000.0;
+    const QString cliOut = scratch + QStringLiteral("/cli-out");
+    QDir(cliOut).removeRecursively();
+    const QString cli = QCoreApplication::applicationDirPath() + QStringLiteral("/quenra-cli");
+    QStringList cliArgs{QStringLiteral("convert"), QStringLiteral("--jobs"), QStringLiteral("2"), QStringLiteral("--out"),
+                        cliOut};
+    cliArgs << three;
+    const double cliSeconds = runTool(cli, cliArgs);
+    std::printf("(c) converting 3 files from the list: %.2f s; quenra-cli convert --jobs 2: %.2f s; ratio %.2f "
+                "(target <= 1.05)\n",
+                program, cliSeconds, program / cliSeconds);
+    delete window;
+    return 0;
+}
