@@ -246,7 +246,7 @@ void JTConvertWidget::on_loadDVDComplete(JTDVDContext* context, QString errInfo)
         const QList<JTDVDTitle*> titles = context->takeTitles();
         for (JTDVDTitle* title : titles) {
             title->setFormat(m_globalFormat);
-            auto* item = new JTConvertItemWidget();
+            auto* item = new JTConvertItemWidget(m_grid->itemParent());
             item->setMedia(title);
             item->updateUI();
             connectItem(item);

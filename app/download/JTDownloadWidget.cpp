@@ -78,7 +78,7 @@ void JTDownloadWidget::addURL(const QString& text)
     }
     auto* address = new JTDownloadURL(url, this);
     m_urls << address;
-    auto* item = new JTDownloadItemWidget();
+    auto* item = new JTDownloadItemWidget(m_grid->itemParent());
     item->setLoading(url);
     m_grid->addItem(item);
     Lintrow* downloader = address->downloader();
