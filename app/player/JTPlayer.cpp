@@ -145,6 +145,8 @@ void JTPlayer::open(JTMedia* media, bool owned)
     m_cutLength = media->cutLength();
     setWindowTitle(media->defaultOutputName());
     m_control->setDataSource(media);
+    m_seekTarget = m_cutStart;
+    ++m_seekCount;
     m_control->seek(m_cutStart);
     m_control->play();
 
@@ -196,10 +198,13 @@ void JTPlayer::sliderReleasedAt(int value)
 {
     if (!m_media)
         return;
-    m_control->seek(ConvertProgressTicksToTimebase(value) + m_cutStart);
-    // The display follows the new place at once, not half a second later.
+    const int64_t target = ConvertProgressTicksToTimebase(value) + m_cutStart;
+    // Reports from before the seek must not pull the display back.
+    m_seekTarget = target;
+    ++m_seekCount;
+    m_control->seek(target);
     m_lastUpdateMs = 0;
-    showPosition(ConvertProgressTicksToTimebase(value) + m_cutStart);
+    showPosition(target);
 }
 
 void JTPlayer::on_volumeSlider_valueChanged(int value) { m_control->setVolume(float(value) / 100.0f); }
@@ -247,6 +252,8 @@ void JTPlayer::updateUISlot()
     case WendloStatusStopped:
     default:
         if (hasMedia) {
+            m_seekTarget = m_cutStart;
+            ++m_seekCount;
             m_control->seek(m_cutStart);
             m_control->refreshNextFrame();
         }
@@ -261,9 +268,9 @@ void JTPlayer::updateUISlot()
     }
 }
 
-void JTPlayer::positionSlot(qint64 ticks)
+void JTPlayer::positionSlot(qint64 ticks, int seek)
 {
-    if (m_media && m_control->status() != WendloStatusStopped)
+    if (m_media && seek == m_seekCount.load() && m_control->status() != WendloStatusStopped)
         showPosition(ticks);
 }
 
@@ -323,11 +330,17 @@ void JTPlayer::playerDidPlaying(ASObject*) { emit updateUISignal(); }
 void JTPlayer::playerProcess(ASObject*, long long ticks)
 {
     m_position = ticks;
+    const long long target = m_seekTarget.load();
+    if (target >= 0) {
+        if (ticks < target - ASTimebase / 2 || ticks > target + ASTimebase / 2)
+            return;
+        m_seekTarget = -1;
+    }
     const qint64 now = QDateTime::currentMSecsSinceEpoch();
     if (now - m_lastUpdateMs.load() <= kDisplayIntervalMs)
         return;
     m_lastUpdateMs = now;
-    emit positionSignal(ticks);
+    emit positionSignal(ticks, m_seekCount.load());
 }
 
 int JTPlayer::playerWillDisplayVideoFrame(ASObject*, const ASVideoFrame* frame, ASVideoFrame**, int)

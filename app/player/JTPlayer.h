@@ -52,7 +52,8 @@ public:
 
 signals:
     void updateUISignal();
-    void positionSignal(qint64 ticks);
+    // `seek` counts the seeks made so far, so late reports can be told apart.
+    void positionSignal(qint64 ticks, int seek);
 
 public slots:
     void play();
@@ -72,7 +73,7 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private slots:
-    void positionSlot(qint64 ticks);
+    void positionSlot(qint64 ticks, int seek);
 
 private:
     JTPlayer();
@@ -102,4 +103,8 @@ private:
     // Wall-clock milliseconds of the last position shown (player's thread).
     std::atomic<qint64> m_lastUpdateMs{0};
     QString m_lastSnapshot;
+    // The place the last seek goes to until the player reports near it (-1
+    // when it has), and how many seeks were made.
+    std::atomic<long long> m_seekTarget{-1};
+    std::atomic<int> m_seekCount{0};
 };
