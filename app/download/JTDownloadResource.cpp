@@ -86,7 +86,10 @@ QString JTDownloadResource::resolutionText() const
         return QStringLiteral("N/A");
     if (format->width() > 0 && format->height() > 0)
         return QStringLiteral("%1x%2").arg(format->width()).arg(format->height());
-    return format->resolution();
+    const QString text = format->resolution();
+    if (text.isEmpty() || text == QLatin1String("unknown"))
+        return QStringLiteral("Unknown");
+    return text.left(1).toUpper() + text.mid(1);
 }
 
 QString JTDownloadResource::lengthText() const
