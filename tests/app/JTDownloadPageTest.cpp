@@ -80,6 +80,7 @@ private slots:
     void sameAddressTwiceIsRefusedButCaseCounts();
     void videoDownloadsWithTheRingRisingToDone();
     void deletingKeepsRunningDownloadsWithANote();
+    void aFailedDownloadIsRetriedFromItsRing();
 
 private:
     bool addAndWait(JTDownloadWidget& page, const QString& url);
@@ -249,6 +250,35 @@ void JTDownloadPageTest::deletingKeepsRunningDownloadsWithANote()
     QCOMPARE(card(page, 0)->resource(), running);
     QCOMPARE(page.urls().first()->url(), m_server->url("other.html"));
     running->setState(ASDownloaderStateInfoLoaded);
+}
+
+void JTDownloadPageTest::aFailedDownloadIsRetriedFromItsRing()
+{
+    // The video is gone from the server when the download starts.
+    const QString video = m_site + QStringLiteral("/later.mp4");
+    QVERIFY(QFile::copy(m_site + QStringLiteral("/clip.mp4"), video));
+    writePage(QStringLiteral("later.html"), QStringLiteral("later.mp4"));
+    JTDownloadWidget page;
+    page.resize(1136, 640);
+    QVERIFY(addAndWait(page, m_server->url("later.html")));
+    QVERIFY(QFile::rename(video, video + QStringLiteral(".away")));
+    QCOMPARE(page.grid()->count(), 1);
+    JTDownloadItemWidget* item = card(page, 0);
+    QVERIFY(item->resource());
+    page.on_downloadButton_clicked();
+    QVERIFY(JTTestSupport::waitUntil([&] { return item->resource()->state() != ASDownloaderStateDownloading; }, 180000));
+    QCOMPARE(item->resource()->state(), ASDownloaderStateFailed);
+    QCOMPARE(item->progressBar()->state(), int(JTCircleProgressBar::Failed));
+    QVERIFY2(item->progressBar()->toolTip().contains(QStringLiteral("404")), qPrintable(item->progressBar()->toolTip()));
+    QVERIFY(!item->findChild<QPushButton*>(QStringLiteral("playButton"))->isVisibleTo(item));
+    QVERIFY(item->findChild<QCheckBox*>(QStringLiteral("chkEnableDownload"))->isEnabled());
+
+    QVERIFY(QFile::rename(video + QStringLiteral(".away"), video));
+    emit item->progressBar()->clicked();
+    QCOMPARE(item->resource()->state(), ASDownloaderStateDownloading);
+    QVERIFY(JTTestSupport::waitUntil([&] { return item->resource()->state() != ASDownloaderStateDownloading; }, 180000));
+    QCOMPARE(item->resource()->state(), ASDownloaderStateCompleted);
+    QVERIFY(QFileInfo::exists(item->resource()->downloadedFile()));
 }
 
 int main(int argc, char** argv)
