@@ -80,11 +80,11 @@ void JTConvertItemWidget::setLoading(const QString& path)
     ui->formatLabel->setText(QFileInfo(path).suffix().toUpper());
     for (QLabel* label : {ui->resolutionLabel, ui->lengthLabel, ui->sizeLabel})
         label->setText(QStringLiteral("…"));
+    // A still look: a hundred spinning rings would keep the GUI thread busy
+    // painting while the files are opened.
     showStatus(tr("Opening…"), QColor(110, 110, 110));
     ui->formatButton->hide();
-    m_progress->show();
-    m_progress->setState(JTCircleProgressBar::Running);
-    m_progress->startWaiting();
+    m_progress->hide();
 }
 
 void JTConvertItemWidget::setMedia(JTMedia* media)
@@ -93,7 +93,6 @@ void JTConvertItemWidget::setMedia(JTMedia* media)
         m_media->release();
     m_media = media;
     m_loading = false;
-    m_progress->stopWaiting();
     if (m_media)
         setThumbnail(m_media->thumbnailImage());
     if (auto* title = qobject_cast<JTDVDTitle*>(m_media))

@@ -182,7 +182,7 @@ void JTConvertWidget::addNextItems()
 {
     // A few cards per turn of the event loop, so that long lists appear
     // while the window keeps painting.
-    constexpr int kPerTurn = 16;
+    constexpr int kPerTurn = 4;
     for (int n = 0; n < kPerTurn && !m_toAdd.isEmpty(); ++n) {
         const QString path = m_toAdd.takeFirst();
         auto* item = new JTConvertItemWidget(m_grid->itemParent());

@@ -17,9 +17,11 @@ JTGridWidget::JTGridWidget(QWidget* parent)
     , ui(new Ui::JTGridWidgetUI)
 {
     ui->setupUi(this);
-    ui->scrollArea->setStyleSheet(QStringLiteral("QScrollArea{background-color:transparent;color:black;}"));
-    content()->setStyleSheet(QStringLiteral("JTGridContentWidget{background-color:transparent;color:black;}"));
+    // Transparent by fill flags, not style sheets: a sheet on an ancestor
+    // restyles every card added below it.
+    ui->scrollArea->setAutoFillBackground(false);
     ui->scrollArea->viewport()->setAutoFillBackground(false);
+    content()->setAutoFillBackground(false);
     ui->scrollArea->viewport()->installEventFilter(this);
     setFocusPolicy(Qt::ClickFocus);
     showBackground(true);

@@ -48,6 +48,12 @@ MainWindow::MainWindow(QWidget* parent)
     m_deleteShortcut->setObjectName(QStringLiteral("shortCut_delete"));
     ui->setupUi(this);
     setWindowFlags(windowFlags() | Qt::FramelessWindowHint);
+    // The page background by palette: a style sheet here would cascade into
+    // every card of the lists and make adding long lists slow.
+    QPalette background = palette();
+    background.setColor(QPalette::Window, QColor(240, 241, 243));
+    setPalette(background);
+    setAutoFillBackground(true);
     ui->titleLabel->setText(QLatin1String(JTUtility::kProductName));
     ui->lblIconImg->setPixmap(JTIconMgr::instance().appIcon().pixmap(ui->lblIconImg->size()));
     connect(ui->closeAppButton, &QAbstractButton::clicked, this, &MainWindow::closeApp);

@@ -136,9 +136,12 @@ int main(int argc, char** argv)
     clock.start();
     JTConvertWidget* list = window->converterPage();
     window->addVideoSlot(files);
-    const double itemsShown = clock.elapsed() / 1000.0;
     qint64 stall = 0;
-    waitUntil([&] { return !list->isLoading(); }, 600000, &stall);
+    waitUntil([&] { return list->items().size() == files.size(); }, 600000, &stall);
+    const double itemsShown = clock.elapsed() / 1000.0;
+    qint64 stallFilling = 0;
+    waitUntil([&] { return !list->isLoading(); }, 600000, &stallFilling);
+    stall = std::max(stall, stallFilling);
     const double added = clock.elapsed() / 1000.0;
     clock.restart();
     const QString frame = scratch + QStringLiteral("/frame.png");
