@@ -65,7 +65,7 @@ void JTDownloadItemWidget::setLoading(const QString& url)
     setStatus(ui->loadingLabel, tr("Loading"), kGrey);
     for (QLabel* label : {ui->formatLabel, ui->resolutionLabel, ui->lengthLabel, ui->sizeLabel})
         label->setText(QStringLiteral("…"));
-    ui->formatComboBox->setEnabled(false);
+    ui->formatComboBox->hide();
     ui->chkEnableDownload->setEnabled(false);
     m_progress->show();
     m_progress->setState(JTCircleProgressBar::Running);
@@ -83,8 +83,16 @@ void JTDownloadItemWidget::setResource(JTDownloadResource* resource)
     QImage* thumbnail = m_resource->thumbnail();
     if (thumbnail && !thumbnail->isNull())
         setThumbnail(*thumbnail);
-    ui->formatComboBox->addItems(m_resource->formatDescriptions());
+    // The box is narrow: long descriptions end in "…" and show whole as tips.
+    const int room = ui->formatComboBox->width() - 30;
+    for (const QString& description : m_resource->formatDescriptions()) {
+        ui->formatComboBox->addItem(ui->formatComboBox->fontMetrics().elidedText(description, Qt::ElideRight, room),
+                                    description);
+        ui->formatComboBox->setItemData(ui->formatComboBox->count() - 1, description, Qt::ToolTipRole);
+    }
     ui->formatComboBox->setCurrentIndex(m_resource->formatIndex());
+    ui->formatComboBox->setToolTip(ui->formatComboBox->currentData().toString());
+    ui->formatComboBox->show();
 }
 
 void JTDownloadItemWidget::setControlsEnabled(bool enabled)
@@ -236,6 +244,7 @@ void JTDownloadItemWidget::on_formatComboBox_activated(int index)
     if (!m_resource)
         return;
     m_resource->setFormatIndex(index);
+    ui->formatComboBox->setToolTip(ui->formatComboBox->itemData(index).toString());
     updateUI();
     emit downloadStateChanged();
 }
