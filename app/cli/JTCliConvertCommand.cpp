@@ -6,7 +6,6 @@
 #include "JTCliCommand.h"
 #include "JTCliConvertCatalogue.h"
 #include "JTCliConvertChoices.h"
-#include "JTCliConvertConsole.h"
 #include "JTCliConvertJob.h"
 #include "JTCliOutputName.h"
 #include "JTCliEditOptions.h"
@@ -14,6 +13,8 @@
 #include "JTCliSettings.h"
 
 #include "ASFormatDescription.h"
+#include "ASEvent.h"
+#include "ASLog.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -22,7 +23,6 @@
 #include <QSet>
 #include <QSettings>
 #include <QTextStream>
-#include <QThread>
 
 #include <atomic>
 #include <csignal>
@@ -36,6 +36,7 @@ extern "C" {
 namespace {
 
 std::atomic<bool> g_interrupted{false};
+constexpr long kInterruptCheckMs = 200;
 
 extern "C" void onInterrupt(int)
 {
@@ -58,23 +59,6 @@ struct ConvertOptions {
     bool verbose = false;
     JTCliEditOptions edits;
 };
-
-// The engine's own explanation among the lines it wrote while a job started.
-QString engineReason(const QStringList& lines)
-{
-    static const char* const kReasons[] = { "Can not find", "Could not deduce", "Could not open '",
-                                            "Error occurred", "video size set err" };
-    QStringList found;
-    for (const QString& line : lines) {
-        for (const char* reason : kReasons) {
-            if (line.startsWith(QLatin1String(reason))) {
-                found << line;
-                break;
-            }
-        }
-    }
-    return found.join(QStringLiteral("; "));
-}
 
 QString seconds(double value)
 {
@@ -283,11 +267,22 @@ private:
         std::signal(SIGTERM, onInterrupt);
         int exitStatus = 0;
         {
-            JTCliConvertConsole console;
-            JTCliProgress progress(console.out());
-            if (options.verbose)
-                console.setForward([&progress](const QString& line) { progress.message(line); });
-            runJobs(options.jobs, &outcomes, &console, &progress);
+            JTCliProgress progress(stdout);
+            // The engine's lines would tear the bars; each failed job's
+            // reason comes from its task, so they are shown only on request.
+            const bool streams = ASLog::streamsEnabled();
+            ASLog::setStreamsEnabled(false);
+            {
+                ASLogReceiverScope receiver([&progress, &options](const ASLogLine& line) {
+                    if (!options.verbose)
+                        return;
+                    const QString text = QString::fromLocal8Bit(line.trimmed().c_str()).trimmed();
+                    if (!text.isEmpty())
+                        progress.message(text);
+                });
+                runJobs(options.jobs, &outcomes, &progress);
+            }
+            ASLog::setStreamsEnabled(streams);
             exitStatus = summarize(outcomes, &progress);
             if (g_interrupted)
                 progress.message(QStringLiteral("Interrupted: the running conversions were stopped."));
@@ -299,11 +294,14 @@ private:
         return g_interrupted ? 130 : exitStatus;
     }
 
-    static void runJobs(int limit, std::vector<Outcome>* outcomes, JTCliConvertConsole* console, JTCliProgress* progress)
+    static void runJobs(int limit, std::vector<Outcome>* outcomes, JTCliProgress* progress)
     {
         size_t next = 0;
         std::vector<Outcome*> running;
         bool stopping = false;
+        ASEvent jobEnded;
+        for (Outcome& outcome : *outcomes)
+            outcome.job->setDoneEvent(&jobEnded);
         while (next < outcomes->size() || !running.empty()) {
             if (g_interrupted && !stopping) {
                 stopping = true;
@@ -312,7 +310,7 @@ private:
             }
             while (!stopping && next < outcomes->size() && static_cast<int>(running.size()) < limit) {
                 Outcome& outcome = (*outcomes)[next++];
-                if (startJob(&outcome, console, progress))
+                if (startJob(&outcome, progress))
                     running.push_back(&outcome);
             }
             if (stopping) {
@@ -329,23 +327,23 @@ private:
                 endJob(*it, progress);
                 it = running.erase(it);
             }
-            QThread::msleep(50);
+            // Sleeps until a job ends; a signal cannot wake the event, so a
+            // Ctrl-C is noticed at the latest after the time limit.
+            if (!running.empty())
+                jobEnded.waitEvent(kInterruptCheckMs);
         }
     }
 
-    static bool startJob(Outcome* outcome, JTCliConvertConsole* console, JTCliProgress* progress)
+    static bool startJob(Outcome* outcome, JTCliProgress* progress)
     {
         JTCliConvertJob* job = outcome->job;
         outcome->bar = progress->addJob(job->label());
         job->setProgress(progress, outcome->bar);
-        const int mark = console->sync();
         QString problem;
         outcome->started = job->start(&problem);
         if (outcome->started)
             return true;
-        console->sync();
-        const QString detail = engineReason(console->linesSince(mark));
-        outcome->failure = detail.isEmpty() ? problem : problem + QStringLiteral(" (") + detail + QLatin1Char(')');
+        outcome->failure = problem;
         progress->finish(outcome->bar, false, outcome->failure);
         return false;
     }

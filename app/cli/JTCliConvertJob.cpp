@@ -4,6 +4,7 @@
 #include "JTCliProgress.h"
 
 #include "ASDemuxerSource.h"
+#include "ASEvent.h"
 #include "ASFormatDescription.h"
 #include "ASTimebase.h"
 #include "ASTranscodingDestination.h"
@@ -75,10 +76,9 @@ bool JTCliConvertJob::openSources(QString* problem)
             *problem = QStringLiteral("cannot open %1 as media").arg(input);
             return false;
         }
-        if (!ASTranscodingTask::checkTranscodeEnable(member, m_preset)) {
-            *problem = QStringLiteral("the preset needs %1, which %2 does not have")
-                           .arg(m_preset->getVideoDes() ? QStringLiteral("a video stream") : QStringLiteral("an audio stream"),
-                                input);
+        std::string reason;
+        if (!ASTranscodingTask::checkTranscodeEnable(member, m_preset, &reason)) {
+            *problem = QStringLiteral("%1: %2").arg(input, QString::fromStdString(reason));
             return false;
         }
     }
@@ -135,9 +135,7 @@ bool JTCliConvertJob::start(QString* problem)
     const int started = m_task->startTranscoding();
     if (started == 0)
         return true;
-    *problem = started == ASTranscodingTask::kNoEncoder
-        ? QStringLiteral("no encoder for the preset could be opened")
-        : QStringLiteral("cannot write %1").arg(QDir::toNativeSeparators(m_outputPath));
+    *problem = QString::fromStdString(m_task->failureReason());
     releaseEngineObjects();
     return false;
 }
@@ -159,32 +157,13 @@ void JTCliConvertJob::finish()
 {
     if (m_task) {
         m_task->waitUtilExit();
-        judgeOutput();
+        m_failure = QString::fromStdString(m_task->failureReason());
+        // A file without a single frame is of no use to anyone.
+        if (m_result.load() == ASTranscodingCompleteFailed && m_task->videoFramesWritten() == 0
+            && m_task->audioFramesWritten() == 0)
+            QFile::remove(m_outputPath);
     }
     releaseEngineObjects();
-}
-
-// Says why a job left nothing usable. The task already fails a job that
-// wrote no frame; a video preset whose output got sound but not a single
-// picture (the input's video does not decode) is no success either.
-void JTCliConvertJob::judgeOutput()
-{
-    const ASTranscodingDestination* destination = m_task->getDestination();
-    if (m_result.load() == ASTranscodingCompleteCanceled || !destination || destination->outputFailed())
-        return;
-    const int64_t pictures = m_task->videoFramesWritten();
-    const int64_t sounds = m_task->audioFramesWritten();
-    if (pictures == 0 && sounds == 0) {
-        m_result = ASTranscodingCompleteFailed;
-        m_failure = QStringLiteral("nothing in the input could be decoded");
-        QFile::remove(m_outputPath);
-        return;
-    }
-    if (m_result.load() == ASTranscodingCompleteSuccess && pictures == 0 && m_preset->getVideoDes()
-        && m_source->hasVideoStream()) {
-        m_result = ASTranscodingCompleteFailed;
-        m_failure = QStringLiteral("no picture of the input's video could be decoded; the output holds only sound");
-    }
 }
 
 double JTCliConvertJob::elapsedSeconds() const
@@ -211,6 +190,8 @@ void JTCliConvertJob::taskCompleteWithResultCode(ASTranscodingCompleteResult res
 {
     m_result = result;
     m_done = true;
+    if (m_doneEvent)
+        m_doneEvent->setEvent();
 }
 
 void JTCliConvertJob::releaseEngineObjects()

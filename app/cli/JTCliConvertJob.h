@@ -11,6 +11,7 @@
 #include "ASTranscodingTaskDelegate.h"
 
 class ASDemuxerSource;
+class ASEvent;
 class ASFormatDescription;
 class ASTranscodingSource;
 class ASTranscodingTask;
@@ -45,6 +46,9 @@ public:
     void setEdits(const JTCliEditOptions* edits) { m_edits = edits; }
     // Shows the job's progress as bar `bar` of `progress` (borrowed).
     void setProgress(JTCliProgress* progress, int bar);
+    // Set when the job ends, so that a runner can sleep until then
+    // (borrowed, may be shared by several jobs).
+    void setDoneEvent(ASEvent* event) { m_doneEvent = event; }
     // Opens the inputs, checks that the preset can be applied to them, opens
     // the encoders and the output file and starts the worker. False with the
     // reason when any of that fails; nothing runs then.
@@ -55,11 +59,9 @@ public:
     bool isDone() const { return m_done.load(); }
     ASTranscodingCompleteResult result() const { return m_result.load(); }
     // Waits for the worker and frees the engine objects. After isDone().
-    // A job that wrote no frame at all, or no picture for a video preset
-    // although the input has video, is turned into a failure with a reason
-    // (see failure()); an output without a single frame is removed.
+    // The output of a failed job without a single frame is removed.
     void finish();
-    // Why a finished job failed, when more is known than its result code.
+    // Why a finished job failed, as the engine says it.
     const QString& failure() const { return m_failure; }
     double elapsedSeconds() const;
 
@@ -72,7 +74,6 @@ private:
     bool openSources(QString* problem);
     bool applyEdits(QString* problem);
     bool windowStartsInside(QString* problem);
-    void judgeOutput();
     int64_t mediaLength() const;
     void releaseEngineObjects();
 
@@ -89,6 +90,7 @@ private:
     ASTranscodingTask* m_task = nullptr;
     JTCliProgress* m_progress = nullptr;
     const JTCliEditOptions* m_edits = nullptr;
+    ASEvent* m_doneEvent = nullptr;
     int m_bar = -1;
     QElapsedTimer m_clock;
     int64_t m_length = 0;

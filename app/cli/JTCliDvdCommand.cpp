@@ -5,7 +5,7 @@
 #include "JTCliCommand.h"
 #include "JTCliConvertCatalogue.h"
 #include "JTCliConvertChoices.h"
-#include "JTCliConvertConsole.h"
+#include "ASLog.h"
 #include "JTCliConvertJob.h"
 #include "JTCliDvdLoad.h"
 #include "JTCliOutputName.h"
@@ -245,16 +245,37 @@ public:
     }
 
 private:
-    // Loads the DVD with the engine's chatter caught by `console`. Null after
-    // printing why there is nothing to convert.
-    static ContextPtr load(const DvdOptions& options, JTCliConvertConsole* console, JTCliProgress* progress)
+    // While it lives, the engine's diagnostic lines stay off the terminal so
+    // the bars stay clean; with --verbose they are shown above the bars.
+    class EngineLines {
+    public:
+        EngineLines(bool verbose, JTCliProgress* progress)
+            : m_streams(ASLog::streamsEnabled())
+            , m_receiver([verbose, progress](const ASLogLine& line) {
+                if (!verbose)
+                    return;
+                const QString text = QString::fromLocal8Bit(line.trimmed().c_str()).trimmed();
+                if (!text.isEmpty())
+                    progress->message(text);
+            })
+        {
+            ASLog::setStreamsEnabled(false);
+        }
+        ~EngineLines() { ASLog::setStreamsEnabled(m_streams); }
+
+    private:
+        bool m_streams;
+        ASLogReceiverScope m_receiver;
+    };
+
+    // Loads the DVD. Null after printing why there is nothing to convert.
+    static ContextPtr load(const DvdOptions& options, JTCliProgress* progress)
     {
         if (!options.verbose)
             av_log_set_level(AV_LOG_QUIET);
         JTCliDvdLoad loading(progress && progress->isTerminal() ? progress : nullptr);
         ContextPtr context(loading.run(options.path));
-        console->sync();
-        QTextStream err(console->err());
+        QTextStream err(stderr);
         if (!context) {
             err << "quenra-cli dvd: " << loading.message() << "\n";
             return ContextPtr();
@@ -274,14 +295,12 @@ private:
 
     static int info(const DvdOptions& options)
     {
-        JTCliConvertConsole console;
-        JTCliProgress progress(console.err());
-        if (options.verbose)
-            console.setForward([&progress](const QString& line) { progress.message(line); });
-        ContextPtr context = load(options, &console, &progress);
+        JTCliProgress progress(stderr);
+        EngineLines lines(options.verbose, &progress);
+        ContextPtr context = load(options, &progress);
         if (!context)
             return 1;
-        QTextStream out(console.out());
+        QTextStream out(stdout);
         out << "Volume: " << QString::fromStdString(context->GetPrivate()->GetVolumeName()) << "\n";
         for (int i = 0; i < context->GetTitleDemuxingSourceCount(); ++i)
             out << titleLine(i + 1, context->GetTitleAtIndex(i)) << "\n";
@@ -408,16 +427,14 @@ private:
         std::signal(SIGTERM, onDvdInterrupt);
         int status = 0;
         {
-            JTCliConvertConsole console;
-            JTCliProgress progress(console.out());
-            if (options.verbose)
-                console.setForward([&progress](const QString& line) { progress.message(line); });
-            ContextPtr context = load(options, &console, &progress);
+            JTCliProgress progress(stdout);
+            EngineLines lines(options.verbose, &progress);
+            ContextPtr context = load(options, &progress);
             std::vector<Rip> rips;
             if (!context) {
                 status = 1;
             } else if (!chooseTitles(options, context.get(), &rips, &problem)) {
-                QTextStream(console.err()) << "quenra-cli dvd: " << problem << "\n";
+                QTextStream(stderr) << "quenra-cli dvd: " << problem << "\n";
                 status = 2;
             } else {
                 status = ripAll(options, *preset, folder, start, end, &rips, &progress);

@@ -259,9 +259,8 @@ void JTConvertItemWidget::startConvert()
     m_media->setFailureReason(QString());
     if (!preset) {
         fail(tr("no output format is chosen"));
-    } else if (!ASTranscodingTask::checkTranscodeEnable(m_media, preset)) {
-        fail(m_media->hasVideoStream() ? tr("the format needs audio; the file has none")
-                                       : tr("the format needs video; the file has none"));
+    } else if (std::string why; !ASTranscodingTask::checkTranscodeEnable(m_media, preset, &why)) {
+        fail(why.empty() ? tr("this format does not fit the file") : QString::fromStdString(why));
     } else {
         const QString output = m_media->claimOutputPath();
         m_destination = new ASTranscodingDestination(QFile::encodeName(QDir::toNativeSeparators(output)).constData(),
@@ -277,7 +276,9 @@ void JTConvertItemWidget::startConvert()
             m_progress->setState(JTCircleProgressBar::Running);
             m_progress->setValue(0);
         } else {
-            fail(result == ASTranscodingTask::kNoEncoder
+            const std::string why = m_task->failureReason();
+            fail(!why.empty() ? QString::fromStdString(why)
+                 : result == ASTranscodingTask::kNoEncoder
                      ? tr("no encoder for this format could be opened")
                      : tr("could not create %1").arg(QDir::toNativeSeparators(output)));
             m_task->release();
@@ -375,6 +376,9 @@ void JTConvertItemWidget::finishTask()
     m_task->waitUtilExit();
     const QString output = m_media->outputPath();
     if (m_media->state() == JTMediaStateFailed) {
+        const std::string why = m_task->failureReason();
+        if (!why.empty())
+            m_media->setFailureReason(QString::fromStdString(why));
         if (m_media->failureReason().isEmpty()) {
             m_media->setFailureReason(m_task->videoFramesWritten() + m_task->audioFramesWritten() == 0
                                           ? tr("nothing could be read from the file")

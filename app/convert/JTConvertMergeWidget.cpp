@@ -93,6 +93,7 @@ void JTConvertMergeWidget::setup(const QList<JTMedia*>& medias, const ASFormatDe
     m_merge = new JTMergeMedia(medias);
     m_merge->setFormat(preset);
     m_outputPath.clear();
+    m_reason.clear();
 }
 
 void JTConvertMergeWidget::setConvertLayout()
@@ -140,6 +141,7 @@ void JTConvertMergeWidget::start()
         m_merge->setState(JTMediaStateConverting);
         m_bar->setValue(0);
     } else {
+        m_reason = QString::fromStdString(m_task->failureReason());
         m_merge->setState(JTMediaStateFailed);
         releaseTask();
         QFile::remove(m_outputPath);
@@ -151,6 +153,7 @@ void JTConvertMergeWidget::taskProcessAtPercent(float percent) { emit updateProg
 
 void JTConvertMergeWidget::taskCompleteWithResultCode(ASTranscodingCompleteResult result)
 {
+    m_reason = QString::fromStdString(m_task->failureReason());
     m_merge->setState(result == ASTranscodingCompleteSuccess ? JTMediaStateCompleted : JTMediaStateFailed);
     emit updateUISignal();
     emit convertCompleted();
@@ -175,7 +178,8 @@ void JTConvertMergeWidget::updateUIOnMainThread()
     if (state == JTMediaStateFailed) {
         m_bar->setValue(0);
         QFile::remove(m_outputPath);
-        m_caption->setText(tr("The merge failed; no file was written."));
+        m_caption->setText(m_reason.isEmpty() ? tr("The merge failed; no file was written.")
+                                              : tr("The merge failed: %1").arg(m_reason));
         m_button->setToolTip(tr("Back to the list"));
     } else {
         m_bar->setValue(100);

@@ -71,5 +71,8 @@ private:
     ASTranscodingDestination* m_destination = nullptr;
     ASTranscodingTask* m_task = nullptr;
     QString m_outputPath;
+    // Why the last merge failed; written on the task's thread before the
+    // queued completion, read on the GUI thread after it.
+    QString m_reason;
     bool m_running = false;
 };

@@ -1,5 +1,6 @@
 #include "ASDVDContextPrivate.h"
 
+#include <cstdarg>
 #include <cstdio>
 
 #include <sys/stat.h>
@@ -7,6 +8,27 @@
 #include <dvdread/ifo_read.h>
 
 #include "ASDVDTitleSet.h"
+#include "ASLog.h"
+
+namespace {
+
+// libdvdread's own messages (the missing-CSS banner among them) go through
+// the log sink like every other engine line, so a program decides whether
+// they reach the terminal.
+void logDvdRead(void* object, dvd_logger_level_t level, const char* format, va_list args)
+{
+    char text[1024];
+    vsnprintf(text, sizeof text, format, args);
+    const ASLogLevel ours = level == DVD_LOGGER_LEVEL_ERROR ? ASLogLevel::Error
+        : level == DVD_LOGGER_LEVEL_WARN                    ? ASLogLevel::Warning
+        : level == DVD_LOGGER_LEVEL_DEBUG                   ? ASLogLevel::Debug
+                                                            : ASLogLevel::Info;
+    ASLog::write(ours, "dvdread", object, ASLogStream::Error, "libdvdread: %s\n", text);
+}
+
+const dvd_logger_cb kDvdReadLogger = { logDvdRead };
+
+} // namespace
 
 ASDVDContextPrivate::ASDVDContextPrivate(const std::string& path) : m_path(path) {}
 
@@ -28,7 +50,7 @@ bool ASDVDContextPrivate::Open()
     struct stat info;
     if (m_path.empty() || stat(m_path.c_str(), &info) != 0)
         return false;
-    m_reader = DVDOpen(m_path.c_str());
+    m_reader = DVDOpen2(this, &kDvdReadLogger, m_path.c_str());
     if (!m_reader)
         return false;
     readVolumeName();

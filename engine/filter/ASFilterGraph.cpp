@@ -1,5 +1,7 @@
 #include "ASFilterGraph.h"
 
+#include "ASLog.h"
+
 #include <algorithm>
 #include <cstdio>
 
@@ -171,11 +173,11 @@ bool ASFilterGraph::linkChain()
     inputs.reset(in);
     outputs.reset(out);
     if (parsed < 0) {
-        std::printf("avfilter_graph_parse_ptr err!\n");
+        ASLog::output("filter", nullptr, "avfilter_graph_parse_ptr err!\n");
         return false;
     }
     if (avfilter_graph_config(m_graph.get(), nullptr) < 0) {
-        std::printf("avfilter_graph_config err!\n");
+        ASLog::output("filter", nullptr, "avfilter_graph_config err!\n");
         return false;
     }
     return true;
@@ -198,7 +200,7 @@ bool ASFilterGraph::configGraph()
 bool ASFilterGraph::sendFrame(ASFrame* frame)
 {
     if (!m_srcCtx) {
-        std::fprintf(stderr, "Error audio buffer src context.\n");
+        ASLog::error("filter", nullptr, "Error audio buffer src context.\n");
         return false;
     }
     if (frame && !frame->frame())

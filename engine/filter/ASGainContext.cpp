@@ -1,5 +1,7 @@
 #include "ASGainContext.h"
 
+#include "ASLog.h"
+
 #include <cstdio>
 
 #include "ASAudioDescription.h"
@@ -36,7 +38,7 @@ bool ASGainContext::applyGain(const ASAudioFrame* frame, ASAudioFrame** gained)
         return false;
     ASAudioFrame* result = m_graph->receiveFrame();
     if (!result) {
-        std::fprintf(stderr, "Failed to get gain frame, need more frame.\n");
+        ASLog::error("filter", nullptr, "Failed to get gain frame, need more frame.\n");
         return false;
     }
     *gained = result;

@@ -1,5 +1,7 @@
 #include "ASResampleContext.h"
 
+#include "ASLog.h"
+
 #include <cstdio>
 #include <string>
 
@@ -57,12 +59,12 @@ ASResampleContext::ASResampleContext(const ASAudioDescription* input, const ASAu
 {
     std::unique_ptr<SwrContext, SwrDeleter> context(swr_alloc());
     if (!context) {
-        std::fprintf(stderr, "Could not allocate resampler context.\n");
+        ASLog::error("filter", nullptr, "Could not allocate resampler context.\n");
         return;
     }
     if (!configure(context.get(), "in", *m_inputDes) || !configure(context.get(), "out", *m_outputDes)
         || swr_init(context.get()) < 0) {
-        std::fprintf(stderr, "Failed to initialize the resampling context.\n");
+        ASLog::error("filter", nullptr, "Failed to initialize the resampling context.\n");
         return;
     }
     m_swrContext = std::move(context);
@@ -83,7 +85,7 @@ bool ASResampleContext::ConvertAudioFrame(const ASAudioFrame* frame, ASAudioFram
 {
     if (!m_swrContext || !frame || !frame->frame() || !frame->getAudioDes()
         || !(*frame->getAudioDes() == *m_inputDes)) {
-        std::fprintf(stderr, "Input frame does't match the context input.\n");
+        ASLog::error("filter", nullptr, "Input frame does't match the context input.\n");
         return false;
     }
     const AVFrame* input = frame->frame();
@@ -107,14 +109,14 @@ bool ASResampleContext::ConvertAudioFrame(const ASAudioFrame* frame, ASAudioFram
     if (result < 0) {
         char text[64] = {};
         av_strerror(result, text, sizeof(text));
-        std::fprintf(stderr, "Error while converting %s\n", text);
+        ASLog::error("filter", nullptr, "Error while converting %s\n", text);
         return false;
     }
     converted->nb_samples = result;
     converted->pts = input->pts;
 
     if (!out) {
-        std::fprintf(stderr, "Warning, output frame is not set.\n");
+        ASLog::error("filter", nullptr, "Warning, output frame is not set.\n");
         return true;
     }
     const ASAudioDescription* inputDes = frame->getAudioDes();

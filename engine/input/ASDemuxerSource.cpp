@@ -1,5 +1,10 @@
 #include "ASDemuxerSource.h"
 
+#include "ASFFmpegLog.h"
+#include "ASHardwareDecoderProbe.h"
+#include "ASTimestampRepair.h"
+#include "ASLog.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -29,25 +34,6 @@ extern "C" {
 
 namespace {
 
-// Invalid packets (or decoding errors) in a row that are skipped; the next
-// one ends the stream.
-constexpr int kMaxFailuresInARow = 20;
-
-std::string errorText(int error)
-{
-    char buffer[64] = {};
-    av_strerror(error, buffer, sizeof(buffer));
-    return buffer;
-}
-
-void freePacket(const AVPacket* packet)
-{
-    if (packet && !ASIOSource::isSeekPacket(packet)) {
-        AVPacket* owned = const_cast<AVPacket*>(packet);
-        av_packet_free(&owned);
-    }
-}
-
 bool frameIsKey(const AVFrame* frame)
 {
 #if LIBAVUTIL_VERSION_INT >= AV_VERSION_INT(58, 7, 100)
@@ -60,10 +46,7 @@ bool frameIsKey(const AVFrame* frame)
 // The time base of `stream`, or microseconds when the source has none.
 AVRational streamTimeBase(ASIOSource* source, int stream)
 {
-    const AVRational* timeBase = stream >= 0 ? source->getTimeBase(static_cast<unsigned>(stream)) : nullptr;
-    if (timeBase && timeBase->num > 0 && timeBase->den > 0)
-        return *timeBase;
-    return AVRational{1, static_cast<int>(ASTimebase)};
+    return ASTimestampRepair::streamTimeBase(stream >= 0 ? source->getTimeBase(static_cast<unsigned>(stream)) : nullptr);
 }
 
 int64_t streamStartTime(ASIOSource* source, int stream)
@@ -73,18 +56,20 @@ int64_t streamStartTime(ASIOSource* source, int stream)
 
 }  // namespace
 
-ASDemuxerSource::ASDemuxerSource(const char* path) : m_ioSource(new ASFileIOSource(path)) {}
+ASDemuxerSource::ASDemuxerSource(const char* path) : m_ioSource(new ASFileIOSource(path))
+{
+    ASFFmpegLog::install();
+}
 
-ASDemuxerSource::ASDemuxerSource(ASIOSource* ioSource) : m_ioSource(ioSource) {}
+ASDemuxerSource::ASDemuxerSource(ASIOSource* ioSource) : m_ioSource(ioSource)
+{
+    ASFFmpegLog::install();
+}
 
 ASDemuxerSource::~ASDemuxerSource()
 {
     stopDecoderCache();
-    {
-        ASCriticalSectionLocker locker(m_subtitleLock);
-        dropSubtitleState();
-        closeSubtitleCodecContext();
-    }
+    m_subtitles.drop();
     {
         ASCriticalSectionLocker locker(m_audioDecodeLock);
         closeAudioCodecContext();
@@ -108,8 +93,8 @@ int ASDemuxerSource::openIOSource(bool flag)
         return result;
     openVideoCodecContext();
     openAudioCodecContext();
-    openSubtitleCodecContext();
-    if (m_videoCodecCtx || m_audioCodecCtx || m_subtitleCodecCtx)
+    m_subtitles.open(m_ioSource);
+    if (m_videoCodecCtx || m_audioCodecCtx || m_subtitles.context())
         return 0;
     return -1;
 }
@@ -139,65 +124,28 @@ int ASDemuxerSource::openVideoCodecContext()
     const AVCodecParameters* parameters = m_ioSource->getVideoCodecParameters();
     if (!decoder || !parameters)
         return -1;
-    for (int i = 0;; ++i) {
-        const AVCodecHWConfig* config = avcodec_get_hw_config(decoder, i);
-        if (!config)
-            break;
-        if (config->device_type == AV_HWDEVICE_TYPE_VIDEOTOOLBOX && decoder->id == AV_CODEC_ID_VP9)
-            continue;
-        if (!(config->methods & AV_CODEC_HW_CONFIG_METHOD_HW_DEVICE_CTX))
-            continue;
-        if (tryHardwareConfiguration(decoder, parameters, config) == 0)
-            return 0;
-        m_hwPixelFormat = -1;
-    }
-    return openSoftwareVideoDecoder(decoder, parameters);
+    const bool hardware = ASHardwareDecoderProbe::open(
+        decoder, [&] { return newVideoContext(decoder, parameters); }, this, getBestFormatForHWAccel,
+        &m_hwPixelFormat, [this](AVCodecContext* context) { return proveHardwareContext(context); }, this);
+    return hardware ? 0 : openSoftwareVideoDecoder(decoder, parameters);
 }
 
-int ASDemuxerSource::tryHardwareConfiguration(const AVCodec* decoder, const AVCodecParameters* parameters,
-                                              const AVCodecHWConfig* config)
+// Decodes a first frame with the opened hardware context, then rewinds.
+bool ASDemuxerSource::proveHardwareContext(AVCodecContext* context)
 {
-    const char* deviceName = av_hwdevice_get_type_name(config->device_type);
-    AVCodecContext* context = newVideoContext(decoder, parameters);
-    if (!context)
-        return -1;
-    m_hwPixelFormat = config->pix_fmt;
-    context->opaque = this;
-    context->get_format = getBestFormatForHWAccel;
-
-    AVBufferRef* device = nullptr;
-    if (av_hwdevice_ctx_create(&device, config->device_type, nullptr, nullptr, 0) < 0) {
-        fprintf(stderr, "Failed to create specified HW device %s.\n", deviceName);
-        avcodec_free_context(&context);
-        return -1;
-    }
-    context->hw_device_ctx = device;
-    if (avcodec_open2(context, decoder, nullptr) < 0) {
-        fprintf(stderr, "Failed to open codec %d\n", 0);
-        fprintf(stderr, "Failed to open codec with HW device %s.\n", deviceName);
-        avcodec_free_context(&context);
-        return -1;
-    }
     m_videoCodecCtx = context;
     m_hasVideoDecoder = true;
-
-    // Devices exist that open but cannot decode this stream: only a decoded
-    // frame proves the configuration.
     ASVideoFrame* frame = nextFrameDirectly();
     avcodec_flush_buffers(context);
     m_ioSource->seekTo(0);
     resetVideoTimeline();
-    m_videoFeed.draining = false;
-    m_videoFeed.failures = 0;
-    m_videoFeed.gaveUp = false;
+    m_videoFeed.reset();
     if (frame) {
         frame->release();
-        fprintf(stderr, "Decoder %s using hardware %s to decode.\n", decoder->name, deviceName);
-        return 0;
+        return true;
     }
-    fprintf(stderr, "Decoder %s failed to accel by hardware %s.\n", decoder->name, deviceName);
     closeVideoCodecContext();
-    return -1;
+    return false;
 }
 
 int ASDemuxerSource::openSoftwareVideoDecoder(const AVCodec* decoder, const AVCodecParameters* parameters)
@@ -205,9 +153,9 @@ int ASDemuxerSource::openSoftwareVideoDecoder(const AVCodec* decoder, const AVCo
     AVCodecContext* context = newVideoContext(decoder, parameters);
     if (!context)
         return -1;
-    fprintf(stderr, "Using software decoder %s.\n", decoder->name);
+    ASLog::error("input", this, "Using software decoder %s.\n", decoder->name);
     if (avcodec_open2(context, decoder, nullptr) < 0) {
-        fprintf(stderr, "Failed to open codec %d\n", 0);
+        ASLog::error("input", this, "Failed to open codec %d\n", 0);
         avcodec_free_context(&context);
         return -1;
     }
@@ -226,7 +174,7 @@ AVPixelFormat ASDemuxerSource::getBestFormatForHWAccel(AVCodecContext* context, 
         }
         source->m_hwPixelFormat = -1;
     }
-    fprintf(stderr, "Negotiate hardware accel pix format PIX_FMT_NONE.\n");
+    ASLog::error("input", source, "Negotiate hardware accel pix format PIX_FMT_NONE.\n");
     return AV_PIX_FMT_NONE;
 }
 
@@ -239,7 +187,7 @@ int ASDemuxerSource::openAudioCodecContext()
         return -1;
     context->thread_count = 0;
     if (avcodec_open2(context, m_ioSource->getAudioCodecDecoder(), nullptr) < 0) {
-        fprintf(stderr, "Failed to open codec %d\n", 1);
+        ASLog::error("input", this, "Failed to open codec %d\n", 1);
         avcodec_free_context(&context);
         return -1;
     }
@@ -248,149 +196,31 @@ int ASDemuxerSource::openAudioCodecContext()
     return 0;
 }
 
-int ASDemuxerSource::openSubtitleCodecContext()
-{
-    ASCriticalSectionLocker locker(m_subtitleLock);
-    closeSubtitleCodecContext();
-    AVCodecContext* context = m_ioSource->getSubtitleCodecContext();
-    if (!context)
-        return -1;
-    // DVD titles know the colours of their subpictures; the decoder would
-    // otherwise guess grey levels.
-    AVDictionary* options = nullptr;
-    const unsigned int* palette = m_ioSource->getPalette();
-    if (m_ioSource->getSubtitlePalleteSet() && palette && context->codec_id == AV_CODEC_ID_DVD_SUBTITLE) {
-        std::string text;
-        for (int i = 0; i < 16; ++i) {
-            char entry[16];
-            snprintf(entry, sizeof(entry), "%s%06x", i ? "," : "", palette[i] & 0xffffff);
-            text += entry;
-        }
-        av_dict_set(&options, "palette", text.c_str(), 0);
-    }
-    const int result = avcodec_open2(context, m_ioSource->getSubtitleCodecDecoder(), &options);
-    av_dict_free(&options);
-    if (result < 0) {
-        fprintf(stderr, "Failed to open codec %d\n", 2);
-        avcodec_free_context(&context);
-        return -1;
-    }
-    m_subtitleCodecCtx = context;
-    return 0;
-}
-
 void ASDemuxerSource::closeVideoCodecContext()
 {
     m_hasVideoDecoder = false;
     avcodec_free_context(&m_videoCodecCtx);
     m_hwPixelFormat = -1;
-    m_videoFeed.draining = false;
-    m_videoFeed.failures = 0;
-    m_videoFeed.gaveUp = false;
+    m_videoFeed.reset();
 }
 
 void ASDemuxerSource::closeAudioCodecContext()
 {
     m_hasAudioDecoder = false;
     avcodec_free_context(&m_audioCodecCtx);
-    m_audioFeed.draining = false;
-    m_audioFeed.failures = 0;
-    m_audioFeed.gaveUp = false;
+    m_audioFeed.reset();
 }
-
-void ASDemuxerSource::closeSubtitleCodecContext() { avcodec_free_context(&m_subtitleCodecCtx); }
 
 // --- Decoding ---------------------------------------------------------------
 
-bool ASDemuxerSource::noteFailure(FeedState& state)
+// A seek marker reached the video decoder: pictures up to the next key
+// frame would show garbage, and the cache may fill again.
+void ASDemuxerSource::onVideoSeekMarker()
 {
-    if (++state.failures <= kMaxFailuresInARow)
-        return false;
-    state.gaveUp = true;
-    return true;
-}
-
-AVFrame* ASDemuxerSource::nextFrame(AVCodecContext* context, ASMediaType type)
-{
-    FeedState& feed = feedState(type);
-    if (feed.gaveUp)
-        return nullptr;
-    AVFramePtr frame(av_frame_alloc());
-    if (!frame)
-        return nullptr;
-    for (;;) {
-        const int received = avcodec_receive_frame(context, frame.get());
-        if (received >= 0) {
-            feed.failures = 0;
-            if (frame->best_effort_timestamp != AV_NOPTS_VALUE)
-                frame->pts = frame->best_effort_timestamp;
-            if (type == ASMediaTypeVideo && m_hwPixelFormat >= 0 && frame->format == m_hwPixelFormat)
-                return downloadHardwareFrame(frame.release());
-            return frame.release();
-        }
-        if (received != AVERROR(EAGAIN) && received != AVERROR_EOF) {
-            // Counted, so that a decoder failing on every call ends its
-            // stream instead of being polled for ever.
-            noteFailure(feed);
-            return nullptr;
-        }
-        int sent = sendPacket(context, type);
-        while (sent == AVERROR_INVALIDDATA) {
-            if (noteFailure(feed))
-                return nullptr;
-            // One damaged packet is just skipped: a flush would throw away
-            // the reference pictures and every frame still in flight, so
-            // that nothing more came out until the next key frame, often
-            // many seconds later. Only a decoder that keeps refusing is
-            // reset.
-            if (feed.failures > 1)
-                avcodec_flush_buffers(context);
-            sent = sendPacket(context, type);
-        }
-        if (sent < 0)
-            return nullptr;
-    }
-}
-
-int ASDemuxerSource::sendPacket(AVCodecContext* context, ASMediaType type)
-{
-    FeedState& feed = feedState(type);
-    bool flushed = false;
-    for (;;) {
-        const AVPacket* packet = type == ASMediaTypeVideo ? m_ioSource->getCurrentVideoPacket()
-                                                          : m_ioSource->getCurrentAudioPacket();
-        if (!packet) {
-            if (feed.draining)
-                return -1;
-            // The input has no more packets, but the decoder still holds
-            // frames (reordering, frame threads): ask for them.
-            feed.draining = true;
-            return avcodec_send_packet(context, nullptr) < 0 ? -1 : 0;
-        }
-        if (ASIOSource::isSeekPacket(packet)) {
-            if (!flushed) {
-                avcodec_flush_buffers(context);
-                feed.draining = false;
-                feed.failures = 0;
-                if (type == ASMediaTypeVideo) {
-                    m_waitKeyFrame = true;
-                    ASCriticalSectionLocker locker(m_cacheLock);
-                    if (m_decoderCache)
-                        m_decoderCache->setEnabled(true);
-                }
-                flushed = true;
-            }
-            continue;
-        }
-        const int result = avcodec_send_packet(context, packet);
-        freePacket(packet);
-        if (result < 0) {
-            fprintf(stderr, "Error submitting a packet for decoding %d (%s)\n", result, errorText(result).c_str());
-            return result;
-        }
-        feed.failures = 0;
-        return result;
-    }
+    m_waitKeyFrame = true;
+    ASCriticalSectionLocker locker(m_cacheLock);
+    if (m_decoderCache)
+        m_decoderCache->setEnabled(true);
 }
 
 AVFrame* ASDemuxerSource::downloadHardwareFrame(AVFrame* frame)
@@ -398,7 +228,7 @@ AVFrame* ASDemuxerSource::downloadHardwareFrame(AVFrame* frame)
     AVFramePtr surface(frame);
     AVFramePtr software(av_frame_alloc());
     if (!software || av_hwframe_transfer_data(software.get(), surface.get(), 0) < 0) {
-        fprintf(stderr, "Error transferring the data to system memory\n");
+        ASLog::error("input", this, "Error transferring the data to system memory\n");
         return nullptr;
     }
     av_frame_copy_props(software.get(), surface.get());
@@ -416,24 +246,13 @@ void ASDemuxerSource::resetVideoTimeline()
 
 void ASDemuxerSource::videoPtsCorrection(AVFrame* frame, const AVRational& timeBase, int64_t startTime)
 {
-    if (frame->pts == AV_NOPTS_VALUE && frame->pkt_dts == AV_NOPTS_VALUE) {
-        if (!m_hasAudioDecoder)
-            m_videoTimestampsValid = false;
-        const AVRational rate = m_videoCodecCtx->framerate;
-        const double step = (rate.num && rate.den)
-                                ? static_cast<double>(rate.den) / rate.num * timeBase.den / timeBase.num
-                                : timeBase.den * 0.04 / timeBase.num;
-        // Rounded, not truncated: 1/25 s in 1/1200000 units is 47999.99...
-        const int64_t ticks = std::max<int64_t>(1, std::llround(step));
-        frame->pts = m_hasLastVideoPts ? m_lastVideoPts + ticks : m_lastVideoPts.load();
-    } else if (frame->pts == AV_NOPTS_VALUE) {
-        frame->pts = frame->pkt_dts;
+    bool missing = false;
+    frame->pts = ASTimestampRepair::videoPts(frame->pts, frame->pkt_dts, m_videoCodecCtx->framerate, timeBase,
+                                             startTime, m_lastVideoPts, m_hasLastVideoPts, &missing);
+    if (!missing)
         m_videoTimestampsValid = true;
-    } else {
-        if (startTime != AV_NOPTS_VALUE)
-            frame->pts -= startTime;
-        m_videoTimestampsValid = true;
-    }
+    else if (!m_hasAudioDecoder)
+        m_videoTimestampsValid = false;
     m_lastVideoPts = frame->pts;
     m_hasLastVideoPts = true;
 }
@@ -447,9 +266,15 @@ ASVideoFrame* ASDemuxerSource::nextFrameDirectly()
     const AVRational timeBase = streamTimeBase(m_ioSource, stream);
     const int64_t startTime = streamStartTime(m_ioSource, stream);
     for (;;) {
-        AVFramePtr frame(nextFrame(m_videoCodecCtx, ASMediaTypeVideo));
+        AVFramePtr frame(m_videoFeed.nextFrame(
+            m_videoCodecCtx, [this] { return m_ioSource->getCurrentVideoPacket(); }, [this] { onVideoSeekMarker(); }));
         if (!frame)
             return nullptr;
+        if (m_hwPixelFormat >= 0 && frame->format == m_hwPixelFormat) {
+            frame.reset(downloadHardwareFrame(frame.release()));
+            if (!frame)
+                return nullptr;
+        }
         if (m_waitKeyFrame && !frameIsKey(frame.get()))
             continue;
         m_waitKeyFrame = false;
@@ -473,7 +298,7 @@ ASVideoFrame* ASDemuxerSource::nextVideo()
         frame = nextFrameDirectly();
     if (!frame)
         return nullptr;
-    if (ASVideoFrame* blended = BlendSubtitleFrame(frame)) {
+    if (ASVideoFrame* blended = m_subtitles.blend(m_ioSource, frame)) {
         frame->release();
         return blended;
     }
@@ -484,27 +309,9 @@ void ASDemuxerSource::audioPtsCorrection(AVFrame* frame, const AVRational& timeB
 {
     // Whatever the first frame after a seek carries, the seek is settled.
     const bool firstAfterSeek = m_audioSeekPending.exchange(false);
-    int64_t pts;
-    if (frame->pts == AV_NOPTS_VALUE) {
-        const double duration = frame->sample_rate > 0 ? static_cast<double>(frame->nb_samples) / frame->sample_rate *
-                                                             timeBase.den / timeBase.num
-                                                       : 0.0;
-        const int64_t step = static_cast<int64_t>(duration);
-        if (firstAfterSeek && frame->nb_samples > 0) {
-            // The seek target in stream units, rounded down to whole frames.
-            const int64_t target = av_rescale_rnd(m_seekTarget, timeBase.den,
-                                                  static_cast<int64_t>(timeBase.num) * 1000000, AV_ROUND_ZERO);
-            pts = target / frame->nb_samples * step;
-        } else {
-            pts = m_lastAudioPts + step;
-        }
-    } else {
-        pts = frame->pts;
-        if (startTime != AV_NOPTS_VALUE)
-            pts -= startTime;
-    }
-    frame->pts = pts;
-    m_lastAudioPts = pts;
+    frame->pts = ASTimestampRepair::audioPts(frame->pts, frame->nb_samples, frame->sample_rate, timeBase, startTime,
+                                             firstAfterSeek, m_seekTarget, m_lastAudioPts);
+    m_lastAudioPts = frame->pts;
 }
 
 ASAudioFrame* ASDemuxerSource::nextAudio()
@@ -516,7 +323,8 @@ ASAudioFrame* ASDemuxerSource::nextAudio()
             return nullptr;
         const int stream = m_ioSource->getCurrentAudioStream();
         const AVRational timeBase = streamTimeBase(m_ioSource, stream);
-        AVFrame* frame = nextFrame(m_audioCodecCtx, ASMediaTypeAudio);
+        AVFrame* frame = m_audioFeed.nextFrame(
+            m_audioCodecCtx, [this] { return m_ioSource->getCurrentAudioPacket(); }, nullptr);
         if (!frame)
             return nullptr;
         audioPtsCorrection(frame, timeBase, streamStartTime(m_ioSource, stream));
@@ -550,92 +358,15 @@ ASAudioFrame* ASDemuxerSource::applyGain(ASAudioFrame* frame)
 
 ASSubtitleFrame* ASDemuxerSource::nextSubtitle()
 {
-    ASCriticalSectionLocker locker(m_subtitleLock);
-    if (!m_subtitleCodecCtx)
-        return nullptr;
-    const int stream = m_ioSource->getCurrentSubtitleStream();
-    const AVRational timeBase = streamTimeBase(m_ioSource, stream);
-    // Subtitles share the video's clock, whose start the video frames leave out.
-    const int videoStream = m_ioSource->getCurrentVideoStream();
-    int64_t videoStart = streamStartTime(m_ioSource, videoStream);
-    videoStart = videoStart == AV_NOPTS_VALUE
-                     ? 0
-                     : av_rescale_q(videoStart, streamTimeBase(m_ioSource, videoStream), AVRational{1, 1000000});
-    for (;;) {
-        AVPacket* packet = m_pendingSubtitlePacket;
-        m_pendingSubtitlePacket = nullptr;
-        if (!packet)
-            packet = const_cast<AVPacket*>(m_ioSource->getCurrentSubPacket());
-        if (!packet)
-            return nullptr;
-        if (ASIOSource::isSeekPacket(packet)) {
-            avcodec_flush_buffers(m_subtitleCodecCtx);
-            continue;
-        }
-        ASSubtitleFrame* subtitle = new ASSubtitleFrame();
-        int gotSubtitle = 0;
-        const int64_t packetPts = packet->pts;
-        const int used = avcodec_decode_subtitle2(m_subtitleCodecCtx, subtitle->subtitle(), &gotSubtitle, packet);
-        if (used < 0) {
-            fprintf(stdout, "Failed to decode subtitle(%s). Error %s.", m_subtitleCodecCtx->codec->name,
-                    errorText(used).c_str());
-            fflush(stdout);
-            av_packet_free(&packet);
-            subtitle->release();
-            return nullptr;
-        }
-        if (used > 0 && used < packet->size) {
-            packet->data += used;
-            packet->size -= used;
-            m_pendingSubtitlePacket = packet;
-        } else {
-            av_packet_free(&packet);
-        }
-        if (!gotSubtitle) {
-            subtitle->release();
-            continue;
-        }
-        AVSubtitle* decoded = subtitle->subtitle();
-        if (decoded->pts == AV_NOPTS_VALUE && packetPts != AV_NOPTS_VALUE)
-            decoded->pts = av_rescale_q(packetPts, timeBase, AVRational{1, 1000000});
-        if (decoded->pts != AV_NOPTS_VALUE)
-            decoded->pts -= videoStart;
-        return subtitle;
-    }
+    return m_subtitles.next(m_ioSource);
 }
 
-ASVideoFrame* ASDemuxerSource::BlendSubtitleFrame(const ASVideoFrame* frame)
+void ASDemuxerSource::dropGainContext()
 {
-    if (m_ioSource->getCurrentSubtitleStream() < 0)
-        return nullptr;
-    const int64_t time = frame->getFramePts();
-    for (;;) {
-        {
-            ASCriticalSectionLocker locker(m_subtitleLock);
-            if (m_currentSubtitle && m_currentSubtitle->endTime() < time) {
-                m_currentSubtitle->release();
-                m_currentSubtitle = nullptr;
-            }
-            if (m_currentSubtitle)
-                return m_currentSubtitle->blendToVideoFrame(frame);
-        }
-        ASSubtitleFrame* fetched = nextSubtitle();
-        if (!fetched)
-            return nullptr;
-        ASCriticalSectionLocker locker(m_subtitleLock);
-        if (m_currentSubtitle)
-            fetched->release();
-        else
-            m_currentSubtitle = fetched;
-    }
-}
-
-void ASDemuxerSource::dropSubtitleState()
-{
-    av_packet_free(&m_pendingSubtitlePacket);
-    if (m_currentSubtitle) {
-        m_currentSubtitle->release();
-        m_currentSubtitle = nullptr;
+    ASCriticalSectionLocker locker(m_gainLock);
+    if (m_gainContext) {
+        m_gainContext->release();
+        m_gainContext = nullptr;
     }
 }
 
@@ -653,29 +384,20 @@ bool ASDemuxerSource::seekTo(int64_t time)
         return false;
     m_lastVideoPts = 0;
     m_hasLastVideoPts = false;
-    {
-        ASCriticalSectionLocker locker(m_gainLock);
-        if (m_gainContext) {
-            m_gainContext->release();
-            m_gainContext = nullptr;
-        }
-    }
+    dropGainContext();
     std::shared_ptr<ASDecoderCache> cache = currentCache();
     if (cache) {
         cache->setEnabled(false);
         cache->discardFrames();
         cache->clearFinished();
     }
-    {
-        ASCriticalSectionLocker locker(m_subtitleLock);
-        dropSubtitleState();
-    }
+    m_subtitles.drop();
     m_seekTarget = time;
     m_audioSeekPending = true;
     const bool sought = m_ioSource->seekTo(time);
     if (sought) {
-        m_videoFeed.gaveUp = false;
-        m_audioFeed.gaveUp = false;
+        m_videoFeed.clearGaveUp();
+        m_audioFeed.clearGaveUp();
     } else if (cache) {
         cache->setEnabled(true);
     }
@@ -729,22 +451,13 @@ void ASDemuxerSource::setCurrentAudioStream(unsigned stream)
 {
     ASCriticalSectionLocker locker(m_audioDecodeLock);
     m_ioSource->setCurrentAudioStream(stream);
-    {
-        ASCriticalSectionLocker gainLocker(m_gainLock);
-        if (m_gainContext) {
-            m_gainContext->release();
-            m_gainContext = nullptr;
-        }
-    }
+    dropGainContext();
     openAudioCodecContext();
 }
 
 void ASDemuxerSource::setCurrentSubtitleStream(unsigned stream)
 {
-    ASCriticalSectionLocker locker(m_subtitleLock);
-    dropSubtitleState();
-    m_ioSource->setCurrentSubtitleStream(stream);
-    openSubtitleCodecContext();
+    m_subtitles.select(m_ioSource, stream);
 }
 
 int ASDemuxerSource::getCurrentVideoStream() const { return m_ioSource->getCurrentVideoStream(); }
@@ -760,12 +473,12 @@ bool ASDemuxerSource::decodeEnd(ASMediaType type)
     int stream = 0;
     switch (type) {
     case ASMediaTypeVideo:
-        if (m_videoFeed.gaveUp)
+        if (m_videoFeed.gaveUp())
             return true;
         stream = m_ioSource->getCurrentVideoStream();
         break;
     case ASMediaTypeAudio:
-        if (m_audioFeed.gaveUp)
+        if (m_audioFeed.gaveUp())
             return true;
         stream = m_ioSource->getCurrentAudioStream();
         break;
@@ -786,7 +499,7 @@ uint64_t ASDemuxerSource::getFileDuration()
 
 ASMetadata* ASDemuxerSource::metaData() const { return m_ioSource->metaData(); }
 
-int ASDemuxerSource::subtitleCodecID() const { return m_subtitleCodecCtx ? m_subtitleCodecCtx->codec_id : 0; }
+int ASDemuxerSource::subtitleCodecID() const { return m_subtitles.codecID(); }
 
 ASCodecID ASDemuxerSource::audioCodecID()
 {

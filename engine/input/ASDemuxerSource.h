@@ -5,6 +5,8 @@
 #include <memory>
 
 #include "ASCriticalSection.h"
+#include "ASStreamDecoder.h"
+#include "ASSubtitleTrack.h"
 #include "ASTranscodingSource.h"
 
 extern "C" {
@@ -15,7 +17,6 @@ class ASDecoderCache;
 class ASGainContext;
 struct AVCodec;
 struct AVCodecContext;
-struct AVCodecHWConfig;
 struct AVCodecParameters;
 struct AVFrame;
 struct AVPacket;
@@ -92,7 +93,7 @@ public:
     // Borrowed decoder contexts, null when that decoder is not open.
     AVCodecContext* getCurrentVideoCodecContext() const { return m_videoCodecCtx; }
     AVCodecContext* getCurrentAudioCodecContext() const { return m_audioCodecCtx; }
-    AVCodecContext* getCurrentSubtitleCodecContext() const { return m_subtitleCodecCtx; }
+    AVCodecContext* getCurrentSubtitleCodecContext() const { return m_subtitles.context(); }
 
     // The video decoder's pixel-format negotiation: the hardware surface
     // format when offered, else AV_PIX_FMT_NONE (the configuration fails).
@@ -104,41 +105,23 @@ public:
     ASVideoFrame* nextFrameDirectly();
 
 private:
-    // Per-decoder state of the packet feeding.
-    struct FeedState {
-        // The I/O source had no packet left and the decoder was asked to
-        // give up what it still holds.
-        bool draining = false;
-        // Invalid packets and decoding errors in a row.
-        int failures = 0;
-        // Too many failures in a row: the stream is over until a seek.
-        std::atomic<bool> gaveUp{false};
-    };
-
     int openVideoCodecContext();
-    int tryHardwareConfiguration(const AVCodec* decoder, const AVCodecParameters* parameters,
-                                 const AVCodecHWConfig* config);
+    bool proveHardwareContext(AVCodecContext* context);
     int openSoftwareVideoDecoder(const AVCodec* decoder, const AVCodecParameters* parameters);
     AVCodecContext* newVideoContext(const AVCodec* decoder, const AVCodecParameters* parameters) const;
     int openAudioCodecContext();
-    int openSubtitleCodecContext();
     void closeVideoCodecContext();
     void closeAudioCodecContext();
-    void closeSubtitleCodecContext();
 
-    AVFrame* nextFrame(AVCodecContext* context, ASMediaType type);
-    int sendPacket(AVCodecContext* context, ASMediaType type);
-    bool noteFailure(FeedState& state);
+    void onVideoSeekMarker();
     AVFrame* downloadHardwareFrame(AVFrame* frame);
     void videoPtsCorrection(AVFrame* frame, const AVRational& timeBase, int64_t startTime);
     void audioPtsCorrection(AVFrame* frame, const AVRational& timeBase, int64_t startTime);
     ASAudioFrame* applyGain(ASAudioFrame* frame);
-    ASVideoFrame* BlendSubtitleFrame(const ASVideoFrame* frame);
-    void dropSubtitleState();
+    void dropGainContext();
     void stopDecoderCache();
     std::shared_ptr<ASDecoderCache> currentCache() const;
     void resetVideoTimeline();
-    FeedState& feedState(ASMediaType type) { return type == ASMediaTypeVideo ? m_videoFeed : m_audioFeed; }
 
     ASIOSource* m_ioSource = nullptr;
     std::atomic<int> m_hwPixelFormat{-1};
@@ -163,16 +146,13 @@ private:
     std::atomic<bool> m_audioSeekPending{true};
     std::atomic<bool> m_hasAudioDecoder{false};
     std::atomic<bool> m_hasVideoDecoder{false};
-    mutable ASCriticalSection m_subtitleLock;
-    AVPacket* m_pendingSubtitlePacket = nullptr;
-    ASSubtitleFrame* m_currentSubtitle = nullptr;
+    ASSubtitleTrack m_subtitles{this};
     // Held while a decoder context is used or replaced, so that a stream
     // switch never frees a context under a decoding thread.
     ASCriticalSection m_videoDecodeLock;
     ASCriticalSection m_audioDecodeLock;
     AVCodecContext* m_videoCodecCtx = nullptr;
     AVCodecContext* m_audioCodecCtx = nullptr;
-    AVCodecContext* m_subtitleCodecCtx = nullptr;
-    FeedState m_videoFeed;
-    FeedState m_audioFeed;
+    ASStreamDecoder m_videoFeed{this};
+    ASStreamDecoder m_audioFeed{this};
 };

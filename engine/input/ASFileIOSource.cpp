@@ -1,5 +1,8 @@
 #include "ASFileIOSource.h"
 
+#include "ASFFmpegLog.h"
+#include "ASLog.h"
+
 #include <cstdio>
 #include <cstring>
 
@@ -18,6 +21,7 @@ void ASFileIOSource::FormatContextCloser::operator()(AVFormatContext* context) c
 
 ASFileIOSource::ASFileIOSource(const char* path)
 {
+    ASFFmpegLog::install();
     if (path)
         snprintf(m_sourceUrl, sizeof(m_sourceUrl), "%s", path);
 }
@@ -47,14 +51,14 @@ int ASFileIOSource::openIOSource(bool)
     AVFormatContext* context = nullptr;
     int result = avformat_open_input(&context, m_sourceUrl, nullptr, nullptr);
     if (result < 0) {
-        fprintf(stdout, "open input Error123\n");
+        ASLog::output("input", this, "open input Error123\n");
         fflush(stdout);
         return result;
     }
     m_formatContext.reset(context);
     result = avformat_find_stream_info(context, nullptr);
     if (result < 0) {
-        fprintf(stdout, "find stream Error\n");
+        ASLog::output("input", this, "find stream Error\n");
         fflush(stdout);
     }
     chooseCurrentStreams();
@@ -152,16 +156,16 @@ AVCodecContext* ASFileIOSource::newDecoderContext(const AVCodec* decoder, int st
         typeName = "unknown";
     if (!decoder) {
         if (reportMissingDecoder)
-            fprintf(stderr, "Failed to find %s codec\n", typeName);
+            ASLog::error("input", this, "Failed to find %s codec\n", typeName);
         return nullptr;
     }
     AVCodecContext* context = avcodec_alloc_context3(decoder);
     if (!context) {
-        fprintf(stderr, "Failed to allocate the %s codec context\n", typeName);
+        ASLog::error("input", this, "Failed to allocate the %s codec context\n", typeName);
         return nullptr;
     }
     if (avcodec_parameters_to_context(context, parameters) < 0) {
-        fprintf(stderr, "Failed to copy %s codec parameters to decoder context\n", typeName);
+        ASLog::error("input", this, "Failed to copy %s codec parameters to decoder context\n", typeName);
         avcodec_free_context(&context);
         return nullptr;
     }

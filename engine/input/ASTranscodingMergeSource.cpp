@@ -1,5 +1,7 @@
 #include "ASTranscodingMergeSource.h"
 
+#include "ASLog.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -97,8 +99,7 @@ void ASTranscodingMergeSource::addSource(ASTranscodingSource* source, int index)
         return;
     const int count = static_cast<int>(m_sources.size());
     if (index != 1 && (index < 0 || index > count)) {
-        std::printf("Error, function ASTranscodingMergeSource::addSource index beyond bounds\n");
-        std::fflush(stdout);
+        ASLog::output("input", this, "Error, function ASTranscodingMergeSource::addSource index beyond bounds\n");
         return;
     }
     source->retain();
@@ -113,8 +114,7 @@ void ASTranscodingMergeSource::removeSource(ASTranscodingSource* source)
 {
     auto found = std::find(m_sources.begin(), m_sources.end(), source);
     if (found == m_sources.end()) {
-        std::printf("Error, function ASTranscodingMergeSource::removeSource cannot find source\n");
-        std::fflush(stdout);
+        ASLog::output("input", this, "Error, function ASTranscodingMergeSource::removeSource cannot find source\n");
         return;
     }
     m_sources.erase(found);
@@ -125,8 +125,7 @@ void ASTranscodingMergeSource::removeSource(ASTranscodingSource* source)
 void ASTranscodingMergeSource::removeSourceAtIndex(int index)
 {
     if (index < 0 || index >= static_cast<int>(m_sources.size())) {
-        std::printf("Error, function ASTranscodingMergeSource::removeSourceAtIndex index beyond bounds\n");
-        std::fflush(stdout);
+        ASLog::output("input", this, "Error, function ASTranscodingMergeSource::removeSourceAtIndex index beyond bounds\n");
         return;
     }
     ASTranscodingSource* source = m_sources[index];
@@ -138,16 +137,14 @@ void ASTranscodingMergeSource::removeSourceAtIndex(int index)
 void ASTranscodingMergeSource::moveSource(int from, int to)
 {
     if (from < 0 || from >= static_cast<int>(m_sources.size())) {
-        std::printf("Error, function ASTranscodingMergeSource::removeSourceAtIndex index beyond bounds\n");
-        std::fflush(stdout);
+        ASLog::output("input", this, "Error, function ASTranscodingMergeSource::removeSourceAtIndex index beyond bounds\n");
         return;
     }
     // Checked before the member is taken out, so that a bad target does not
     // lose it.
     const int countWithout = static_cast<int>(m_sources.size()) - 1;
     if (to != 1 && (to < 0 || to > countWithout)) {
-        std::printf("Error, function ASTranscodingMergeSource::addSource index beyond bounds\n");
-        std::fflush(stdout);
+        ASLog::output("input", this, "Error, function ASTranscodingMergeSource::addSource index beyond bounds\n");
         return;
     }
     ASTranscodingSource* source = m_sources[from];
@@ -161,8 +158,7 @@ void ASTranscodingMergeSource::moveSource(ASTranscodingSource* source, int to)
 {
     auto found = std::find(m_sources.begin(), m_sources.end(), source);
     if (found == m_sources.end()) {
-        std::printf("Error, function ASTranscodingMergeSource::removeSource cannot find source\n");
-        std::fflush(stdout);
+        ASLog::output("input", this, "Error, function ASTranscodingMergeSource::removeSource cannot find source\n");
         return;
     }
     moveSource(static_cast<int>(found - m_sources.begin()), to);
@@ -233,8 +229,7 @@ bool ASTranscodingMergeSource::applyNextSourceToWorking()
         m_offset += static_cast<int64_t>(m_workingSource->getFileDuration());
     auto found = std::find(m_sources.begin(), m_sources.end(), m_workingSource);
     if (found == m_sources.end()) {
-        std::printf("error, not find source\n");
-        std::fflush(stdout);
+        ASLog::output("input", this, "error, not find source\n");
         m_workingSource = nullptr;
         return false;
     }

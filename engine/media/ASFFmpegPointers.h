@@ -7,9 +7,15 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
-// Owning pointers for the FFmpeg objects that engine implementations hold, so
-// that no early return leaks them. For use inside .cpp files only; public
-// interfaces hand out engine objects, not these.
+class ASObject;
+struct AVCodecContext;
+struct AVFormatContext;
+struct AVPacket;
+
+// Owning pointers for the FFmpeg objects (and reference-counted engine
+// objects) that engine implementations hold, so that no early return leaks
+// them. Members and locals only: public interfaces hand out engine objects
+// or borrowed FFmpeg pointers, never these.
 
 struct AVFrameDeleter {
     void operator()(AVFrame* frame) const { av_frame_free(&frame); }
@@ -20,3 +26,26 @@ struct SwsContextDeleter {
     void operator()(SwsContext* context) const { sws_freeContext(context); }
 };
 using SwsContextPtr = std::unique_ptr<SwsContext, SwsContextDeleter>;
+
+struct AVCodecContextDeleter {
+    void operator()(AVCodecContext* context) const;
+};
+using AVCodecContextPtr = std::unique_ptr<AVCodecContext, AVCodecContextDeleter>;
+
+struct AVPacketDeleter {
+    void operator()(AVPacket* packet) const;
+};
+using AVPacketPtr = std::unique_ptr<AVPacket, AVPacketDeleter>;
+
+// An output context: closes its file (unless the muxer has none) and frees it.
+struct AVOutputContextDeleter {
+    void operator()(AVFormatContext* context) const;
+};
+using AVOutputContextPtr = std::unique_ptr<AVFormatContext, AVOutputContextDeleter>;
+
+// Drops the holder's reference of an engine object.
+struct ASObjectReleaser {
+    void operator()(const ASObject* object) const;
+};
+template <class T>
+using ASReleased = std::unique_ptr<T, ASObjectReleaser>;

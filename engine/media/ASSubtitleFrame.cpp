@@ -1,5 +1,7 @@
 #include "ASSubtitleFrame.h"
 
+#include "ASLog.h"
+
 #include <algorithm>
 #include <cstdio>
 
@@ -108,7 +110,7 @@ struct ASSubtitleFrame::RectCache {
                                                   area.width, area.height, target, 0, nullptr, nullptr, nullptr);
         scaler.reset(cached);
         if (!scaler) {
-            std::printf("Failed to convert subtitle rect pal8 to %s\n", formatName(target));
+            ASLog::output("media", nullptr, "Failed to convert subtitle rect pal8 to %s\n", formatName(target));
             return false;
         }
         const int size = av_image_get_buffer_size(target, area.width, area.height, 32);
@@ -124,7 +126,7 @@ struct ASSubtitleFrame::RectCache {
                                     nullptr, nullptr};
         const int sourceStride[4] = {rect.linesize[0], 0, 0, 0};
         if (sws_scale(scaler.get(), source, sourceStride, 0, area.height, data, linesize) < 0) {
-            std::printf("Failed to convert subtitle rect pal8 to %s\n", formatName(target));
+            ASLog::output("media", nullptr, "Failed to convert subtitle rect pal8 to %s\n", formatName(target));
             buffer.reset();
             return false;
         }
@@ -264,7 +266,7 @@ ASVideoFrame* ASSubtitleFrame::blendToVideoFrame(const ASVideoFrame* frame)
         if (result == RectResult::Drawn)
             drawn = true;
         else if (result == RectResult::Failed)
-            std::printf("waring failed to blend subtitle rect at %d.\n", index + 1);
+            ASLog::output("media", nullptr, "waring failed to blend subtitle rect at %d.\n", index + 1);
     }
     if (!drawn) {
         copy->release();
@@ -279,7 +281,7 @@ ASSubtitleFrame::RectResult ASSubtitleFrame::blendRect(int index, ASVideoFrame* 
     const AVSubtitleRect& rect = *m_subtitle->rects[index];
     const AVPixelFormat bitmapFormat = bitmapFormatFor(picture->format);
     if (bitmapFormat == AV_PIX_FMT_NONE) {
-        std::printf("Can't blend frame with format %s.\n", formatName(picture->format));
+        ASLog::output("media", nullptr, "Can't blend frame with format %s.\n", formatName(picture->format));
         return RectResult::Failed;
     }
     const ClippedRect area = clip(rect, picture->width, picture->height);
@@ -291,7 +293,7 @@ ASSubtitleFrame::RectResult ASSubtitleFrame::blendRect(int index, ASVideoFrame* 
     if (!cache)
         cache = std::make_unique<RectCache>();
     if (!cache->matches(area, bitmapFormat) && !cache->fill(rect, area, bitmapFormat)) {
-        std::printf("failed to fill subtitle rect cache.\n");
+        ASLog::output("media", nullptr, "failed to fill subtitle rect cache.\n");
         return RectResult::Failed;
     }
 

@@ -1,5 +1,7 @@
 #include "ASVideoFrame.h"
 
+#include "ASLog.h"
+
 #include <cstdio>
 #include <memory>
 
@@ -47,7 +49,7 @@ ASVideoFrame::ASVideoFrame(const ASVideoDescription* d)
     picture->format = d->format();
     picture->sample_aspect_ratio = AVRational{d->sampleAspectRatioNum(), d->sampleAspectRatioDen()};
     if (av_frame_get_buffer(picture, 32) < 0)
-        std::printf("Could not allocate frame data.\n");
+        ASLog::output("media", nullptr, "Could not allocate frame data.\n");
     replaceFrame(picture);
 }
 

@@ -2,9 +2,14 @@
 
 #include <cstdint>
 #include <memory>
+#include <mutex>
+#include <string>
 #include <vector>
 
+#include "ASAudioRechunker.h"
 #include "ASCodecID.h"
+#include "ASCoverArt.h"
+#include "ASFFmpegPointers.h"
 #include "ASObject.h"
 
 class ASAudioDescription;
@@ -26,7 +31,8 @@ struct AVPacket;
 struct AVStream;
 
 // The output side of one conversion: turns an output preset into an FFmpeg
-// muxer with opened encoders, then takes decoded frames, converts them to
+// muxer with opened encoders (chosen by ASEncoderChoice, configured by
+// ASEncoderPolicy), then takes decoded frames, converts them to
 // the encoders' formats (scaling and resampling graphs built on demand),
 // encodes them and writes the packets interleaved into the output file.
 //
@@ -53,7 +59,7 @@ public:
     // A non-null `preset` replaces the stored one. Creates the output context
     // and chooses and opens the encoders. False when the muxer cannot be
     // deduced from the path or no candidate encoder opens; the reason is
-    // printed.
+    // printed and kept (failureReason).
     bool checkParameter(const ASFormatDescription* preset);
     // Creates the streams, opens the file and writes the header. 0 or more on
     // success, kOpenFileFailed or kWriteHeaderFailed.
@@ -65,8 +71,9 @@ public:
 
     // Convert when needed, encode, write. 0, or 1 when the encoder reported
     // the end of its stream. Negative when the output cannot be written any
-    // more (a failed packet write, e.g. a full disk): the frame is lost and
-    // so is every later one (see outputFailed). Frames of a kind the output
+    // more (a conversion graph, the encoder or a packet write failed, e.g. a
+    // full disk): the frame is lost and so is every later one (see
+    // outputFailed and failureReason). Frames of a kind the output
     // has no stream for are dropped (0). The caller keeps its frame; its data
     // may have been moved into a conversion graph.
     int addVideoFrame(ASVideoFrame* frame);
@@ -82,9 +89,16 @@ public:
     // Only the first call does anything.
     int finalizeTranscoding();
 
-    // True once a write to the output has failed; the file is then
-    // incomplete whatever follows.
+    // True once encoding or writing the output has failed; the file is then
+    // incomplete whatever follows, and every later frame is refused.
     bool outputFailed() const { return m_writeError < 0; }
+    // Why setting up or writing the output failed, in words for the user
+    // ("writing the output failed: No space left on device"); empty while
+    // nothing failed. Any thread.
+    std::string failureReason() const;
+    // Whether the output has a video stream (the preset asks for video and
+    // the source has it).
+    bool hasVideoOutput() const { return m_videoStream != nullptr; }
 
     // Encoder names tried for a codec, best first (hardware encoders lead).
     // Static texts; empty for codecs without a list of their own.
@@ -95,87 +109,53 @@ public:
     static std::vector<const AVCodec*> GetAVCodec(ASCodecID codecID);
 
 private:
-    struct FormatContextDeleter {
-        void operator()(AVFormatContext* context) const;
-    };
-    struct CodecContextDeleter {
-        void operator()(AVCodecContext* context) const;
-    };
-    struct PacketDeleter {
-        void operator()(AVPacket* packet) const;
-    };
-    struct FrameDeleter {
-        void operator()(AVFrame* frame) const;
-    };
-    struct ObjectReleaser {
-        void operator()(const ASObject* object) const;
-    };
-    using CodecContextPtr = std::unique_ptr<AVCodecContext, CodecContextDeleter>;
-
     // Output context and encoder choice.
     bool createOutputContext();
     bool openVideoEncoder();
     bool openAudioEncoder();
-    void checkMetaParameter();
     void resetOutput();
     int avcodecOpen(AVCodecContext* context, const AVCodec* codec);
-
-    // Video parameters, in the order they are applied.
     int videoSetParameter(const AVCodec* codec, const ASVideoDescription* presetVideo);
-    bool videoResolutionSet(AVCodecContext* context, const ASVideoDescription* presetVideo,
-                            const ASVideoDescription& sourceVideo);
-    void videoCtxTimeBase(AVCodecContext* context, const AVCodec* codec,
-                          const ASVideoDescription* presetVideo);
-    void setVideoCtxDefaultTimeBase(AVCodecContext* context, ASCodecID codecID);
-    int64_t videoBitRate(const AVCodecContext* context, const ASVideoDescription* presetVideo) const;
-    void videoPixfmtSet(AVCodecContext* context, const AVCodec* codec, const ASVideoDescription* presetVideo);
-    void videoSpecialSetup(AVCodecContext* context);
-
-    // Audio parameters.
     int audioSetParameter(const AVCodec* codec, const ASAudioDescription* presetAudio);
-    int64_t audioBitrate(const ASAudioDescription* presetAudio) const;
-    int audioSampleRate(const AVCodec* codec, const ASAudioDescription* presetAudio) const;
-    uint64_t audioLayout(const AVCodec* codec, const ASAudioDescription* presetAudio) const;
-    static uint64_t bestFitAudioLayout(const AVCodec* codec, uint64_t layout, int channels);
-
-    // Quality levels scale the level-0 bit rate and clamp it to the codec's range.
-    static int64_t applyQuality(int64_t bitRate, int quality, ASCodecID codecID);
 
     // Streams and writing.
     AVStream* allocStream(AVCodecContext* context);
-    void addCoverStream(const ASMetadata& metadata);
-    void addCoverAttachment(const ASMetadata& metadata);
     bool prepareScaleGraph(const ASVideoDescription& in, const ASVideoDescription& out);
     int writeVideoFrame(AVFrame* frame);
     int writeAudioFrame(AVFrame* frame);
-    int writeRemainingAudio();
     int writeFrame(AVCodecContext* context, AVStream* stream, AVFrame* frame);
     int noteWriteResult(int result);
+    // Records the first reason; returns `code`.
+    int noteFailure(int code, const std::string& reason);
+    // A failure that ends the output: every later frame is refused.
+    int failOutput(int code, const std::string& reason);
+    // After every candidate encoder of the codec failed to open.
+    void noteEncoderFailure(ASCodecID codecID);
+    static std::string encodingFailed(const AVCodecContext* context, int error);
 
     char m_outputPath[kPathSize];
     const ASFormatDescription* m_formatDescription;
     const ASTranscodingSource* m_source;
-    std::unique_ptr<ASResampleFilterGraph, ObjectReleaser> m_resampleGraph;
-    std::unique_ptr<ASScaleFilterGraph, ObjectReleaser> m_scaleGraph;
-    std::unique_ptr<AVPacket, PacketDeleter> m_packet;
-    std::unique_ptr<AVFrame, FrameDeleter> m_remainFrame;
-    int m_remainSamples = 0;
-    int64_t m_audioPts = 0;
+    ASReleased<ASResampleFilterGraph> m_resampleGraph;
+    ASReleased<ASScaleFilterGraph> m_scaleGraph;
+    AVPacketPtr m_packet;
+    ASAudioRechunker m_rechunker{this};
     // The destructor frees the encoders before the muxer.
-    std::unique_ptr<AVFormatContext, FormatContextDeleter> m_formatContext;
+    AVOutputContextPtr m_formatContext;
     AVStream* m_audioStream = nullptr;
     AVStream* m_videoStream = nullptr;
     AVStream* m_subtitleStream = nullptr;
-    AVStream* m_metaStream = nullptr;
-    // The cover travels as a Matroska attachment rather than as packets.
-    bool m_metaIsAttachment = false;
-    CodecContextPtr m_audioCodecCtx;
-    CodecContextPtr m_videoCodecCtx;
-    CodecContextPtr m_subtitleCodecCtx;
-    CodecContextPtr m_metaCodecCtx;
+    ASCoverArt m_cover{this};
+    AVCodecContextPtr m_audioCodecCtx;
+    AVCodecContextPtr m_videoCodecCtx;
+    AVCodecContextPtr m_subtitleCodecCtx;
     int64_t m_videoFrameIndex = 0;
     bool m_headerWritten = false;
     bool m_finalized = false;
-    // First failed write to the output (0 while none failed).
+    // First failure of encoding or writing (0 while none failed).
     int m_writeError = 0;
+    // Why the last encoder candidate did not open.
+    std::string m_lastOpenError;
+    mutable std::mutex m_reasonMutex;
+    std::string m_failureReason;
 };

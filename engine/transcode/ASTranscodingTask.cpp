@@ -1,5 +1,7 @@
 #include "ASTranscodingTask.h"
 
+#include "ASLog.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -50,12 +52,20 @@ void ASTranscodingTask::setConvertTime(int64_t time)
 
 int ASTranscodingTask::startTranscoding()
 {
-    if (m_started.load() || !m_source || !m_destination)
+    if (m_started.load() || !m_source || !m_destination) {
+        setFailureReason(m_started.load() ? "the job has already run" : "there is nothing to convert");
         return kNoEncoder;
-    if (!m_destination->checkParameter(nullptr))
+    }
+    if (!m_destination->checkParameter(nullptr)) {
+        const std::string reason = m_destination->failureReason();
+        setFailureReason(reason.empty() ? "no encoder for the preset could be opened" : reason);
         return kNoEncoder;
-    if (m_destination->readyToReceive() < 0)
+    }
+    if (m_destination->readyToReceive() < 0) {
+        const std::string reason = m_destination->failureReason();
+        setFailureReason(reason.empty() ? "the output file could not be created" : reason);
         return kOutputFailed;
+    }
     m_started = true;
     start(this);
     return 0;
@@ -64,8 +74,7 @@ int ASTranscodingTask::startTranscoding()
 void ASTranscodingTask::pauseTranscoding()
 {
     if (m_paused.load()) {
-        std::printf("the transport suspend already/n");
-        std::fflush(stdout);
+        ASLog::output("transcode", this, "the transport suspend already/n");
         return;
     }
     m_paused = true;
@@ -74,19 +83,19 @@ void ASTranscodingTask::pauseTranscoding()
 void ASTranscodingTask::resumeTranscoding()
 {
     if (!m_paused.load()) {
-        std::printf("transport resume already/n");
-        std::fflush(stdout);
+        ASLog::output("transcode", this, "transport resume already/n");
         return;
     }
     m_paused = false;
     m_event.setEvent();
-    std::printf("------transport resume------/n");
-    std::fflush(stdout);
+    ASLog::output("transcode", this, "------transport resume------/n");
 }
 
 void ASTranscodingTask::stopTranscoding()
 {
     m_canceled = true;
+    // A paused loop sleeps on the event until something happens.
+    m_event.setEvent();
 }
 
 void ASTranscodingTask::setCanceled(bool canceled)
@@ -98,14 +107,35 @@ void ASTranscodingTask::setCanceled(bool canceled)
 
 bool ASTranscodingTask::checkTranscodeEnable(ASTranscodingSource* source, ASFormatDescription* preset)
 {
+    return checkTranscodeEnable(source, preset, nullptr);
+}
+
+bool ASTranscodingTask::checkTranscodeEnable(ASTranscodingSource* source, const ASFormatDescription* preset,
+                                             std::string* reason)
+{
+    const char* missing = nullptr;
+    const bool presetVideo = preset && preset->getVideoDes() != nullptr;
     if (!source || !preset)
-        return false;
-    const bool presetVideo = preset->getVideoDes() != nullptr;
-    if (preset->getAudioDes() && !presetVideo && !source->hasAudioStraam())
-        return false;
-    if (presetVideo)
-        return source->hasVideoStream();
-    return true;
+        missing = "nothing to convert";
+    else if (preset->getAudioDes() && !presetVideo && !source->hasAudioStraam())
+        missing = "the preset needs an audio stream, which the source does not have";
+    else if (presetVideo && !source->hasVideoStream())
+        missing = "the preset needs a video stream, which the source does not have";
+    if (missing && reason)
+        *reason = missing;
+    return missing == nullptr;
+}
+
+std::string ASTranscodingTask::failureReason() const
+{
+    std::lock_guard<std::mutex> lock(m_reasonMutex);
+    return m_failureReason;
+}
+
+void ASTranscodingTask::setFailureReason(const std::string& reason)
+{
+    std::lock_guard<std::mutex> lock(m_reasonMutex);
+    m_failureReason = reason;
 }
 
 // ---------------------------------------------------------------------------
@@ -135,9 +165,7 @@ void ASTranscodingTask::excute(void*)
             break;
         }
         if (m_paused.load()) {
-            m_state = ASTranscodingStatePaused;
-            m_event.waitEvent(1);
-            m_state = ASTranscodingStateRunning;
+            waitWhilePaused();
             continue;
         }
         const bool audioTurn = videoDone || (!audioDone && audioTime < videoTime);
@@ -163,15 +191,48 @@ void ASTranscodingTask::excute(void*)
     if (current)
         current->release();
 
-    // A window past the end of the input, or an input of which nothing
-    // decodes, leaves an output without a single frame: no success.
-    if (result == ASTranscodingCompleteSuccess && m_videoFramesWritten.load() == 0
-        && m_audioFramesWritten.load() == 0)
-        result = ASTranscodingCompleteFailed;
     addMetaData();
     if (m_destination->finalizeTranscoding() < 0)
         result = ASTranscodingCompleteFailed;
+    result = judgeResult(result);
     sendStateWith(ASTranscodingStateFinished, result);
+}
+
+ASTranscodingCompleteResult ASTranscodingTask::judgeResult(ASTranscodingCompleteResult result)
+{
+    if (result == ASTranscodingCompleteCanceled)
+        return result;
+    const std::string destinationReason = m_destination->failureReason();
+    if (result == ASTranscodingCompleteFailed || m_destination->outputFailed()) {
+        setFailureReason(destinationReason.empty() ? "the output could not be written completely" : destinationReason);
+        return ASTranscodingCompleteFailed;
+    }
+    const int64_t pictures = m_videoFramesWritten.load();
+    const int64_t sounds = m_audioFramesWritten.load();
+    // A window past the end of the input, or an input of which nothing
+    // decodes, leaves an output without a single frame.
+    if (pictures == 0 && sounds == 0) {
+        const int64_t duration = static_cast<int64_t>(m_source->getFileDuration());
+        const bool pastTheEnd = m_convertStartTime > 0 && duration > 0 && m_convertStartTime >= duration;
+        setFailureReason(pastTheEnd ? "the start lies past the end of the input" : "nothing in the input could be decoded");
+        return ASTranscodingCompleteFailed;
+    }
+    // Sound alone is no success for a video preset whose source has video.
+    if (pictures == 0 && m_destination->hasVideoOutput() && m_source->hasVideoStream()) {
+        setFailureReason("no picture of the input's video could be decoded; the output holds only sound");
+        return ASTranscodingCompleteFailed;
+    }
+    return result;
+}
+
+// The thread sleeps until resume or stop sets the event; the time limit only
+// guards against a wake-up that never comes.
+void ASTranscodingTask::waitWhilePaused()
+{
+    m_state = ASTranscodingStatePaused;
+    while (m_paused.load() && !canceled())
+        m_event.waitEvent(kPausedWaitLimitMs);
+    m_state = ASTranscodingStateRunning;
 }
 
 // ---------------------------------------------------------------------------

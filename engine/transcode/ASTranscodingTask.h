@@ -2,6 +2,8 @@
 
 #include <atomic>
 #include <cstdint>
+#include <mutex>
+#include <string>
 
 #include "ASEvent.h"
 #include "ASObject.h"
@@ -60,8 +62,8 @@ public:
     // nothing and says so on standard output.
     void pauseTranscoding();
     void resumeTranscoding();
-    // Ends the job at the next iteration; the output is finished normally and
-    // the job completes as canceled.
+    // Ends the job at the next iteration (at once when paused); the output is
+    // finished normally and the job completes as canceled.
     void stopTranscoding();
 
     // Frames of each kind the destination has taken so far (silence that
@@ -69,9 +71,19 @@ public:
     int64_t videoFramesWritten() const { return m_videoFramesWritten.load(); }
     int64_t audioFramesWritten() const { return m_audioFramesWritten.load(); }
 
+    // Why the job failed, in words for the user ("writing the output failed:
+    // No space left on device", "no picture could be decoded"); empty for a
+    // job that succeeded or was stopped. Set before
+    // taskCompleteWithResultCode, and when startTranscoding fails. Any thread.
+    std::string failureReason() const;
+
     // Whether `preset` can be applied to `source` at all: an audio-only
     // preset needs source audio, a preset with video needs source video.
     static bool checkTranscodeEnable(ASTranscodingSource* source, ASFormatDescription* preset);
+    // The same, with the reason when it cannot ("the preset needs a video
+    // stream, which the source does not have"); `reason` may be null.
+    static bool checkTranscodeEnable(ASTranscodingSource* source, const ASFormatDescription* preset,
+                                     std::string* reason);
 
 protected:
     // The worker loop; runs on the task's thread.
@@ -92,6 +104,12 @@ private:
     void sendProgress(int64_t done, int64_t total, float* last);
     void sendStateWith(ASTranscodingState state, ASTranscodingCompleteResult result);
     void addMetaData();
+    void waitWhilePaused();
+    static constexpr long kPausedWaitLimitMs = 1000;
+    // The verdict on a loop that ended: a job may only succeed when its
+    // output holds what the preset asks for.
+    ASTranscodingCompleteResult judgeResult(ASTranscodingCompleteResult result);
+    void setFailureReason(const std::string& reason);
 
     void setCanceled(bool canceled);
     bool canceled() const { return m_canceled.load(); }
@@ -112,4 +130,6 @@ private:
     // are rarely whole ticks, and truncating each would let the clock fall
     // behind the samples written until a false hole is "filled".
     double m_audioTimeRemainder = 0;
+    mutable std::mutex m_reasonMutex;
+    std::string m_failureReason;
 };

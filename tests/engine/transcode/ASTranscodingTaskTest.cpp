@@ -10,6 +10,9 @@
 #include <set>
 #include <thread>
 
+#include <pthread.h>
+#include <time.h>
+
 #include "TranscodeTestKit.h"
 
 using namespace transcodetest;
@@ -297,6 +300,47 @@ TEST(ASTranscodingTaskControls, PausingTwiceKeepsThePauseAndStoppingWhilePausedC
     EXPECT_GT(duration, 0.0);
     EXPECT_LT(duration, 600.0);
     EXPECT_GT(videoFrames(probed), 0.0);
+}
+
+// The worker's CPU clock, taken on the worker thread as the job starts.
+class ThreadClockDelegate : public RecordingDelegate {
+public:
+    void taskStart() override
+    {
+        RecordingDelegate::taskStart();
+        clockid_t id;
+        if (pthread_getcpuclockid(pthread_self(), &id) == 0)
+            clock = id;
+        known = true;
+    }
+    double cpuSeconds() const
+    {
+        timespec now{};
+        clock_gettime(clock.load(), &now);
+        return now.tv_sec + now.tv_nsec / 1e9;
+    }
+    std::atomic<clockid_t> clock{CLOCK_THREAD_CPUTIME_ID};
+    std::atomic<bool> known{false};
+};
+
+TEST(ASTranscodingTaskControls, PausedTaskSleeps)
+{
+    LongJob job;
+    ThreadClockDelegate delegate;
+    job.task->setDelegate(&delegate);
+    ASSERT_EQ(job.task->startTranscoding(), 0);
+    ASSERT_TRUE(job.waitFor([&] { return delegate.known.load() && !delegate.progress().empty(); }));
+    job.task->pauseTranscoding();
+    ASSERT_TRUE(job.waitFor([&] { return job.task->getState() == ASTranscodingStatePaused; }));
+    const double before = delegate.cpuSeconds();
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    const double used = delegate.cpuSeconds() - before;
+    EXPECT_LT(used, 0.002) << "a paused task's thread used " << used * 1000 << " ms of CPU in 2 s";
+
+    job.task->stopTranscoding();
+    ASSERT_TRUE(delegate.waitForCompletion());
+    job.task->waitUtilExit();
+    EXPECT_EQ(delegate.result, ASTranscodingCompleteCanceled);
 }
 
 TEST(ASTranscodingTaskControls, ResumingARunningJobChangesNothing)

@@ -244,6 +244,25 @@ TEST(BadInputCli, JobsWithNothingUsableFailWithTheReason)
     }
 }
 
+// Two jobs failing side by side: the summary gives each its own reason.
+TEST(BadInputCli, TwoFailingJobsAtOnceEachSayWhy)
+{
+    const std::string nothing = allVideoDamaged();
+    const std::string onlySound = videoDamagedWithSound();
+    ASSERT_FALSE(nothing.empty());
+    ASSERT_FALSE(onlySound.empty());
+    QTemporaryDir dir;
+    const CliRun run = cli({ "convert", "--preset", "0/0", "--jobs", "2", "--out", dir.path(),
+                             QString::fromStdString(nothing), QString::fromStdString(onlySound) });
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_TRUE(run.out.contains("Summary: 0 converted, 2 failed, 0 stopped")) << run.out.toStdString();
+    EXPECT_TRUE(run.out.contains("failed   badinput-all-damaged.mp4: nothing in the input could be decoded"))
+        << run.out.toStdString();
+    EXPECT_TRUE(run.out.contains("failed   badinput-all-damaged-with-sound.mp4: no picture of the input's video could "
+                                 "be decoded; the output holds only sound"))
+        << run.out.toStdString();
+}
+
 // SIGTERM (a job runner, `timeout`) ends conversions as Ctrl-C does: the
 // file gets its index and plays. Killed outright, an MP4 had none.
 TEST(BadInputCli, TerminateFinishesTheOutput)

@@ -340,11 +340,15 @@ public:
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         result = code;
+        // The reason must be there by the time the owner hears of the end.
+        if (task)
+            reason = task->failureReason();
         ++completions;
         m_done.notify_all();
     }
-    // True when the job completed within the (generous) limit.
-    bool waitForCompletion(std::chrono::seconds limit = std::chrono::seconds(120))
+    // True when the job completed within the limit, which only catches a
+    // hang: a 4K encode on a busy two-core machine takes minutes.
+    bool waitForCompletion(std::chrono::seconds limit = std::chrono::seconds(300))
     {
         std::unique_lock<std::mutex> lock(m_mutex);
         return m_done.wait_for(lock, limit, [this] { return completions > 0; });
@@ -359,6 +363,9 @@ public:
     int completions = 0;
     int result = -1;
     std::vector<float> percents;
+    // Set before the job starts when the reason is to be read at completion.
+    const ASTranscodingTask* task = nullptr;
+    std::string reason;
 
 private:
     std::mutex m_mutex;
@@ -371,6 +378,8 @@ struct RunResult {
     int starts = 0;
     int completions = 0;
     std::vector<float> progress;
+    // The task's failure reason: read at completion, or after a failed start.
+    std::string reason;
 };
 
 // Converts `source` with `preset` into `output` and waits for the end.
@@ -381,6 +390,7 @@ inline RunResult runConversion(ASTranscodingSource* source, const ASFormatDescri
     auto* destination = new ASTranscodingDestination(output.c_str(), preset, source);
     Ref<ASTranscodingTask> task(new ASTranscodingTask(source, destination));
     task->setDelegate(&delegate);
+    delegate.task = task.get();
     if (start > 0)
         task->setConvertStartTime(start);
     if (end > 0)
@@ -390,6 +400,9 @@ inline RunResult runConversion(ASTranscodingSource* source, const ASFormatDescri
     if (run.started == 0) {
         EXPECT_TRUE(delegate.waitForCompletion()) << "the conversion did not end";
         task->waitUtilExit();
+        run.reason = delegate.reason;
+    } else {
+        run.reason = task->failureReason();
     }
     run.result = delegate.result;
     run.starts = delegate.starts;

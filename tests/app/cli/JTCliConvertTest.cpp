@@ -170,7 +170,7 @@ TEST(JTCliConvert, FailuresAreReportedAndMakeTheExitStatusNonZero)
 
     const CliRun unwritable = cli({ "convert", "--preset", "0/0", "--out", "/proc", clip });
     EXPECT_EQ(unwritable.exitCode, 1);
-    EXPECT_TRUE(unwritable.out.contains("cannot write /proc/clip.mp4.mp4 (Could not open '/proc/clip.mp4.mp4'"))
+    EXPECT_TRUE(unwritable.out.contains("failed   clip.mp4: the output file /proc/clip.mp4.mp4 could not be created: "))
         << unwritable.out.toStdString();
 }
 

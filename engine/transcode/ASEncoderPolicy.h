@@ -1,0 +1,59 @@
+#pragma once
+
+#include <cstdint>
+
+#include "ASCodecID.h"
+#include "ASFormatID.h"
+
+extern "C" {
+#include <libavutil/pixfmt.h>
+#include <libavutil/rational.h>
+}
+
+class ASAudioDescription;
+class ASVideoDescription;
+struct AVCodec;
+struct AVCodecContext;
+
+// How an output's encoder parameters follow from the preset, the source and
+// the codec's option lists: plain functions of what they are given, so that
+// each rule can be checked on its own.
+class ASEncoderPolicy {
+public:
+    // Video
+
+    // The preset's size when it has one; else the source's display size
+    // clamped to the codec's size list. Both rounded down to even. False
+    // when the codec has no size list.
+    static bool videoSize(const ASVideoDescription& preset, const ASVideoDescription& source, int* width, int* height);
+    // Sets time_base and framerate from the preset, else from the source's
+    // rate (`sourceRate`, 0/0 when unknown) as far as the encoder takes it.
+    // `owner` names the object in diagnostic lines.
+    static void videoTimeBase(AVCodecContext* context, const AVCodec* codec, const ASVideoDescription& preset,
+                              AVRational sourceRate, const void* owner);
+    // The codec's default frame-rate entry as time base and frame rate.
+    static void defaultTimeBase(AVCodecContext* context, ASCodecID codecID);
+    // For a picture of width x height at frameRate; `inputFormat` is the
+    // source's demuxer name (DV and DVD sources get twice the rate).
+    static int64_t videoBitRate(int width, int height, AVRational frameRate, const ASVideoDescription& preset,
+                                int quality, const char* inputFormat);
+    static AVPixelFormat videoPixelFormat(const AVCodec* codec, const ASVideoDescription& preset);
+    // MPEG-2, MJPEG and MPEG-1 settings; the bit rate must be set already.
+    static void videoSpecialSetup(AVCodecContext* context);
+
+    // Audio
+
+    // `sourceBitRate` 0 when the source has no audio.
+    static int64_t audioBitRate(const ASAudioDescription& preset, int quality, ASFormatID format, int64_t sourceBitRate);
+    // `sourceRate` 0 when the source has no audio.
+    static int audioSampleRate(const AVCodec* codec, const ASAudioDescription& preset, int64_t sourceRate);
+    // Channel mask; `sourceLayout` and `sourceChannels` 0 without audio.
+    static uint64_t audioLayout(const AVCodec* codec, const ASAudioDescription& preset, uint64_t sourceLayout,
+                                int sourceChannels);
+    // Of the encoder's own layouts: `layout` when listed, else the one with
+    // the nearest channel count (the first on ties).
+    static uint64_t bestFitAudioLayout(const AVCodec* codec, uint64_t layout, int channels);
+
+    // Quality levels scale the level-0 bit rate and clamp it to the codec's range.
+    static int64_t applyQuality(int64_t bitRate, int quality, ASCodecID codecID);
+};
