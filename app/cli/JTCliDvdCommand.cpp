@@ -46,6 +46,7 @@ extern "C" void onDvdInterrupt(int)
     g_interrupted = true;
     std::signal(SIGINT, SIG_DFL);
     std::signal(SIGTERM, SIG_DFL);
+    std::signal(SIGHUP, SIG_DFL);
 }
 
 struct ContextReleaser {
@@ -439,6 +440,8 @@ private:
         g_interrupted = false;
         std::signal(SIGINT, onDvdInterrupt);
         std::signal(SIGTERM, onDvdInterrupt);
+        // A closed terminal stops the rip like Ctrl-C, finishing the file.
+        std::signal(SIGHUP, onDvdInterrupt);
         int status = 0;
         {
             JTCliProgress progress(stdout, options.print.progressMode());
@@ -456,6 +459,7 @@ private:
         }
         std::signal(SIGINT, SIG_DFL);
         std::signal(SIGTERM, SIG_DFL);
+        std::signal(SIGHUP, SIG_DFL);
         return g_interrupted ? 130 : status;
     }
 

@@ -14,8 +14,10 @@
 #include "ASTranscodingTask.h"
 #include "JTCircleProgressBar.h"
 #include "JTEditor.h"
+#include "JTDVDTitle.h"
 #include "JTFormat.h"
 #include "JTMedia.h"
+#include "JTPlayer.h"
 #include "JTUtility.h"
 
 JTConvertItemWidget::JTConvertItemWidget(QWidget* parent)
@@ -30,8 +32,8 @@ JTConvertItemWidget::JTConvertItemWidget(QWidget* parent)
     m_progress->setPausedImage(QStringLiteral(":/assert/Circular_continue.png"));
     m_progress->hide();
     ui->playButton->hide();
-    // The preview player and the editor are separate windows not built into
-    // this program yet; their buttons stay hidden rather than do nothing.
+    // The editor is a separate window not built into this program yet; its
+    // button stays hidden rather than do nothing.
     ui->editButton->hide();
     ui->audioComboBox->hide();
     ui->subComboBox->hide();
@@ -45,8 +47,10 @@ JTConvertItemWidget::JTConvertItemWidget(QWidget* parent)
 JTConvertItemWidget::~JTConvertItemWidget()
 {
     abortConversion();
-    if (m_media)
+    if (m_media) {
+        JTPlayer::releaseMedia(m_media);
         m_media->release();
+    }
     delete ui;
 }
 
@@ -92,6 +96,38 @@ void JTConvertItemWidget::setMedia(JTMedia* media)
     m_loading = false;
     if (m_media)
         setThumbnail(m_media->thumbnailImage());
+    if (auto* title = qobject_cast<JTDVDTitle*>(m_media))
+        applyDVDLook(title);
+}
+
+void JTConvertItemWidget::applyDVDLook(JTDVDTitle* title)
+{
+    ui->audioComboBox->clear();
+    for (int i = 0; i < title->audioCount(); ++i)
+        ui->audioComboBox->addItem(title->audioLabel(i));
+    if (title->audioCount() == 0)
+        ui->audioComboBox->addItem(tr("No Audio"));
+    ui->subComboBox->clear();
+    ui->subComboBox->addItem(tr("No Subtitle"));
+    for (int i = 0; i < title->subtitleCount(); ++i)
+        ui->subComboBox->addItem(title->subtitleLabel(i));
+    ui->audioComboBox->setToolTip(tr("Audio track"));
+    ui->subComboBox->setToolTip(tr("Subtitle burnt into the picture"));
+    ui->enableCheckBox->setToolTip(tr("Convert this title"));
+    // No container to show for a title: its other facts share one row, so
+    // the two track boxes fit below.
+    ui->formatIconLabel->hide();
+    ui->formatLabel->hide();
+    ui->resolutionIconLabel->move(209, 51);
+    ui->resolutionLabel->setGeometry(228, 49, 62, 16);
+    ui->lengthIconLabel->move(294, 51);
+    ui->lengthLabel->setGeometry(313, 49, 56, 16);
+    ui->sizeIconLabel->move(373, 51);
+    ui->sizeLabel->setGeometry(392, 49, 58, 16);
+    ui->audioComboBox->setGeometry(209, 76, 140, 22);
+    ui->subComboBox->setGeometry(357, 76, 100, 22);
+    ui->enableCheckBox->setGeometry(8, 4, 18, 22);
+    ui->enableCheckBox->setChecked(title->isEnabled());
 }
 
 void JTConvertItemWidget::updateFormatIcon()
@@ -176,6 +212,19 @@ void JTConvertItemWidget::updateUI()
     ui->audioComboBox->setVisible(dvd);
     ui->subComboBox->setVisible(dvd);
     ui->enableCheckBox->setVisible(dvd);
+    // Tracks change only while nothing reads the title.
+    const bool idle = !m_task && m_media->state() != JTMediaStateWaiting;
+    ui->audioComboBox->setEnabled(idle && !m_locked);
+    ui->subComboBox->setEnabled(idle && !m_locked);
+    updatePlayButton();
+}
+
+void JTConvertItemWidget::updatePlayButton()
+{
+    const bool playable = m_media && !m_task && !m_locked
+        && (m_media->state() == JTMediaStateReady || m_media->state() == JTMediaStateCompleted
+            || m_media->state() == JTMediaStateFailed);
+    ui->playButton->setVisible(playable && isSelected());
 }
 
 void JTConvertItemWidget::setControlsLocked(bool locked)
@@ -191,6 +240,7 @@ void JTConvertItemWidget::setControlsLocked(bool locked)
 void JTConvertItemWidget::setSelected(bool selected)
 {
     JTGridItem::setSelected(selected);
+    updatePlayButton();
 }
 
 void JTConvertItemWidget::fail(const QString& reason)
@@ -204,6 +254,8 @@ void JTConvertItemWidget::startConvert()
     if (!m_media || m_task)
         return;
     ASFormatDescription* preset = m_media->formatDescription();
+    // The preview must not read the source the task is about to read.
+    JTPlayer::releaseMedia(m_media);
     m_lastPercent = 0;
     m_media->setFailureReason(QString());
     if (!preset) {
@@ -358,7 +410,11 @@ void JTConvertItemWidget::abortConversion()
     m_media->setState(JTMediaStateReady);
 }
 
-void JTConvertItemWidget::on_playButton_clicked() {}
+void JTConvertItemWidget::on_playButton_clicked()
+{
+    if (m_media && !m_task)
+        JTPlayer::instance()->playMedia(m_media);
+}
 
 void JTConvertItemWidget::on_editButton_clicked()
 {
@@ -385,9 +441,17 @@ void JTConvertItemWidget::on_formatButton_clicked()
                                });
 }
 
-void JTConvertItemWidget::on_audioComboBox_activated(int) {}
+void JTConvertItemWidget::on_audioComboBox_activated(int index)
+{
+    if (auto* title = qobject_cast<JTDVDTitle*>(m_media))
+        title->chooseAudio(index);
+}
 
-void JTConvertItemWidget::on_subComboBox_activated(int) {}
+void JTConvertItemWidget::on_subComboBox_activated(int index)
+{
+    if (auto* title = qobject_cast<JTDVDTitle*>(m_media))
+        title->chooseSubtitle(index - 1);
+}
 
 void JTConvertItemWidget::on_enableCheckBox_stateChanged(int state)
 {

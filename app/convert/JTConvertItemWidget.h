@@ -6,6 +6,7 @@
 class ASTranscodingDestination;
 class ASTranscodingTask;
 class JTCircleProgressBar;
+class JTDVDTitle;
 class JTMedia;
 
 namespace Ui {
@@ -45,6 +46,8 @@ public:
     bool hasTask() const { return m_task != nullptr; }
     // Borrowed; for tests and the list.
     JTCircleProgressBar* progressBar() const { return m_progress; }
+    // Borrowed form, for tests and the screenshot tour.
+    Ui::JTConvertItemWidgetUI* form() const { return ui; }
 
 signals:
     void convertStarted();
@@ -75,6 +78,8 @@ private:
     void taskProcessPaused() override;
     void taskCompleteWithResultCode(ASTranscodingCompleteResult result) override;
 
+    void applyDVDLook(JTDVDTitle* title);
+    void updatePlayButton();
     void finishTask();
     void fail(const QString& reason);
     void showStatus(const QString& text, const QColor& color);

@@ -26,6 +26,9 @@
 #include "JTConvertItemWidget.h"
 #include "JTConvertMergeWidget.h"
 #include "JTConvertScheduler.h"
+#include "JTDVDContext.h"
+#include "JTDVDTitle.h"
+#include "JTLoadDVDPrgDlg.h"
 #include "JTDVDPath.h"
 #include "JTEditor.h"
 #include "JTFormat.h"
@@ -109,7 +112,7 @@ JTConvertWidget::~JTConvertWidget()
 void JTConvertWidget::setRipMode(bool ripMode)
 {
     m_ripMode = ripMode;
-    m_grid->setHint(ripMode ? tr("Ripping DVDs is not available in this version yet")
+    m_grid->setHint(ripMode ? tr("Drop an ISO image or a DVD folder here")
                             : tr("Drop video files here or use Add Files"));
 }
 
@@ -253,9 +256,41 @@ void JTConvertWidget::mediaLoaded(QPointer<JTConvertItemWidget> item, JTMedia* m
 
 void JTConvertWidget::addDVD(const QString& path)
 {
-    QMessageBox::information(this, tr("Information"),
-                             tr("Ripping DVDs is not available in this version yet, so %1 cannot be opened.")
-                                 .arg(QDir::toNativeSeparators(path)));
+    JTLoadDVDPrgDlg* dialog = JTLoadDVDPrgDlg::instance();
+    connect(dialog, &JTLoadDVDPrgDlg::loadComplete, this, &JTConvertWidget::on_loadDVDComplete,
+            Qt::UniqueConnection);
+    ++m_pendingLoads;
+    dialog->load(path);
+}
+
+void JTConvertWidget::on_loadDVDComplete(JTDVDContext* context, QString errInfo)
+{
+    disconnect(JTLoadDVDPrgDlg::instance(), &JTLoadDVDPrgDlg::loadComplete, this,
+               &JTConvertWidget::on_loadDVDComplete);
+    --m_pendingLoads;
+    if (!context) {
+        QMessageBox::critical(this, tr("Error"), errInfo, QMessageBox::Ok);
+    } else {
+        const QList<JTDVDTitle*> titles = context->takeTitles();
+        for (JTDVDTitle* title : titles) {
+            title->setFormat(m_globalFormat);
+            auto* item = new JTConvertItemWidget(m_grid->itemParent());
+            item->setMedia(title);
+            item->updateUI();
+            connectItem(item);
+            m_grid->addItem(item);
+        }
+        delete context;
+        if (!errInfo.isEmpty())
+            QMessageBox::warning(this, tr("Note"), errInfo, QMessageBox::Ok);
+        else if (titles.isEmpty())
+            QMessageBox::information(this, tr("Information"),
+                                     tr("No title of more than 10 seconds could be read from this DVD."),
+                                     QMessageBox::Ok);
+    }
+    updateState();
+    if (m_pendingLoads == 0)
+        emit loadingFinished();
 }
 
 void JTConvertWidget::removeSelected()

@@ -9,6 +9,7 @@
 class ASFormatDescription;
 class JTConvertItemWidget;
 class JTConvertMergeWidget;
+class JTDVDContext;
 class JTGridWidget;
 class JTMedia;
 class QLabel;
@@ -69,6 +70,8 @@ public slots:
     void on_globalFormatButton_clicked();
     void on_mergeButton_stateChanged(int state);
     void mergeCompleteSlot();
+    // Takes over `context` (null when the DVD could not be opened).
+    void on_loadDVDComplete(JTDVDContext* context, QString errInfo);
     void convertItemStartedSlot();
     void convertItemPausedSlot();
     void convertItemResumedSlot();

@@ -1,6 +1,11 @@
 #include "JTDVDPath.h"
 
+#include <QFile>
 #include <QFileInfo>
+
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
 
 bool JTDVDPath::isDVDPath(const QString& path)
 {
@@ -10,5 +15,12 @@ bool JTDVDPath::isDVDPath(const QString& path)
         return true;
     if (path.contains(QLatin1String("VIDEO_TS")))
         return true;
-    return QFileInfo::exists(path + QStringLiteral("/VIDEO_TS"));
+    if (QFileInfo::exists(path + QStringLiteral("/VIDEO_TS")))
+        return true;
+#ifndef _WIN32
+    struct stat info {};
+    if (stat(QFile::encodeName(path).constData(), &info) == 0 && S_ISBLK(info.st_mode))
+        return true;
+#endif
+    return false;
 }

@@ -217,6 +217,13 @@ bool JTMedia::makeThumbnail()
     return true;
 }
 
+void JTMedia::setThumbnail(const QImage& image, bool fromFrame)
+{
+    delete m_thumbnail;
+    m_thumbnail = new QImage(image);
+    m_thumbnailFromFrame = fromFrame;
+}
+
 QImage JTMedia::thumbnailImage()
 {
     if (!m_thumbnail)

@@ -155,6 +155,8 @@ protected:
     JTMedia();
     // Takes over the caller's reference to `source` (may be null).
     void setSource(ASTranscodingSource* source, bool valid);
+    // Replaces the thumbnail; `fromFrame` when it shows the media's picture.
+    void setThumbnail(const QImage& image, bool fromFrame);
     int64_t fileSize() const;
 
     QString m_path;

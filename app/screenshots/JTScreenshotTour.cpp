@@ -16,6 +16,7 @@
 #include <QSlider>
 #include <QTabWidget>
 #include <QThread>
+#include <QEnterEvent>
 
 #include <cstdio>
 #include <functional>
@@ -38,6 +39,12 @@
 #include "JTFormatDetail.h"
 #include "JTGridWidget.h"
 #include "JTMedia.h"
+#include "JTUtility.h"
+#include "JTDownloadItemWidget.h"
+#include "JTDownloadResource.h"
+#include "JTDownloadWidget.h"
+#include "JTLoadDVDPrgDlg.h"
+#include "JTPlayer.h"
 #include "MainWindow.h"
 
 namespace {
@@ -105,6 +112,57 @@ JTConvertItemWidget* itemNamed(JTConvertWidget* list, const QString& part)
             return item;
     }
     return nullptr;
+}
+
+// A small DVD made with the test DVD script (dvdauthor, genisoimage).
+QString makeDvd(const QString& scratch)
+{
+    const QString folder = scratch + QStringLiteral("/dvd");
+    if (QFile::exists(folder + QStringLiteral("/disc.iso")))
+        return folder + QStringLiteral("/disc.iso");
+    QProcess script;
+    script.setProcessChannelMode(QProcess::MergedChannels);
+    script.start(QStringLiteral("bash"), {QStringLiteral(QUENRA_SOURCE_DIR "/tests/support/make-test-dvd.sh"),
+                                          QStringLiteral("two-title-sets"), folder});
+    script.waitForFinished(300000);
+    if (script.exitCode() != 0)
+        std::fprintf(stderr, "the DVD could not be made: %s\n", script.readAll().constData());
+    return folder + QStringLiteral("/disc.iso");
+}
+
+// "python3 -m http.server" on 127.0.0.1 over `folder`; its port, or 0.
+int serve(QProcess& server, const QString& folder)
+{
+    server.setProcessChannelMode(QProcess::MergedChannels);
+    server.start(QStringLiteral("python3"), {QStringLiteral("-u"), QStringLiteral("-m"), QStringLiteral("http.server"),
+                                             QStringLiteral("0"), QStringLiteral("--bind"), QStringLiteral("127.0.0.1"),
+                                             QStringLiteral("--directory"), folder});
+    QByteArray said;
+    while (server.waitForReadyRead(15000)) {
+        said += server.readAll();
+        const int at = said.indexOf("port ");
+        if (at >= 0) {
+            const int port = said.mid(at + 5).split(' ').value(0).toInt();
+            if (port > 0)
+                return port;
+        }
+    }
+    return 0;
+}
+
+void writePage(const QString& site, const QString& name, const QString& title, int port)
+{
+    QFile file(site + QLatin1Char('/') + name);
+    if (!file.open(QIODevice::WriteOnly))
+        return;
+    const QString base = QStringLiteral("http://127.0.0.1:%1/").arg(port);
+    file.write(QStringLiteral("<!DOCTYPE html><html><head><title>%1</title>\n"
+                              "<script type=\"application/ld+json\">{\"@context\":\"https://schema.org\","
+                              "\"@type\":\"VideoObject\",\"name\":\"%1\",\"description\":\"A clip\","
+                              "\"uploadDate\":\"2023-01-01\",\"duration\":\"PT8S\",\"thumbnailUrl\":\"%2thumb.jpg\","
+                              "\"contentUrl\":\"%2clip.mp4\"}</script></head><body></body></html>\n")
+                   .arg(title, base)
+                   .toUtf8());
 }
 
 QRect centred(QWidget* w)
@@ -229,6 +287,80 @@ int main(int argc, char** argv)
             form->close();
         }
     }
+    // The DVD-rip page: the loading dialog halfway, then the titles.
+    const QString dvd = makeDvd(scratch);
+    JTLoadDVDPrgDlg* loading = JTLoadDVDPrgDlg::instance();
+    bool dialogShot = false;
+    QObject::connect(loading, qOverload<float, QString>(&JTLoadDVDPrgDlg::loadProgress), loading,
+                     [&](float percent, QString) {
+                         if (dialogShot || percent < 0.55f)
+                             return;
+                         dialogShot = true;
+                         loading->grab().save(g_out + QStringLiteral("/dvd-loading.png"));
+                         std::printf("wrote %s/dvd-loading.png\n", qPrintable(g_out));
+                     });
+    window.addDVDSlot(dvd);
+    waitUntil([&window] { return !window.ripPage()->isLoading(); }, 120000);
+    if (!window.ripPage()->items().isEmpty()) {
+        JTConvertItemWidget* second = window.ripPage()->items().value(1);
+        if (second)
+            second->findChild<QCheckBox*>(QStringLiteral("enableCheckBox"))->setChecked(false);
+        window.ripPage()->grid()->clickItem(0, Qt::NoModifier);
+    }
+    shoot(&window, QStringLiteral("dvd-rip-titles.png"));
+
+    // The download page: one done, one downloading, one address loading.
+    const QString site = scratch + QStringLiteral("/site");
+    QDir().mkpath(site);
+    makeMedia(QStringLiteral("../site/clip.mp4"), videoArgs(QStringLiteral("testsrc2"), 8, QStringLiteral("640x360")));
+    makeMedia(QStringLiteral("../site/thumb.jpg"),
+              {QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+               QStringLiteral("testsrc2=size=320x180"), QStringLiteral("-frames:v"), QStringLiteral("1")});
+    QProcess server;
+    const int port = serve(server, site);
+    if (port > 0) {
+        writePage(site, QStringLiteral("harbour.html"), QStringLiteral("Harbour at dawn"), port);
+        writePage(site, QStringLiteral("lecture.html"),
+                  QStringLiteral("Evening lecture on bridges and the people who build them, part one"), port);
+        writePage(site, QStringLiteral("choir.html"), QStringLiteral("School choir"), port);
+        JTUtility::setDownloadPath(home + QStringLiteral("/Videos/Downloads"));
+        window.showPage(2);
+        JTDownloadWidget* downloads = window.downloadPage();
+        const QString base = QStringLiteral("http://127.0.0.1:%1/").arg(port);
+        downloads->addURL(base + QStringLiteral("harbour.html"));
+        waitUntil([downloads] { return !downloads->isLoading(); }, 120000);
+        downloads->on_downloadButton_clicked();
+        waitUntil([downloads] { return !downloads->isDownloading(); }, 120000);
+        downloads->addURL(base + QStringLiteral("lecture.html"));
+        waitUntil([downloads] { return !downloads->isLoading(); }, 120000);
+        // A running download, held still for the picture.
+        if (auto* item = static_cast<JTDownloadItemWidget*>(downloads->grid()->item(1))) {
+            if (item->resource()) {
+                item->resource()->setState(ASDownloaderStateDownloading);
+                item->showDownloading();
+                item->setProgress(42, QStringLiteral("1.20MiB/s"));
+            }
+        }
+        downloads->addURL(base + QStringLiteral("choir.html"));
+        shoot(&window, QStringLiteral("download-states.png"));
+        waitUntil([downloads] { return !downloads->isLoading(); }, 120000);
+        if (auto* item = static_cast<JTDownloadItemWidget*>(downloads->grid()->item(1))) {
+            if (item->resource())
+                item->resource()->setState(ASDownloaderStateInfoLoaded);
+        }
+    }
+    window.showPage(0);
+
+    // The player with its bar shown.
+    JTPlayer* player = JTPlayer::instance();
+    player->playFile(longA);
+    player->move(centred(player).topLeft());
+    waitUntil([player] { return player->controller()->position() > 3 * 1000000LL; }, 20000);
+    player->pause();
+    QEnterEvent enter(QPointF(20, 20), QPointF(20, 20), QPointF(20, 20));
+    QApplication::sendEvent(player, &enter);
+    shoot(player, QStringLiteral("player.png"));
+    player->close();
 
     // A merge in progress, in a second window so the first keeps its items.
     MainWindow merging;

@@ -212,7 +212,13 @@ void MainWindow::on_actionAdd_Files_triggered()
 
 void MainWindow::on_actionAdd_DVD_triggered()
 {
-    const QString file = QFileDialog::getOpenFileName(this, tr("Open File"), QString(), tr("DVD File (*.iso)"));
+#ifdef _WIN32
+    const QString filter = tr("DVD File (*.iso)");
+#else
+    // A disc in the drive is read through its device.
+    const QString filter = tr("DVD File (*.iso)") + QStringLiteral(";;") + tr("Disc drive (sr* cdrom dvd*)");
+#endif
+    const QString file = QFileDialog::getOpenFileName(this, tr("Open File"), QString(), filter);
     if (!file.isEmpty())
         addDVDSlot(file);
 }

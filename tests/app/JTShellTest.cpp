@@ -1,6 +1,7 @@
 // The shell: settings and folders, the main window's rules and texts.
 #include <QApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMessageBox>
@@ -89,6 +90,14 @@ void JTShellTest::dvdPathRule_data()
     QTest::newRow("a.b/c without suffix") << QStringLiteral("a.b/c") << false;
     QTest::newRow("dot file iso") << QStringLiteral(".iso") << false;
     QTest::newRow("video file") << QStringLiteral("/media/clip.mp4") << false;
+    // A disc drive is a block device; a character device is not.
+    QTest::newRow("character device") << QStringLiteral("/dev/null") << false;
+    for (const char* device : {"/dev/sr0", "/dev/loop0"}) {
+        if (QFileInfo::exists(QString::fromLatin1(device))) {
+            QTest::newRow("block device") << QString::fromLatin1(device) << true;
+            break;
+        }
+    }
 }
 
 void JTShellTest::dvdPathRule()

@@ -1,0 +1,293 @@
+// The download page with the real yt-dlp against pages served on 127.0.0.1.
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QProcess>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTest>
+
+#include <memory>
+
+#include "ASPlatform.h"
+#include "JTCircleProgressBar.h"
+#include "JTDownloadItemWidget.h"
+#include "JTDownloadResource.h"
+#include "JTDownloadURL.h"
+#include "JTDownloadWidget.h"
+#include "JTGridWidget.h"
+#include "JTTestSupport.h"
+#include "JTUtility.h"
+#include "Lintrow.h"
+
+namespace {
+// "python3 -m http.server" on a free loopback port over one folder.
+class LoopbackServer {
+public:
+    explicit LoopbackServer(const QString& folder)
+    {
+        m_process.setProcessChannelMode(QProcess::MergedChannels);
+        m_process.start(QStringLiteral("python3"),
+                        {"-u", "-m", "http.server", "0", "--bind", "127.0.0.1", "--directory", folder});
+        static const QRegularExpression announce(QStringLiteral("port (\\d+)"));
+        QByteArray said;
+        while (m_process.waitForReadyRead(15000)) {
+            said += m_process.readAll();
+            const QRegularExpressionMatch match = announce.match(QString::fromUtf8(said));
+            if (match.hasMatch()) {
+                m_port = match.captured(1).toInt();
+                return;
+            }
+        }
+    }
+    ~LoopbackServer()
+    {
+        m_process.kill();
+        m_process.waitForFinished();
+    }
+    bool isRunning() const { return m_port > 0; }
+    QString url(const QString& path) const { return QStringLiteral("http://127.0.0.1:%1/%2").arg(m_port).arg(path); }
+
+private:
+    QProcess m_process;
+    int m_port = 0;
+};
+
+bool ffmpeg(const QStringList& arguments)
+{
+    QProcess process;
+    process.start(QStringLiteral("ffmpeg"), QStringList({"-hide_banner", "-loglevel", "error", "-y"}) + arguments);
+    return process.waitForFinished(120000) && process.exitCode() == 0;
+}
+
+JTDownloadItemWidget* card(JTDownloadWidget& page, int index)
+{
+    return static_cast<JTDownloadItemWidget*>(page.grid()->item(index));
+}
+} // namespace
+
+class JTDownloadPageTest : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void loadingLocksTheBarUntilItEnds();
+    void sameAddressTwiceIsRefusedButCaseCounts();
+    void videoDownloadsWithTheRingRisingToDone();
+    void deletingKeepsRunningDownloadsWithANote();
+    void aFailedDownloadIsRetriedFromItsRing();
+
+private:
+    bool addAndWait(JTDownloadWidget& page, const QString& url);
+    void writePage(const QString& name, const QString& clip);
+
+    QString m_site;
+    std::unique_ptr<LoopbackServer> m_server;
+    std::unique_ptr<JTDownloadWidget> m_page;
+};
+
+void JTDownloadPageTest::writePage(const QString& name, const QString& clip)
+{
+    QFile file(m_site + QLatin1Char('/') + name);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(("<!DOCTYPE html><html><head><title>Loopback " + name.toUtf8() + "</title>\n"
+                "<script type=\"application/ld+json\">{\"@context\":\"https://schema.org\",\"@type\":\"VideoObject\","
+                "\"name\":\"Loopback " + name.toUtf8() + "\",\"description\":\"A tiny clip\",\"uploadDate\":\"2023-01-01\","
+                "\"duration\":\"PT2S\",\"thumbnailUrl\":\"" + m_server->url("thumb.jpg").toUtf8() + "\","
+                "\"contentUrl\":\"" + m_server->url(clip).toUtf8() + "\"}</script>\n"
+                "</head><body><p>clip</p></body></html>\n"));
+}
+
+void JTDownloadPageTest::initTestCase()
+{
+    for (const char* tool : {"yt-dlp", "ffmpeg", "python3"}) {
+        if (ASPlatform::findTool(QString::fromLatin1(tool)).isEmpty())
+            QSKIP("yt-dlp, ffmpeg or python3 is not installed");
+    }
+    m_site = JTTestSupport::scratch() + QStringLiteral("/site");
+    QDir().mkpath(m_site);
+    QVERIFY(ffmpeg({"-f", "lavfi", "-i", "testsrc=size=160x120:rate=10", "-f", "lavfi", "-i", "sine=frequency=440",
+                    "-t", "2", "-c:v", "libx264", "-pix_fmt", "yuv420p", "-c:a", "aac", "-shortest",
+                    m_site + "/clip.mp4"}));
+    QVERIFY(ffmpeg({"-f", "lavfi", "-i", "testsrc=size=64x48", "-frames:v", "1", m_site + "/thumb.jpg"}));
+    m_server = std::make_unique<LoopbackServer>(m_site);
+    QVERIFY(m_server->isRunning());
+    writePage(QStringLiteral("clip.html"), QStringLiteral("clip.mp4"));
+    writePage(QStringLiteral("other.html"), QStringLiteral("clip.mp4"));
+    JTUtility::setDownloadPath(JTTestSupport::scratch() + QStringLiteral("/downloads"));
+    m_page = std::make_unique<JTDownloadWidget>();
+    m_page->resize(1136, 640);
+    m_page->show();
+}
+
+bool JTDownloadPageTest::addAndWait(JTDownloadWidget& page, const QString& url)
+{
+    page.findChild<QLineEdit*>(QStringLiteral("urlBar"))->setText(url);
+    QTest::mouseClick(page.findChild<QPushButton*>(QStringLiteral("addButton")), Qt::LeftButton);
+    return JTTestSupport::waitUntil([&] { return !page.isLoading(); }, 180000);
+}
+
+void JTDownloadPageTest::loadingLocksTheBarUntilItEnds()
+{
+    JTDownloadWidget& page = *m_page;
+    auto* bar = page.findChild<QLineEdit*>(QStringLiteral("urlBar"));
+    auto* add = page.findChild<QPushButton*>(QStringLiteral("addButton"));
+    auto* download = page.findChild<QPushButton*>(QStringLiteral("downloadButton"));
+    QCOMPARE(bar->placeholderText(), QStringLiteral("Please enter a URL"));
+    QVERIFY(!download->isEnabled());
+
+    bar->setText(m_server->url("clip.html"));
+    QTest::keyClick(bar, Qt::Key_Return);
+    QVERIFY(page.isLoading());
+    QVERIFY(!bar->isEnabled());
+    QVERIFY(!add->isEnabled());
+    QVERIFY(!download->isEnabled());
+    QCOMPARE(page.grid()->count(), 1);
+    QVERIFY(card(page, 0)->findChild<QLabel*>(QStringLiteral("loadingLabel"))->isVisibleTo(card(page, 0)));
+    QVERIFY(JTTestSupport::waitUntil([&] { return !page.isLoading(); }, 180000));
+
+    QVERIFY(bar->isEnabled());
+    QVERIFY(add->isEnabled());
+    QCOMPARE(page.grid()->count(), 1);
+    JTDownloadItemWidget* item = card(page, 0);
+    QVERIFY(item->resource());
+    QVERIFY2(item->findChild<QLabel*>(QStringLiteral("titleLabel"))->text().startsWith(QStringLiteral("Loopback clip")),
+             qPrintable(item->findChild<QLabel*>(QStringLiteral("titleLabel"))->text()));
+    QCOMPARE(item->findChild<QLabel*>(QStringLiteral("lengthLabel"))->text(), QStringLiteral("00:00:02"));
+    QCOMPARE(item->findChild<QLabel*>(QStringLiteral("formatLabel"))->text(), QStringLiteral("MP4"));
+    QVERIFY(item->findChild<QComboBox*>(QStringLiteral("formatComboBox"))->count() >= 1);
+    // Checked by default; unchecking the only entry leaves nothing to download.
+    auto* check = item->findChild<QCheckBox*>(QStringLiteral("chkEnableDownload"));
+    QVERIFY(check->isChecked());
+    QVERIFY(download->isEnabled());
+    check->setChecked(false);
+    QVERIFY(!item->resource()->isChecked());
+    QVERIFY(!download->isEnabled());
+    check->setChecked(true);
+    QVERIFY(download->isEnabled());
+}
+
+void JTDownloadPageTest::sameAddressTwiceIsRefusedButCaseCounts()
+{
+    JTDownloadWidget& page = *m_page;
+    QCOMPARE(page.grid()->count(), 1);
+    QString title;
+    QString text;
+    JTTestSupport::answerNextMessageBox(QMessageBox::Ok, &title, &text);
+    page.addURL(m_server->url("clip.html"));
+    QCOMPARE(title, QStringLiteral("Information"));
+    QCOMPARE(text, QStringLiteral("URL: %1 already exist in list.").arg(m_server->url("clip.html")));
+    QCOMPARE(page.grid()->count(), 1);
+
+    // Another letter case is another address: here one the server lacks, so it
+    // fails to load and leaves the list again.
+    title.clear();
+    text.clear();
+    JTTestSupport::answerNextMessageBox(QMessageBox::Ok, &title, &text);
+    page.addURL(m_server->url("Clip.html"));
+    QCOMPARE(page.grid()->count(), 2);
+    QVERIFY(JTTestSupport::waitUntil([&] { return !title.isEmpty(); }, 180000));
+    QCOMPARE(title, QStringLiteral("Error"));
+    QVERIFY2(text.startsWith(QStringLiteral("Failed load url: %1").arg(m_server->url("Clip.html"))), qPrintable(text));
+    QVERIFY2(text.contains(QStringLiteral("404")), qPrintable(text));
+    QCOMPARE(page.grid()->count(), 1);
+    QCOMPARE(page.urls().size(), 1);
+}
+
+void JTDownloadPageTest::videoDownloadsWithTheRingRisingToDone()
+{
+    JTDownloadWidget& page = *m_page;
+    QCOMPARE(page.grid()->count(), 1);
+    JTDownloadItemWidget* item = card(page, 0);
+    QList<double> ring;
+    connect(item->resource()->url()->downloader(), &Lintrow::downloaderProgress, this,
+            [&] { ring << item->progressBar()->value(); }, Qt::QueuedConnection);
+    QTest::mouseClick(page.findChild<QPushButton*>(QStringLiteral("downloadButton")), Qt::LeftButton);
+    QCOMPARE(item->resource()->state(), ASDownloaderStateDownloading);
+    QVERIFY(page.isDownloading());
+    QVERIFY(item->progressBar()->isVisibleTo(item));
+    QVERIFY(!item->findChild<QCheckBox*>(QStringLiteral("chkEnableDownload"))->isEnabled());
+    QVERIFY(JTTestSupport::waitUntil([&] { return item->resource()->state() != ASDownloaderStateDownloading; }, 180000));
+
+    QCOMPARE(item->resource()->state(), ASDownloaderStateCompleted);
+    QVERIFY(!page.isDownloading());
+    QCOMPARE(item->progressBar()->state(), int(JTCircleProgressBar::Succeeded));
+    QCOMPARE(item->progressBar()->value(), 1.0);
+    for (int i = 1; i < ring.size(); ++i)
+        QVERIFY(ring[i] >= ring[i - 1]);
+    QVERIFY(item->findChild<QPushButton*>(QStringLiteral("playButton"))->isVisibleTo(item));
+    const QString file = item->resource()->downloadedFile();
+    QVERIFY2(file.startsWith(JTUtility::downloadPath() + QLatin1Char('/')), qPrintable(file));
+    QCOMPARE(QFileInfo(file).size(), QFileInfo(m_site + "/clip.mp4").size());
+    // A finished download does not start again from the Download button.
+    QVERIFY(!page.findChild<QPushButton*>(QStringLiteral("downloadButton"))->isEnabled());
+}
+
+void JTDownloadPageTest::deletingKeepsRunningDownloadsWithANote()
+{
+    JTDownloadWidget& page = *m_page;
+    QVERIFY(addAndWait(page, m_server->url("other.html")));
+    QCOMPARE(page.grid()->count(), 2);
+    QCOMPARE(card(page, 0)->resource()->state(), ASDownloaderStateCompleted);
+    // The second entry counts as downloading.
+    JTDownloadResource* running = card(page, 1)->resource();
+    running->setState(ASDownloaderStateDownloading);
+    page.grid()->selectAll();
+    QString title;
+    QString text;
+    JTTestSupport::answerNextMessageBox(QMessageBox::Ok, &title, &text);
+    page.removeSelected();
+    QCOMPARE(title, QStringLiteral("Note"));
+    QCOMPARE(text, QStringLiteral("Downloads are in progress, you cannot delete them. If you want to delete them, "
+                                  "please stop the downloads first."));
+    QCOMPARE(page.grid()->count(), 1);
+    QCOMPARE(page.urls().size(), 1);
+    QCOMPARE(card(page, 0)->resource(), running);
+    QCOMPARE(page.urls().first()->url(), m_server->url("other.html"));
+    running->setState(ASDownloaderStateInfoLoaded);
+}
+
+void JTDownloadPageTest::aFailedDownloadIsRetriedFromItsRing()
+{
+    // The video is gone from the server when the download starts.
+    const QString video = m_site + QStringLiteral("/later.mp4");
+    QVERIFY(QFile::copy(m_site + QStringLiteral("/clip.mp4"), video));
+    writePage(QStringLiteral("later.html"), QStringLiteral("later.mp4"));
+    JTDownloadWidget page;
+    page.resize(1136, 640);
+    QVERIFY(addAndWait(page, m_server->url("later.html")));
+    QVERIFY(QFile::rename(video, video + QStringLiteral(".away")));
+    QCOMPARE(page.grid()->count(), 1);
+    JTDownloadItemWidget* item = card(page, 0);
+    QVERIFY(item->resource());
+    page.on_downloadButton_clicked();
+    QVERIFY(JTTestSupport::waitUntil([&] { return item->resource()->state() != ASDownloaderStateDownloading; }, 180000));
+    QCOMPARE(item->resource()->state(), ASDownloaderStateFailed);
+    QCOMPARE(item->progressBar()->state(), int(JTCircleProgressBar::Failed));
+    QVERIFY2(item->progressBar()->toolTip().contains(QStringLiteral("404")), qPrintable(item->progressBar()->toolTip()));
+    QVERIFY(!item->findChild<QPushButton*>(QStringLiteral("playButton"))->isVisibleTo(item));
+    QVERIFY(item->findChild<QCheckBox*>(QStringLiteral("chkEnableDownload"))->isEnabled());
+
+    QVERIFY(QFile::rename(video + QStringLiteral(".away"), video));
+    emit item->progressBar()->clicked();
+    QCOMPARE(item->resource()->state(), ASDownloaderStateDownloading);
+    QVERIFY(JTTestSupport::waitUntil([&] { return item->resource()->state() != ASDownloaderStateDownloading; }, 180000));
+    QCOMPARE(item->resource()->state(), ASDownloaderStateCompleted);
+    QVERIFY(QFileInfo::exists(item->resource()->downloadedFile()));
+}
+
+int main(int argc, char** argv)
+{
+    JTTestSupport::prepare("downloadpage");
+    QApplication app(argc, argv);
+    JTDownloadPageTest test;
+    const int result = QTest::qExec(&test, argc, argv);
+    return result;
+}
+
+#include "JTDownloadPageTest.moc"
