@@ -220,7 +220,8 @@ TEST_F(JTCliOptions, JsonLinesParseForScripts)
     EXPECT_EQ(streams[2].toObject().value("language").toString(), "fre");
     EXPECT_EQ(streams[2].toObject().value("channel_layout").toString(), "mono");
     EXPECT_EQ(streams[0].toObject().value("cover").toBool(), false);
-    EXPECT_TRUE(files[1].value("error").toString().contains("not a media file"));
+    // A missing file is reported in the system's words.
+    EXPECT_TRUE(files[1].value("error").toString().contains("No such file")) << probed.out.toStdString();
 
     const CliRun presets = cli({ "presets", "--json", "iphone" });
     EXPECT_EQ(presets.exitCode, 0);
