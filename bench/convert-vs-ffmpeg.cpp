@@ -48,50 +48,9 @@
 #include "ASStorageFileIO.h"
 #include "ASVideoDescription.h"
 
+#include "BenchMeasure.h"
+
 namespace {
-
-struct Measured {
-    bool ok = false;
-    double seconds = 0;
-    long peakKiB = 0;
-};
-
-// Runs a program with its output discarded; wall time and the peak resident
-// memory of the process (and of what it waited for).
-Measured measure(const QStringList& command)
-{
-    std::vector<std::string> words;
-    for (const QString& word : command)
-        words.push_back(word.toStdString());
-    std::vector<char*> argv;
-    for (std::string& word : words)
-        argv.push_back(word.data());
-    argv.push_back(nullptr);
-
-    timeval begin{};
-    gettimeofday(&begin, nullptr);
-    const pid_t pid = fork();
-    if (pid == 0) {
-        const int null = open("/dev/null", O_WRONLY);
-        dup2(null, STDOUT_FILENO);
-        dup2(null, STDERR_FILENO);
-        execvp(argv[0], argv.data());
-        _exit(127);
-    }
-    Measured result;
-    if (pid < 0)
-        return result;
-    int status = 0;
-    rusage usage{};
-    if (wait4(pid, &status, 0, &usage) < 0)
-        return result;
-    timeval end{};
-    gettimeofday(&end, nullptr);
-    result.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
-    result.seconds = (end.tv_sec - begin.tv_sec) + (end.tv_usec - begin.tv_usec) / 1e6;
-    result.peakKiB = usage.ru_maxrss;
-    return result;
-}
 
 bool makeInput(const QString& path)
 {
