@@ -90,7 +90,8 @@ void JTPlayerTest::cutMediaRunsFromItsStart()
     QVERIFY(JTTestSupport::waitUntil([&] { return player->controller()->position() > 11 * kSecond; }, 20000));
     QVERIFY(player->controller()->position() >= 10 * kSecond);
     QVERIFY(timeLabel()->text().endsWith(QStringLiteral("/00:00:30")));
-    QVERIFY(progressSlider()->value() > 0);
+    // The slider follows the position at most twice a second.
+    QVERIFY(JTTestSupport::waitUntil([&] { return progressSlider()->value() > 0; }, 5000));
 
     QTest::mouseClick(player->findChild<QWidget*>(QStringLiteral("stopButton")), Qt::LeftButton);
     QVERIFY(JTTestSupport::waitUntil([&] { return player->controller()->status() == WendloStatusStopped; }, 10000));
