@@ -548,9 +548,15 @@ TEST(LintrowTest, EndlessAnswerLineCostsNoMemory)
     runInfo(downloader);
     EXPECT_EQ(downloader.state(), ASDownloaderStateInfoLoaded) << qPrintable(downloader.errorString());
     EXPECT_EQ(downloader.formatList().size(), 3);
+    // AddressSanitizer keeps freed blocks in quarantine, so the peak there
+    // counts memory the reader already gave back; the plain build checks it.
+#if defined(__SANITIZE_ADDRESS__)
+    static_cast<void>(before);
+#else
     if (before > 0) {
         EXPECT_LT(peakMemoryKiB() - before, 64 * 1024) << "the answer was held whole";
     }
+#endif
 }
 
 // A query that fails says how, whichever way the tool failed.
