@@ -18,22 +18,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QJsonArray>
-#include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
-#include <QTemporaryDir>
 
-#include <algorithm>
 #include <cstdio>
-#include <string>
-#include <vector>
-
-#include <fcntl.h>
-#include <sys/resource.h>
-#include <sys/time.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include "ASAudioDescription.h"
 #include "ASBitRateDescription.h"
@@ -48,19 +35,14 @@
 #include "ASStorageFileIO.h"
 #include "ASVideoDescription.h"
 
+#include "BenchArguments.h"
+#include "BenchClip.h"
 #include "BenchMeasure.h"
+#include "BenchProbe.h"
+#include "BenchReport.h"
+#include "BenchWorkFolder.h"
 
 namespace {
-
-bool makeInput(const QString& path)
-{
-    const Measured made = measure({ "ffmpeg", "-y", "-v", "error", "-f", "lavfi", "-i",
-                                    "testsrc2=s=1920x1080:r=25:d=20", "-f", "lavfi", "-i",
-                                    "sine=frequency=440:sample_rate=48000:duration=20", "-ac", "2", "-c:v", "libx264",
-                                    "-preset", "veryfast", "-b:v", "8M", "-pix_fmt", "yuv420p", "-c:a", "aac", "-b:a",
-                                    "192k", "-shortest", path });
-    return made.ok;
-}
 
 // One category with one preset: MP4, H.264 at 1280x720 and 2.5 Mbit/s with
 // the frame rate following the source, AAC at 128 kbit/s.
@@ -112,76 +94,41 @@ bool writeCatalogue(const QString& folder)
     return QFileInfo(QString::fromLocal8Bit(path)).size() > 0;
 }
 
-QJsonObject probe(const QString& path)
-{
-    QProcess process;
-    process.start("ffprobe", { "-v", "error", "-show_streams", "-of", "json", path });
-    process.waitForFinished(60000);
-    return QJsonDocument::fromJson(process.readAllStandardOutput()).object();
-}
-
-QJsonObject streamOf(const QJsonObject& probed, const QString& type)
-{
-    for (const QJsonValue& stream : probed.value("streams").toArray()) {
-        if (stream.toObject().value("codec_type").toString() == type)
-            return stream.toObject();
-    }
-    return {};
-}
-
-// The rate x264 was configured with, from the settings it writes into the
-// stream: "... rc=abr ... bitrate=3250 ..." (kbit/s).
-long x264BitRate(const QString& path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return 0;
-    const QByteArray bytes = file.read(4 * 1024 * 1024);
-    const int header = bytes.indexOf("x264 - core");
-    const int key = header < 0 ? -1 : bytes.indexOf(" bitrate=", header);
-    if (key < 0 || key - header > 4096)
-        return 0;
-    return bytes.mid(key + 9, 12).split(' ').first().toLong() * 1000;
-}
-
-void report(const char* what, double ours, double theirs, double target, const char* unit)
-{
-    const double ratio = theirs > 0 ? ours / theirs : 0;
-    std::printf("%-26s quenra %9.2f %s   ffmpeg %9.2f %s   ratio %.3f  (target <= %.2f: %s)\n", what, ours, unit,
-                theirs, unit, ratio, target, ratio <= target ? "met" : "MISSED");
-}
-
 } // namespace
 
 int main(int argc, char* argv[])
 {
     QCoreApplication app(argc, argv);
-    QTemporaryDir temporary;
-    const QString work = argc > 1 ? QString::fromLocal8Bit(argv[1]) : temporary.path();
-    QDir().mkpath(work);
-    const QString cli = QDir(QCoreApplication::applicationDirPath()).filePath("quenra-cli");
-    if (!QFileInfo(cli).isExecutable()) {
-        std::fprintf(stderr, "convert-vs-ffmpeg: build quenra-cli first (%s)\n", qPrintable(cli));
+    const BenchArguments arguments(argc, argv, { BenchArguments::Folder, BenchArguments::Count });
+    if (!arguments.understood())
+        return arguments.usage("convert-vs-ffmpeg", "[work folder [rounds]]");
+    const BenchWorkFolder work(arguments.folder(0));
+    if (!work.isValid()) {
+        std::fprintf(stderr, "convert-vs-ffmpeg: could not make the work folder\n");
         return 1;
     }
-    const QString input = QDir(work).filePath("input.mp4");
-    std::printf("Making the 20 s 1920x1080 input ...\n");
-    std::fflush(stdout);
-    if (!makeInput(input) || !writeCatalogue(QDir(work).filePath("catalogue"))) {
+    const int rounds = arguments.count(1, 1, 1);
+    const QString cli = programBesideThis("convert-vs-ffmpeg", "quenra-cli");
+    if (cli.isEmpty())
+        return 1;
+    const QString input = work.filePath("input.mp4");
+    BenchClip clip;
+    clip.videoBitRate = "8M";
+    clip.audioBitRate = "192k";
+    announce("Making the 20 s 1920x1080 input ...\n");
+    if (!clip.make(input) || !writeCatalogue(work.filePath("catalogue"))) {
         std::fprintf(stderr, "convert-vs-ffmpeg: could not prepare the input\n");
         return 1;
     }
 
-    const QString oursFolder = QDir(work).filePath("quenra");
+    const QString oursFolder = work.filePath("quenra");
     QDir(oursFolder).removeRecursively();
-    const QStringList quenra = { cli, "convert", "--catalogue", QDir(work).filePath("catalogue"), "--preset", "0/0",
+    const QStringList quenra = { cli, "convert", "--catalogue", work.filePath("catalogue"), "--preset", "0/0",
                                  "--out", oursFolder };
-    const int rounds = argc > 2 ? std::max(1, QString::fromLocal8Bit(argv[2]).toInt()) : 1;
     const QString ourOutput = QDir(oursFolder).filePath("input.mp4.mp4");
     const auto runOurs = [&]() {
         QDir(oursFolder).removeRecursively();
-        std::printf("Converting with quenra-cli ...\n");
-        std::fflush(stdout);
+        announce("Converting with quenra-cli ...\n");
         return measure(quenra + QStringList{ input });
     };
     Measured ours = runOurs();
@@ -191,7 +138,7 @@ int main(int argc, char* argv[])
     }
 
     // What our destination chose, read back from its output.
-    const QJsonObject probed = probe(ourOutput);
+    const QJsonObject probed = probeStreams(ourOutput);
     const QJsonObject video = streamOf(probed, "video");
     const QJsonObject audio = streamOf(probed, "audio");
     const QString size = QString("%1:%2").arg(video.value("width").toInt()).arg(video.value("height").toInt());
@@ -209,13 +156,12 @@ int main(int argc, char* argv[])
         return 1;
     }
 
-    const QString theirOutput = QDir(work).filePath("ffmpeg.mp4");
+    const QString theirOutput = work.filePath("ffmpeg.mp4");
     const QStringList ffmpeg = { "ffmpeg", "-y", "-v", "error", "-i", input, "-vf", "scale=" + size, "-r", rate,
                                  "-pix_fmt", pixelFormat, "-c:v", "libx264", "-b:v", QString::number(videoBits),
                                  "-c:a", "aac", "-b:a", audioBits, "-ar", sampleRate, "-ac", channels, theirOutput };
     const auto runTheirs = [&]() {
-        std::printf("Converting with ffmpeg ...\n");
-        std::fflush(stdout);
+        announce("Converting with ffmpeg ...\n");
         return measure(ffmpeg);
     };
     Measured theirs = runTheirs();
@@ -223,29 +169,27 @@ int main(int argc, char* argv[])
         std::fprintf(stderr, "convert-vs-ffmpeg: ffmpeg failed\n");
         return 1;
     }
+    // The two sides alternate, so that a busy spell of the machine does not
+    // fall on one side only.
     for (int round = 1; round < rounds; ++round) {
-        const Measured moreTheirs = runTheirs();
-        const Measured moreOurs = runOurs();
-        if (moreTheirs.ok && moreTheirs.seconds < theirs.seconds)
-            theirs = moreTheirs;
-        if (moreOurs.ok && moreOurs.seconds < ours.seconds)
-            ours = moreOurs;
+        keepFaster(&theirs, runTheirs());
+        keepFaster(&ours, runOurs());
     }
 
     // Two inputs: in parallel, then one after the other.
-    const QString second = QDir(work).filePath("input2.mp4");
+    const QString second = work.filePath("input2.mp4");
     QFile::remove(second);
     QFile::copy(input, second);
-    std::printf("Two conversions with --jobs 2, then with --jobs 1 ...\n");
-    std::fflush(stdout);
+    announce("Two conversions with --jobs 2, then with --jobs 1 ...\n");
     QDir(oursFolder).removeRecursively();
     const Measured parallel = measure(quenra + QStringList{ "--jobs", "2", input, second });
     QDir(oursFolder).removeRecursively();
     const Measured serial = measure(quenra + QStringList{ "--jobs", "1", input, second });
 
     std::printf("\n");
-    report("wall time", ours.seconds, theirs.seconds, 1.05, "s ");
-    report("peak memory", ours.peakKiB / 1024.0, theirs.peakKiB / 1024.0, 1.25, "MiB");
+    const BenchRatioStyle style{ 26, 2 };
+    printRatio(style, "wall time", "ffmpeg", ours.seconds, theirs.seconds, 1.05, "s ");
+    printRatio(style, "peak memory", "ffmpeg", ours.peakKiB / 1024.0, theirs.peakKiB / 1024.0, 1.25, "MiB");
     std::printf("%-26s --jobs 2 %7.2f s   --jobs 1 %7.2f s   ratio %.3f  (target <= 1.00: %s)\n",
                 "two jobs", parallel.seconds, serial.seconds, serial.seconds > 0 ? parallel.seconds / serial.seconds : 0,
                 parallel.ok && serial.ok && parallel.seconds <= serial.seconds ? "met" : "MISSED");

@@ -2,30 +2,25 @@
 // decode cache) and through "ffmpeg -i clip -f null -", and prints the
 // wall-time ratios. Target: at most 1.05 for both.
 //
-// Usage: decode-vs-ffmpeg [seconds of clip, default 10] [runs, default 3]
+// Usage: decode-vs-ffmpeg [seconds of clip, default 10 [runs, default 3]]
 
 #include <QElapsedTimer>
-#include <QProcess>
 #include <QStringList>
-#include <QTemporaryDir>
 
 #include <algorithm>
 #include <cstdio>
-#include <cstdlib>
 
 #include "ASAudioFrame.h"
 #include "ASDemuxerSource.h"
 #include "ASVideoFrame.h"
 
-namespace {
+#include "BenchArguments.h"
+#include "BenchClip.h"
+#include "BenchMeasure.h"
+#include "BenchReport.h"
+#include "BenchWorkFolder.h"
 
-bool runFfmpeg(const QStringList& arguments)
-{
-    QProcess ffmpeg;
-    ffmpeg.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    ffmpeg.start("ffmpeg", QStringList{"-hide_banner", "-nostdin", "-loglevel", "error", "-y"} + arguments);
-    return ffmpeg.waitForFinished(-1) && ffmpeg.exitStatus() == QProcess::NormalExit && ffmpeg.exitCode() == 0;
-}
+namespace {
 
 struct EngineRun {
     double seconds = 0;
@@ -72,32 +67,34 @@ EngineRun decodeWithEngine(const QString& clip, bool cache)
 
 double decodeWithFfmpeg(const QString& clip)
 {
-    QElapsedTimer timer;
-    timer.start();
-    if (!runFfmpeg({"-i", clip, "-f", "null", "-"}))
-        return -1;
-    return timer.nsecsElapsed() / 1e9;
+    const Measured run = measure({"ffmpeg", "-hide_banner", "-nostdin", "-loglevel", "error", "-y", "-i", clip, "-f",
+                                  "null", "-"},
+                                 BenchOutput::ErrorsShown);
+    return run.ok ? run.seconds : -1;
 }
 
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    const int clipSeconds = argc > 1 ? std::max(1, atoi(argv[1])) : 10;
-    const int runs = argc > 2 ? std::max(1, atoi(argv[2])) : 3;
+    const BenchArguments arguments(argc, argv, {BenchArguments::Count, BenchArguments::Count});
+    if (!arguments.understood())
+        return arguments.usage("decode-vs-ffmpeg", "[seconds of clip, default 10 [runs, default 3]]");
+    const int clipSeconds = arguments.count(0, 10, 1);
+    const int runs = arguments.count(1, 3, 1);
 
-    QTemporaryDir folder;
+    const BenchWorkFolder folder({});
     if (!folder.isValid()) {
         fprintf(stderr, "No temporary folder.\n");
         return 1;
     }
     const QString clip = folder.filePath("clip-1080p.mp4");
-    const QString duration = QString::number(clipSeconds);
-    printf("Making a %d s 1080p H.264/AAC clip...\n", clipSeconds);
-    fflush(stdout);
-    if (!runFfmpeg({"-f", "lavfi", "-i", "testsrc2=size=1920x1080:rate=30:duration=" + duration, "-f", "lavfi", "-i",
-                    "sine=frequency=440:sample_rate=48000:duration=" + duration, "-c:v", "libx264", "-preset",
-                    "veryfast", "-pix_fmt", "yuv420p", "-c:a", "aac", "-ac", "2", clip})) {
+    BenchClip input;
+    input.fps = 30;
+    input.seconds = clipSeconds;
+    input.shortest = false;
+    announce("Making a %d s 1080p H.264/AAC clip...\n", clipSeconds);
+    if (!input.make(clip)) {
         fprintf(stderr, "ffmpeg could not make the clip.\n");
         return 1;
     }

@@ -21,28 +21,16 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QFileInfo>
-#include <QJsonArray>
-#include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 #include <QStandardPaths>
-#include <QTemporaryDir>
 
 #include <algorithm>
 #include <condition_variable>
-#include <functional>
 #include <cstdio>
 #include <mutex>
 #include <string>
 #include <vector>
-
-#include <fcntl.h>
-#include <sys/resource.h>
-#include <sys/time.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include "ASDVDContext.h"
 #include "ASDVDLoader.h"
@@ -51,61 +39,15 @@
 
 extern "C" {
 #include <libavcodec/packet.h>
-
-#include "BenchMeasure.h"
 }
+
+#include "BenchArguments.h"
+#include "BenchMeasure.h"
+#include "BenchProbe.h"
+#include "BenchReport.h"
+#include "BenchWorkFolder.h"
 
 namespace {
-
-Measured fastest(int rounds, const std::function<Measured()>& run)
-{
-    Measured best = run();
-    for (int round = 1; round < rounds; ++round) {
-        const Measured again = run();
-        if (again.ok && (!best.ok || again.seconds < best.seconds))
-            best = again;
-    }
-    return best;
-}
-
-QJsonObject probe(const QString& path)
-{
-    QProcess process;
-    process.start("ffprobe", {"-v", "error", "-show_streams", "-of", "json", path});
-    process.waitForFinished(60000);
-    return QJsonDocument::fromJson(process.readAllStandardOutput()).object();
-}
-
-QJsonObject streamOf(const QJsonObject& probed, const QString& type)
-{
-    for (const QJsonValue& stream : probed.value("streams").toArray()) {
-        if (stream.toObject().value("codec_type").toString() == type)
-            return stream.toObject();
-    }
-    return {};
-}
-
-// The rate x264 was configured with, from the settings it writes into the
-// stream (kbit/s).
-long x264KiloBits(const QString& path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return 0;
-    const QByteArray bytes = file.read(4 * 1024 * 1024);
-    const int header = bytes.indexOf("x264 - core");
-    const int key = header < 0 ? -1 : bytes.indexOf(" bitrate=", header);
-    if (key < 0 || key - header > 4096)
-        return 0;
-    return bytes.mid(key + 9, 12).split(' ').first().toLong();
-}
-
-void report(const char* what, const char* other, double ours, double theirs, double target, const char* unit)
-{
-    const double ratio = theirs > 0 ? ours / theirs : 0;
-    std::printf("%-30s quenra %9.3f %s   %s %9.3f %s   ratio %.3f  (target <= %.2f: %s)\n", what, ours, unit, other,
-                theirs, unit, ratio, target, ratio <= target ? "met" : "MISSED");
-}
 
 class Waiter : public ASDVDLoaderDelegate {
 public:
@@ -123,6 +65,20 @@ public:
     bool done = false;
     ASDVDContext* context = nullptr;
 };
+
+// Counts and frees a packet a title handed out; false at the end of its
+// stream. A seek marker is no packet of the stream.
+bool takePacket(const AVPacket* packet, long* packets)
+{
+    if (!packet)
+        return false;
+    if (!ASIOSource::isSeekPacket(packet)) {
+        AVPacket* owned = const_cast<AVPacket*>(packet);
+        av_packet_free(&owned);
+        ++*packets;
+    }
+    return true;
+}
 
 // Every video and audio packet of every title, as the decoders would ask
 // for them; the time of the reading alone.
@@ -146,24 +102,10 @@ Measured readAllPackets(const QString& disc, long* packets)
         title->seekTo(0);
         bool videoDone = false, audioDone = false;
         while (!videoDone || !audioDone) {
-            if (!videoDone) {
-                const AVPacket* packet = title->getCurrentVideoPacket();
-                videoDone = !packet;
-                if (packet && !ASIOSource::isSeekPacket(packet)) {
-                    AVPacket* owned = const_cast<AVPacket*>(packet);
-                    av_packet_free(&owned);
-                    ++*packets;
-                }
-            }
-            if (!audioDone) {
-                const AVPacket* packet = title->getCurrentAudioPacket();
-                audioDone = !packet;
-                if (packet && !ASIOSource::isSeekPacket(packet)) {
-                    AVPacket* owned = const_cast<AVPacket*>(packet);
-                    av_packet_free(&owned);
-                    ++*packets;
-                }
-            }
+            if (!videoDone)
+                videoDone = !takePacket(title->getCurrentVideoPacket(), packets);
+            if (!audioDone)
+                audioDone = !takePacket(title->getCurrentAudioPacket(), packets);
         }
     }
     result.seconds = timer.nsecsElapsed() / 1e9;
@@ -177,20 +119,22 @@ Measured readAllPackets(const QString& disc, long* packets)
 int main(int argc, char* argv[])
 {
     QCoreApplication app(argc, argv);
-    QTemporaryDir temporary;
-    const QString work = argc > 1 ? QString::fromLocal8Bit(argv[1]) : temporary.path();
-    const int rounds = argc > 2 ? std::max(1, QString::fromLocal8Bit(argv[2]).toInt()) : 1;
-    QDir().mkpath(work);
-    const QString cli = QDir(QCoreApplication::applicationDirPath()).filePath("quenra-cli");
-    if (!QFileInfo(cli).isExecutable()) {
-        std::fprintf(stderr, "dvd-vs-handbrake: build quenra-cli first (%s)\n", qPrintable(cli));
+    const BenchArguments arguments(argc, argv, {BenchArguments::Folder, BenchArguments::Count});
+    if (!arguments.understood())
+        return arguments.usage("dvd-vs-handbrake", "[work folder [rounds]]");
+    const BenchWorkFolder work(arguments.folder(0));
+    if (!work.isValid()) {
+        std::fprintf(stderr, "dvd-vs-handbrake: could not make the work folder\n");
         return 1;
     }
-    const QString discFolder = QDir(work).filePath("bench-dvd");
+    const int rounds = arguments.count(1, 1, 1);
+    const QString cli = programBesideThis("dvd-vs-handbrake", "quenra-cli");
+    if (cli.isEmpty())
+        return 1;
+    const QString discFolder = work.filePath("bench-dvd");
     const QString disc = QDir(discFolder).filePath("disc");
     if (!QFileInfo::exists(disc + "/VIDEO_TS/VIDEO_TS.IFO")) {
-        std::printf("Authoring the benchmark DVD (60, 20 and 15 s, 720x576) ...\n");
-        std::fflush(stdout);
+        announce("Authoring the benchmark DVD (60, 20 and 15 s, 720x576) ...\n");
         QDir(discFolder).removeRecursively();
         const Measured made = measure({"bash", QUENRA_SOURCE_DIR "/tests/support/make-test-dvd.sh", "bench", discFolder});
         if (!made.ok) {
@@ -199,29 +143,27 @@ int main(int argc, char* argv[])
         }
     }
     const QString handbrake = QStandardPaths::findExecutable("HandBrakeCLI");
-    std::vector<std::string> lines;
+    const BenchRatioStyle style{30, 3};
 
     if (handbrake.isEmpty()) {
         std::printf("HandBrakeCLI not found (Debian package handbrake-cli): skipping the scan and rip comparisons.\n");
     } else {
-        std::printf("(a) Loading: quenra-cli dvd info against HandBrakeCLI --scan -t 0 ...\n");
-        std::fflush(stdout);
+        announce("(a) Loading: quenra-cli dvd info against HandBrakeCLI --scan -t 0 ...\n");
         const Measured ourScan = fastest(rounds, [&] { return measure({cli, "dvd", "info", disc}); });
         const Measured theirScan =
             fastest(rounds, [&] { return measure({handbrake, "-i", disc, "--scan", "-t", "0"}); });
 
-        std::printf("(b) Ripping the 60 s title ...\n");
-        std::fflush(stdout);
-        const QString ours = QDir(work).filePath("quenra");
+        announce("(b) Ripping the 60 s title ...\n");
+        const QString ours = work.filePath("quenra");
         const QString ourOutput = QDir(ours).filePath("title 1 in set 1.mp4");
         const Measured ourRip = fastest(rounds, [&] {
             QDir(ours).removeRecursively();
             return measure({cli, "dvd", "convert", disc, "--title", "1", "--preset", "0/0", "--out", ours});
         });
-        const QJsonObject probed = probe(ourOutput);
+        const QJsonObject probed = probeStreams(ourOutput);
         const QJsonObject video = streamOf(probed, "video");
         const QJsonObject audio = streamOf(probed, "audio");
-        const long videoKiloBits = x264KiloBits(ourOutput);
+        const long videoKiloBits = x264BitRate(ourOutput) / 1000;
         const long audioKiloBits = audio.value("bit_rate").toString().toLong() / 1000;
         const QString width = QString::number(video.value("width").toInt());
         const QString height = QString::number(video.value("height").toInt());
@@ -234,7 +176,7 @@ int main(int argc, char* argv[])
             std::fprintf(stderr, "dvd-vs-handbrake: quenra-cli dvd convert failed or wrote no x264 stream\n");
             return 1;
         }
-        const QString theirOutput = QDir(work).filePath("handbrake.mp4");
+        const QString theirOutput = work.filePath("handbrake.mp4");
         const Measured theirRip = fastest(rounds, [&] {
             return measure({handbrake, "-i", disc, "-t", "1", "-o", theirOutput, "-e", "x264", "--encoder-preset",
                             "medium", "-b", QString::number(videoKiloBits), "-w", width, "-l", height,
@@ -245,14 +187,13 @@ int main(int argc, char* argv[])
         if (!theirRip.ok)
             std::fprintf(stderr, "dvd-vs-handbrake: HandBrakeCLI failed to rip\n");
         std::printf("\n");
-        report("(a) load all titles, wall", "HandBrake", ourScan.seconds, theirScan.seconds, 1.0, "s  ");
-        report("(b) rip 60 s title, wall", "HandBrake", ourRip.seconds, theirRip.seconds, 0.95, "s  ");
-        report("(b) rip 60 s title, memory", "HandBrake", ourRip.peakKiB / 1024.0, theirRip.peakKiB / 1024.0, 0.8,
-               "MiB");
+        printRatio(style, "(a) load all titles, wall", "HandBrake", ourScan.seconds, theirScan.seconds, 1.0, "s  ");
+        printRatio(style, "(b) rip 60 s title, wall", "HandBrake", ourRip.seconds, theirRip.seconds, 0.95, "s  ");
+        printRatio(style, "(b) rip 60 s title, memory", "HandBrake", ourRip.peakKiB / 1024.0,
+                   theirRip.peakKiB / 1024.0, 0.8, "MiB");
     }
 
-    std::printf("(c) Reading every packet of every title ...\n");
-    std::fflush(stdout);
+    announce("(c) Reading every packet of every title ...\n");
     long packets = 0;
     const Measured ourRead = fastest(rounds, [&] { return readAllPackets(disc, &packets); });
     QStringList vobs;
@@ -265,6 +206,6 @@ int main(int argc, char* argv[])
                         "0:a", "-c", "copy", "-f", "null", "-"});
     });
     std::printf("Read %ld packets\n", packets);
-    report("(c) read every packet, wall", "ffmpeg   ", ourRead.seconds, theirRead.seconds, 1.1, "s  ");
+    printRatio(style, "(c) read every packet, wall", "ffmpeg   ", ourRead.seconds, theirRead.seconds, 1.1, "s  ");
     return 0;
 }

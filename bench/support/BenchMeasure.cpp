@@ -1,10 +1,10 @@
-#pragma once
+#include "BenchMeasure.h"
 
-// Running a command-line tool beside the engine in a benchmark: wall time
-// and peak resident memory of one run, its output discarded.
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
 
-#include <QStringList>
-
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -14,14 +14,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-struct Measured {
-    bool ok = false; // exited with status 0
-    double seconds = 0;
-    long peakKiB = 0;
-};
-
-// Runs `command` (program first, looked up on PATH) and waits for it.
-inline Measured measure(const QStringList& command)
+Measured measure(const QStringList& command, BenchOutput output)
 {
     std::vector<std::string> words;
     for (const QString& word : command)
@@ -37,7 +30,8 @@ inline Measured measure(const QStringList& command)
     if (pid == 0) {
         const int null = open("/dev/null", O_WRONLY);
         dup2(null, STDOUT_FILENO);
-        dup2(null, STDERR_FILENO);
+        if (output == BenchOutput::Discarded)
+            dup2(null, STDERR_FILENO);
         execvp(argv[0], argv.data());
         _exit(127);
     }
@@ -54,4 +48,28 @@ inline Measured measure(const QStringList& command)
     result.seconds = (end.tv_sec - begin.tv_sec) + (end.tv_usec - begin.tv_usec) / 1e6;
     result.peakKiB = usage.ru_maxrss;
     return result;
+}
+
+void keepFaster(Measured* best, const Measured& again)
+{
+    if (again.ok && (!best->ok || again.seconds < best->seconds))
+        *best = again;
+}
+
+Measured fastest(int rounds, const std::function<Measured()>& run)
+{
+    Measured best = run();
+    for (int round = 1; round < rounds; ++round)
+        keepFaster(&best, run());
+    return best;
+}
+
+QString programBesideThis(const char* bench, const QString& name, const QString& needed)
+{
+    const QString path = QDir(QCoreApplication::applicationDirPath()).filePath(name);
+    if (QFileInfo(path).isExecutable())
+        return path;
+    std::fprintf(stderr, "%s: build %s first (%s)\n", bench, qPrintable(needed.isEmpty() ? name : needed),
+                 qPrintable(path));
+    return {};
 }

@@ -1,0 +1,19 @@
+#pragma once
+
+// Reading back what an encoder chose, so that the command-line tool can be
+// given the very same settings.
+
+#include <QJsonObject>
+#include <QString>
+
+// ffprobe's "-show_streams" of `path` as JSON; empty where it fails.
+QJsonObject probeStreams(const QString& path);
+
+// The first stream of `type` ("video", "audio") in probeStreams()'s result;
+// empty where there is none.
+QJsonObject streamOf(const QJsonObject& probed, const QString& type);
+
+// The rate x264 was configured with (bit/s), from the settings it writes
+// into the stream ("... rc=abr ... bitrate=3250 ..." in kbit/s); 0 where the
+// file has no such header.
+long x264BitRate(const QString& path);

@@ -1,0 +1,30 @@
+#include "BenchWorkFolder.h"
+
+#include <QDir>
+
+BenchWorkFolder::BenchWorkFolder(const QString& given)
+{
+    if (given.isEmpty()) {
+        m_temporary = std::make_unique<QTemporaryDir>();
+        m_valid = m_temporary->isValid();
+        m_path = m_temporary->path();
+    } else {
+        m_valid = QDir().mkpath(given);
+        m_path = given;
+    }
+}
+
+bool BenchWorkFolder::isValid() const
+{
+    return m_valid;
+}
+
+QString BenchWorkFolder::path() const
+{
+    return m_path;
+}
+
+QString BenchWorkFolder::filePath(const QString& name) const
+{
+    return QDir(m_path).filePath(name);
+}
