@@ -102,19 +102,15 @@ int main(int argc, char* argv[])
     const BenchArguments arguments(argc, argv, { BenchArguments::Folder, BenchArguments::Count });
     if (!arguments.understood())
         return arguments.usage("convert-vs-ffmpeg", "[work folder [rounds]]");
-    const BenchWorkFolder work(arguments.folder(0));
-    if (!work.isValid()) {
-        std::fprintf(stderr, "convert-vs-ffmpeg: could not make the work folder\n");
+    const BenchWorkFolder work("convert-vs-ffmpeg", arguments.folder(0));
+    if (!work.isValid())
         return 1;
-    }
     const int rounds = arguments.count(1, 1, 1);
     const QString cli = programBesideThis("convert-vs-ffmpeg", "quenra-cli");
     if (cli.isEmpty())
         return 1;
     const QString input = work.filePath("input.mp4");
-    BenchClip clip;
-    clip.videoBitRate = "8M";
-    clip.audioBitRate = "192k";
+    const BenchClip clip = BenchClip::conversionSource();
     announce("Making the 20 s 1920x1080 input ...\n");
     if (!clip.make(input) || !writeCatalogue(work.filePath("catalogue"))) {
         std::fprintf(stderr, "convert-vs-ffmpeg: could not prepare the input\n");

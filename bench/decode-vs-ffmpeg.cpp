@@ -83,11 +83,9 @@ int main(int argc, char** argv)
     const int clipSeconds = arguments.count(0, 10, 1);
     const int runs = arguments.count(1, 3, 1);
 
-    const BenchWorkFolder folder({});
-    if (!folder.isValid()) {
-        fprintf(stderr, "No temporary folder.\n");
+    const BenchWorkFolder folder("decode-vs-ffmpeg", {});
+    if (!folder.isValid())
         return 1;
-    }
     const QString clip = folder.filePath("clip-1080p.mp4");
     BenchClip input;
     input.fps = 30;

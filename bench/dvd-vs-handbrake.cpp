@@ -122,11 +122,9 @@ int main(int argc, char* argv[])
     const BenchArguments arguments(argc, argv, {BenchArguments::Folder, BenchArguments::Count});
     if (!arguments.understood())
         return arguments.usage("dvd-vs-handbrake", "[work folder [rounds]]");
-    const BenchWorkFolder work(arguments.folder(0));
-    if (!work.isValid()) {
-        std::fprintf(stderr, "dvd-vs-handbrake: could not make the work folder\n");
+    const BenchWorkFolder work("dvd-vs-handbrake", arguments.folder(0));
+    if (!work.isValid())
         return 1;
-    }
     const int rounds = arguments.count(1, 1, 1);
     const QString cli = programBesideThis("dvd-vs-handbrake", "quenra-cli");
     if (cli.isEmpty())

@@ -52,18 +52,14 @@ int main(int argc, char* argv[])
     const BenchArguments arguments(argc, argv, { BenchArguments::Folder, BenchArguments::Count });
     if (!arguments.understood())
         return arguments.usage("edit-vs-ffmpeg", "[work folder [rounds]]");
-    const BenchWorkFolder work(arguments.folder(0));
-    if (!work.isValid()) {
-        std::fprintf(stderr, "edit-vs-ffmpeg: could not make the work folder\n");
+    const BenchWorkFolder work("edit-vs-ffmpeg", arguments.folder(0));
+    if (!work.isValid())
         return 1;
-    }
     const QString cli = programBesideThis("edit-vs-ffmpeg", "quenra-cli", "quenra-cli and quenra_catalogue");
     if (cli.isEmpty())
         return 1;
     const QString input = work.filePath("input.mp4");
-    BenchClip clip;
-    clip.videoBitRate = "8M";
-    clip.audioBitRate = "192k";
+    const BenchClip clip = BenchClip::conversionSource();
     announce("Making the 20 s 1920x1080 input ...\n");
     if (!clip.make(input)) {
         std::fprintf(stderr, "edit-vs-ffmpeg: could not make the input\n");

@@ -2,6 +2,14 @@
 
 #include "BenchMeasure.h"
 
+BenchClip BenchClip::conversionSource()
+{
+    BenchClip clip;
+    clip.videoBitRate = "8M";
+    clip.audioBitRate = "192k";
+    return clip;
+}
+
 QStringList BenchClip::arguments(const QString& path) const
 {
     const QString duration = QString::number(seconds);

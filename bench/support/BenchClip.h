@@ -22,6 +22,10 @@ struct BenchClip {
     bool shortest = true; // "-shortest": end with the shorter stream
     QStringList moreOptions; // further output options, placed before the file
 
+    // The 20 s 1080p source the conversion benchmarks start from, at a rate
+    // high enough that decoding it weighs as a camera's file would.
+    static BenchClip conversionSource();
+
     // The ffmpeg arguments (without the program) that write the clip to `path`.
     QStringList arguments(const QString& path) const;
 

@@ -2,7 +2,9 @@
 
 #include <QDir>
 
-BenchWorkFolder::BenchWorkFolder(const QString& given)
+#include <cstdio>
+
+BenchWorkFolder::BenchWorkFolder(const char* bench, const QString& given)
 {
     if (given.isEmpty()) {
         m_temporary = std::make_unique<QTemporaryDir>();
@@ -12,6 +14,8 @@ BenchWorkFolder::BenchWorkFolder(const QString& given)
         m_valid = QDir().mkpath(given);
         m_path = given;
     }
+    if (!m_valid)
+        std::fprintf(stderr, "%s: could not make the work folder %s\n", bench, qPrintable(given));
 }
 
 bool BenchWorkFolder::isValid() const

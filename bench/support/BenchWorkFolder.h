@@ -11,10 +11,10 @@
 
 class BenchWorkFolder {
 public:
-    // `given`: the folder to use; empty for a temporary one.
-    explicit BenchWorkFolder(const QString& given);
+    // `given`: the folder to use; empty for a temporary one. Where it cannot
+    // be made, says "<bench>: could not make the work folder ..." on stderr.
+    BenchWorkFolder(const char* bench, const QString& given);
 
-    // False where the folder could not be made.
     bool isValid() const;
     QString path() const;
     QString filePath(const QString& name) const;
