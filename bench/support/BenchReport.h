@@ -1,14 +1,14 @@
 #pragma once
 
-// The lines a benchmark prints: progress said as it happens, and one line a
-// figure comparing ours with the other tool's against a target ratio.
+// The lines a benchmark prints: progress, said as it happens, and one line
+// for each figure, comparing ours with the other tool's against a target.
 
 // printf() to stdout, flushed at once so that the line shows before the
 // long step it announces.
 void announce(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
-// The columns of a benchmark's ratio lines; one style a benchmark keeps them
-// aligned.
+// The columns of a benchmark's ratio lines; each benchmark passes one style
+// to all of its lines, so that they stand aligned.
 struct BenchRatioStyle {
     int labelWidth = 26;
     int decimals = 2; // of the two figures; the ratio always has three
