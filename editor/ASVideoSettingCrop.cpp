@@ -22,17 +22,12 @@ ASVideoSettingCrop::~ASVideoSettingCrop()
 
 void ASVideoSettingCrop::setEnableCrop(bool enable)
 {
-    {
-        ValueLock lock(m_values);
-        m_enableCrop = enable;
-    }
-    updateGraph(true, ASFilterParameterTypeCrop);
+    assignAndUpdate(m_enableCrop, enable, true, ASFilterParameterTypeCrop);
 }
 
 bool ASVideoSettingCrop::enableCrop() const
 {
-    ValueLock lock(m_values);
-    return m_enableCrop;
+    return lockedValue(m_enableCrop);
 }
 
 void ASVideoSettingCrop::setCropRatio(int32_t ratio)
@@ -62,8 +57,7 @@ void ASVideoSettingCrop::setCropRatio(int32_t ratio)
 
 int32_t ASVideoSettingCrop::cropRatio() const
 {
-    ValueLock lock(m_values);
-    return m_cropRatio;
+    return lockedValue(m_cropRatio);
 }
 
 void ASVideoSettingCrop::setFrameLeft(int32_t left)
@@ -128,26 +122,22 @@ void ASVideoSettingCrop::setFrameHeight(int32_t height)
 
 int32_t ASVideoSettingCrop::frameLeft() const
 {
-    ValueLock lock(m_values);
-    return m_frameLeft;
+    return lockedValue(m_frameLeft);
 }
 
 int32_t ASVideoSettingCrop::frameTop() const
 {
-    ValueLock lock(m_values);
-    return m_frameTop;
+    return lockedValue(m_frameTop);
 }
 
 int32_t ASVideoSettingCrop::frameWidth() const
 {
-    ValueLock lock(m_values);
-    return m_frameWidth;
+    return lockedValue(m_frameWidth);
 }
 
 int32_t ASVideoSettingCrop::frameHeight() const
 {
-    ValueLock lock(m_values);
-    return m_frameHeight;
+    return lockedValue(m_frameHeight);
 }
 
 void ASVideoSettingCrop::setSizeWidth(int32_t width)
@@ -166,14 +156,12 @@ void ASVideoSettingCrop::setSizeHeight(int32_t height)
 
 int32_t ASVideoSettingCrop::sizeWidth() const
 {
-    ValueLock lock(m_values);
-    return m_sizeWidth;
+    return lockedValue(m_sizeWidth);
 }
 
 int32_t ASVideoSettingCrop::sizeHeight() const
 {
-    ValueLock lock(m_values);
-    return m_sizeHeight;
+    return lockedValue(m_sizeHeight);
 }
 
 void ASVideoSettingCrop::setPixRatio(float ratio)
@@ -184,8 +172,7 @@ void ASVideoSettingCrop::setPixRatio(float ratio)
 
 float ASVideoSettingCrop::pixRatio() const
 {
-    ValueLock lock(m_values);
-    return m_pixRatio;
+    return lockedValue(m_pixRatio);
 }
 
 float ASVideoSettingCrop::effectivePixRatio() const

@@ -39,11 +39,7 @@ ASVideoSettingEffect::~ASVideoSettingEffect()
 
 void ASVideoSettingEffect::setValue(int32_t& member, int32_t value)
 {
-    {
-        ValueLock lock(m_values);
-        member = value;
-    }
-    updateGraph(true, ASFilterParameterTypeEq);
+    assignAndUpdate(member, value, true, ASFilterParameterTypeEq);
 }
 
 void ASVideoSettingEffect::setContrast(int32_t value) { setValue(m_contrast, value); }
@@ -67,65 +63,52 @@ void ASVideoSettingEffect::setDeinterlace(bool on)
 
 void ASVideoSettingEffect::setCanDeinterlace(bool can)
 {
-    {
-        ValueLock lock(m_values);
-        m_canDeinterlace = can;
-    }
-    updateGraph(true, ASFilterParameterTypeDeinterlace);
+    assignAndUpdate(m_canDeinterlace, can, true, ASFilterParameterTypeDeinterlace);
 }
 
 int32_t ASVideoSettingEffect::contrast() const
 {
-    ValueLock lock(m_values);
-    return m_contrast;
+    return lockedValue(m_contrast);
 }
 
 int32_t ASVideoSettingEffect::brightness() const
 {
-    ValueLock lock(m_values);
-    return m_brightness;
+    return lockedValue(m_brightness);
 }
 
 int32_t ASVideoSettingEffect::saturation() const
 {
-    ValueLock lock(m_values);
-    return m_saturation;
+    return lockedValue(m_saturation);
 }
 
 int32_t ASVideoSettingEffect::hue() const
 {
-    ValueLock lock(m_values);
-    return m_hue;
+    return lockedValue(m_hue);
 }
 
 int32_t ASVideoSettingEffect::sharp() const
 {
-    ValueLock lock(m_values);
-    return m_sharp;
+    return lockedValue(m_sharp);
 }
 
 int32_t ASVideoSettingEffect::vignette() const
 {
-    ValueLock lock(m_values);
-    return m_vignette;
+    return lockedValue(m_vignette);
 }
 
 int32_t ASVideoSettingEffect::vibrance() const
 {
-    ValueLock lock(m_values);
-    return m_vibrance;
+    return lockedValue(m_vibrance);
 }
 
 bool ASVideoSettingEffect::deinterlace() const
 {
-    ValueLock lock(m_values);
-    return m_deinterlace;
+    return lockedValue(m_deinterlace);
 }
 
 bool ASVideoSettingEffect::canDeinterlace() const
 {
-    ValueLock lock(m_values);
-    return m_canDeinterlace;
+    return lockedValue(m_canDeinterlace);
 }
 
 void ASVideoSettingEffect::resetAction()

@@ -43,38 +43,27 @@ void ASVideoSettingRatota::setDegress(int32_t degrees)
 
 int32_t ASVideoSettingRatota::degress() const
 {
-    ValueLock lock(m_values);
-    return m_degress;
+    return lockedValue(m_degress);
 }
 
 void ASVideoSettingRatota::setHFlip(bool flip)
 {
-    {
-        ValueLock lock(m_values);
-        m_hFlip = flip;
-    }
-    updateGraph(true, ASFilterParameterTypeFlipH);
+    assignAndUpdate(m_hFlip, flip, true, ASFilterParameterTypeFlipH);
 }
 
 void ASVideoSettingRatota::setVFlip(bool flip)
 {
-    {
-        ValueLock lock(m_values);
-        m_vFlip = flip;
-    }
-    updateGraph(true, ASFilterParameterTypeFlipV);
+    assignAndUpdate(m_vFlip, flip, true, ASFilterParameterTypeFlipV);
 }
 
 bool ASVideoSettingRatota::hFlip() const
 {
-    ValueLock lock(m_values);
-    return m_hFlip;
+    return lockedValue(m_hFlip);
 }
 
 bool ASVideoSettingRatota::vFlip() const
 {
-    ValueLock lock(m_values);
-    return m_vFlip;
+    return lockedValue(m_vFlip);
 }
 
 void ASVideoSettingRatota::setWidth(int32_t width)
@@ -91,14 +80,12 @@ void ASVideoSettingRatota::setHeight(int32_t height)
 
 int32_t ASVideoSettingRatota::width() const
 {
-    ValueLock lock(m_values);
-    return m_width;
+    return lockedValue(m_width);
 }
 
 int32_t ASVideoSettingRatota::height() const
 {
-    ValueLock lock(m_values);
-    return m_height;
+    return lockedValue(m_height);
 }
 
 void ASVideoSettingRatota::resetToDefault()

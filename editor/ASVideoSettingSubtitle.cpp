@@ -35,8 +35,7 @@ void ASVideoSettingSubtitle::setMediaFilePath(const QString& path)
 
 QString ASVideoSettingSubtitle::mediaFilePath() const
 {
-    ValueLock lock(m_values);
-    return m_mediaFilePath;
+    return lockedValue(m_mediaFilePath);
 }
 
 void ASVideoSettingSubtitle::setEmbeddedSubTitleIdx(int32_t index)
@@ -56,8 +55,7 @@ void ASVideoSettingSubtitle::setEmbeddedSubTitleIdx(int32_t index)
 
 int32_t ASVideoSettingSubtitle::embeddedSubTitleIdx() const
 {
-    ValueLock lock(m_values);
-    return m_embeddedSubTitleIdx;
+    return lockedValue(m_embeddedSubTitleIdx);
 }
 
 bool ASVideoSettingSubtitle::setSubTitlePathWith(const QString& path)
@@ -73,8 +71,7 @@ bool ASVideoSettingSubtitle::setSubTitlePathWith(const QString& path)
 
 QString ASVideoSettingSubtitle::subTitlePath() const
 {
-    ValueLock lock(m_values);
-    return m_subTitlePath;
+    return lockedValue(m_subTitlePath);
 }
 
 void ASVideoSettingSubtitle::setExbeddedSubTitleIdx(int32_t index)
@@ -85,26 +82,22 @@ void ASVideoSettingSubtitle::setExbeddedSubTitleIdx(int32_t index)
 
 int32_t ASVideoSettingSubtitle::exbeddedSubTitleIdx() const
 {
-    ValueLock lock(m_values);
-    return m_exbeddedSubTitleIdx;
+    return lockedValue(m_exbeddedSubTitleIdx);
 }
 
 bool ASVideoSettingSubtitle::isEmbedded() const
 {
-    ValueLock lock(m_values);
-    return m_embedded;
+    return lockedValue(m_embedded);
 }
 
 QStringList ASVideoSettingSubtitle::externalList() const
 {
-    ValueLock lock(m_values);
-    return m_externalList;
+    return lockedValue(m_externalList);
 }
 
 QStringList ASVideoSettingSubtitle::embeddedList() const
 {
-    ValueLock lock(m_values);
-    return m_embeddedList;
+    return lockedValue(m_embeddedList);
 }
 
 void ASVideoSettingSubtitle::setEmbeddedList(const QStringList& list)

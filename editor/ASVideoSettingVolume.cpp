@@ -40,98 +40,67 @@ void ASVideoSettingVolume::setDurationValue(uint64_t seconds)
 
 uint64_t ASVideoSettingVolume::durationValue() const
 {
-    ValueLock lock(m_values);
-    return m_duration;
+    return lockedValue(m_duration);
 }
 
 void ASVideoSettingVolume::setVolumeValue(float percent)
 {
-    {
-        ValueLock lock(m_values);
-        m_volumeValue = percent;
-    }
-    updateGraph(false, ASFilterParameterTypeVolume);
+    assignAndUpdate(m_volumeValue, percent, false, ASFilterParameterTypeVolume);
 }
 
 float ASVideoSettingVolume::volumeValue() const
 {
-    ValueLock lock(m_values);
-    return m_volumeValue;
+    return lockedValue(m_volumeValue);
 }
 
 void ASVideoSettingVolume::setFadeInValue(int32_t seconds)
 {
-    {
-        ValueLock lock(m_values);
-        m_fadeInValue = seconds;
-    }
-    updateGraph(false, ASFilterParameterTypeAudioFadeIn);
+    assignAndUpdate(m_fadeInValue, seconds, false, ASFilterParameterTypeAudioFadeIn);
 }
 
 void ASVideoSettingVolume::setFadeOutValue(int32_t seconds)
 {
-    {
-        ValueLock lock(m_values);
-        m_fadeOutValue = seconds;
-    }
-    updateGraph(false, ASFilterParameterTypeAudioFadeOut);
+    assignAndUpdate(m_fadeOutValue, seconds, false, ASFilterParameterTypeAudioFadeOut);
 }
 
 int32_t ASVideoSettingVolume::fadeInValue() const
 {
-    ValueLock lock(m_values);
-    return m_fadeInValue;
+    return lockedValue(m_fadeInValue);
 }
 
 int32_t ASVideoSettingVolume::fadeOutValue() const
 {
-    ValueLock lock(m_values);
-    return m_fadeOutValue;
+    return lockedValue(m_fadeOutValue);
 }
 
 void ASVideoSettingVolume::setEnableFadeIn(bool enable)
 {
-    {
-        ValueLock lock(m_values);
-        m_enableFadeIn = enable;
-    }
-    updateGraph(false, ASFilterParameterTypeAudioFadeIn);
+    assignAndUpdate(m_enableFadeIn, enable, false, ASFilterParameterTypeAudioFadeIn);
 }
 
 void ASVideoSettingVolume::setEnableFadeOut(bool enable)
 {
-    {
-        ValueLock lock(m_values);
-        m_enableFadeOut = enable;
-    }
-    updateGraph(false, ASFilterParameterTypeAudioFadeOut);
+    assignAndUpdate(m_enableFadeOut, enable, false, ASFilterParameterTypeAudioFadeOut);
 }
 
 bool ASVideoSettingVolume::enableFadeIn() const
 {
-    ValueLock lock(m_values);
-    return m_enableFadeIn;
+    return lockedValue(m_enableFadeIn);
 }
 
 bool ASVideoSettingVolume::enableFadeOut() const
 {
-    ValueLock lock(m_values);
-    return m_enableFadeOut;
+    return lockedValue(m_enableFadeOut);
 }
 
 void ASVideoSettingVolume::setEnableVolume(bool enable)
 {
-    {
-        ValueLock lock(m_values);
-        m_enableVolume = enable;
-    }
-    updateGraph(false, ASFilterParameterTypeVolume);
+    assignAndUpdate(m_enableVolume, enable, false, ASFilterParameterTypeVolume);
 }
 
 bool ASVideoSettingVolume::enableVolume() const
 {
-    ValueLock lock(m_values);
-    return m_enableVolume;
+    return lockedValue(m_enableVolume);
 }
 
 void ASVideoSettingVolume::resetToDefault()

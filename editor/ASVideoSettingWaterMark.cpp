@@ -25,20 +25,12 @@ ASVideoSettingWaterMark::~ASVideoSettingWaterMark()
 
 void ASVideoSettingWaterMark::setEnableWaterMark(bool enable)
 {
-    {
-        ValueLock lock(m_values);
-        m_enableWaterMark = enable;
-    }
-    updateGraph(true, ASFilterParameterTypeOverlay);
+    assignAndUpdate(m_enableWaterMark, enable, true, ASFilterParameterTypeOverlay);
 }
 
 void ASVideoSettingWaterMark::setImageWaterMark(int32_t kind)
 {
-    {
-        ValueLock lock(m_values);
-        m_imageWaterMark = kind;
-    }
-    updateGraph(true, ASFilterParameterTypeOverlay);
+    assignAndUpdate(m_imageWaterMark, kind, true, ASFilterParameterTypeOverlay);
 }
 
 void ASVideoSettingWaterMark::setImagePath(const QString& path)
@@ -85,11 +77,7 @@ void ASVideoSettingWaterMark::setColorStr(const QString& color)
 
 void ASVideoSettingWaterMark::setTransparency(int32_t percent)
 {
-    {
-        ValueLock lock(m_values);
-        m_transparency = percent;
-    }
-    updateGraph(true, ASFilterParameterTypeOverlay);
+    assignAndUpdate(m_transparency, percent, true, ASFilterParameterTypeOverlay);
 }
 
 void ASVideoSettingWaterMark::imageFrameChange(const QRect& rect)
@@ -113,56 +101,47 @@ void ASVideoSettingWaterMark::setOrigFrameSize(int32_t width, int32_t height)
 
 bool ASVideoSettingWaterMark::enableWaterMark() const
 {
-    ValueLock lock(m_values);
-    return m_enableWaterMark;
+    return lockedValue(m_enableWaterMark);
 }
 
 int32_t ASVideoSettingWaterMark::imageWaterMark() const
 {
-    ValueLock lock(m_values);
-    return m_imageWaterMark;
+    return lockedValue(m_imageWaterMark);
 }
 
 QString ASVideoSettingWaterMark::imagePath() const
 {
-    ValueLock lock(m_values);
-    return m_imagePath;
+    return lockedValue(m_imagePath);
 }
 
 QString ASVideoSettingWaterMark::imageRealPath() const
 {
-    ValueLock lock(m_values);
-    return m_imageRealPath;
+    return lockedValue(m_imageRealPath);
 }
 
 QString ASVideoSettingWaterMark::textImagePath() const
 {
-    ValueLock lock(m_values);
-    return m_textImagePath;
+    return lockedValue(m_textImagePath);
 }
 
 QString ASVideoSettingWaterMark::textString() const
 {
-    ValueLock lock(m_values);
-    return m_textString;
+    return lockedValue(m_textString);
 }
 
 QString ASVideoSettingWaterMark::fontStr() const
 {
-    ValueLock lock(m_values);
-    return m_fontStr;
+    return lockedValue(m_fontStr);
 }
 
 QString ASVideoSettingWaterMark::colorStr() const
 {
-    ValueLock lock(m_values);
-    return m_colorStr;
+    return lockedValue(m_colorStr);
 }
 
 int32_t ASVideoSettingWaterMark::transparency() const
 {
-    ValueLock lock(m_values);
-    return m_transparency;
+    return lockedValue(m_transparency);
 }
 
 QRect ASVideoSettingWaterMark::imageFrame() const
@@ -173,14 +152,12 @@ QRect ASVideoSettingWaterMark::imageFrame() const
 
 int32_t ASVideoSettingWaterMark::origFrameWidth() const
 {
-    ValueLock lock(m_values);
-    return m_origFrameWidth;
+    return lockedValue(m_origFrameWidth);
 }
 
 int32_t ASVideoSettingWaterMark::origFrameHeight() const
 {
-    ValueLock lock(m_values);
-    return m_origFrameHeight;
+    return lockedValue(m_origFrameHeight);
 }
 
 void ASVideoSettingWaterMark::copyMarkVob(const ASVideoSettingWaterMark* other)

@@ -37,10 +37,31 @@ protected:
     ASVideoSettingsItem();
     ASVideoSettingsItem(const ASVideoSettingsItem& other);
 
-    // Asks the delegate to rebuild for `type`; false without a delegate.
-    bool updateGraph(bool video, ASFilterParameterType type);
     using ValueLock = std::lock_guard<std::recursive_mutex>;
     mutable std::recursive_mutex m_values;
+
+    // Asks the delegate to rebuild for `type`; false without a delegate.
+    bool updateGraph(bool video, ASFilterParameterType type);
+
+    // Stores `value` under the value lock, then asks for the rebuild of
+    // `type` with the lock released.
+    template <class T, class V>
+    void assignAndUpdate(T& member, const V& value, bool video, ASFilterParameterType type)
+    {
+        {
+            ValueLock lock(m_values);
+            member = value;
+        }
+        updateGraph(video, type);
+    }
+
+    // A copy of `member` taken under the value lock.
+    template <class T>
+    T lockedValue(const T& member) const
+    {
+        ValueLock lock(m_values);
+        return member;
+    }
 
 private:
     ASVideoEditorContext* m_delegate = nullptr;
