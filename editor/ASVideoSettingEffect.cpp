@@ -15,14 +15,6 @@ namespace {
 
 const char* const kClassName = "ASVideoSettingEffect";
 
-template <class T>
-void releaseStep(T*& step)
-{
-    if (step)
-        step->release();
-    step = nullptr;
-}
-
 } // namespace
 
 ASVideoSettingEffect::ASVideoSettingEffect() = default;

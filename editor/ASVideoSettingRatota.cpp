@@ -12,14 +12,6 @@ namespace {
 
 const char* const kClassName = "ASVideoSettingRatota";
 
-template <class T>
-void releaseStep(T*& step)
-{
-    if (step)
-        step->release();
-    step = nullptr;
-}
-
 } // namespace
 
 ASVideoSettingRatota::ASVideoSettingRatota() = default;

@@ -13,14 +13,6 @@ namespace {
 
 const char* const kClassName = "ASVideoSettingVolume";
 
-template <class T>
-void releaseStep(T*& step)
-{
-    if (step)
-        step->release();
-    step = nullptr;
-}
-
 } // namespace
 
 ASVideoSettingVolume::ASVideoSettingVolume() = default;

@@ -55,6 +55,15 @@ protected:
         updateGraph(video, type);
     }
 
+    // Releases a step the item made and forgets it.
+    template <class T>
+    static void releaseStep(T*& step)
+    {
+        if (step)
+            step->release();
+        step = nullptr;
+    }
+
     // A copy of `member` taken under the value lock.
     template <class T>
     T lockedValue(const T& member) const
