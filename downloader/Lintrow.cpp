@@ -17,6 +17,7 @@
 #include <QStandardPaths>
 #include <QUuid>
 
+#include <algorithm>
 #include <climits>
 #include <memory>
 
@@ -30,6 +31,9 @@ const char kTo[] = "to:";
 const char kStartFailed[] = "start process failed!";
 const char kTimedOut[] = "The operation timed out!";
 const char kStopped[] = "The download was stopped.";
+// The template the file-name query and the playlist thumbnails share, so that
+// a name ends in "-<id>" and the id tail can be cut when the URL ends in it.
+const char kNameTemplate[] = "%(title)s-%(id)s.%(ext)s";
 
 const int kStartWaitMs = 30000;
 // A download whose tool has been quiet this long is checked for growing files.
@@ -135,6 +139,12 @@ bool Lintrow::downloadToFolder(const QString& folder)
     m_operation = DownloadOperation;
     m_terminateRequested = false;
     m_destinationFolder = folder;
+    // Taken now, so that the owner may change the set while the pass runs.
+    m_passEntries = QList<int>{0};
+    if (isPlaylistDownload()) {
+        m_passEntries = downloadIndexset().values();
+        std::sort(m_passEntries.begin(), m_passEntries.end());
+    }
     start();
     return true;
 }
@@ -190,6 +200,23 @@ void Lintrow::setDownloadIndexset(const QSet<int>& indices)
 {
     QMutexLocker lock(&m_mutex);
     m_downloadIndexset = indices;
+}
+
+bool Lintrow::isPlaylistDownload() const
+{
+    return m_canDownloadPlaylist && numberOfVideoInPlaylist() > 1;
+}
+
+ASDownloaderState Lintrow::entryState(int index) const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_entryStates.value(index, ASDownloaderStateInfoLoaded);
+}
+
+QString Lintrow::entryErrorString(int index) const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_entryErrors.value(index);
 }
 
 ASPlayListItem* Lintrow::itemAt(int index) const
@@ -331,7 +358,8 @@ void Lintrow::loadInfoOperate()
     const QString program = toolProgram();
     const QString uuid = uuidString();
     ASToolRun formats(program, queryArguments(QStringLiteral("--list-formats")) << m_url);
-    ASToolRun names(program, queryArguments(QStringLiteral("--get-filename")) << m_url);
+    ASToolRun names(program, queryArguments(QStringLiteral("--get-filename"))
+                                 << QStringLiteral("-o") << QLatin1String(kNameTemplate) << m_url);
     ASToolRun durations(program, queryArguments(QStringLiteral("--get-duration")) << m_url);
     ASToolRun thumbnails(program, thumbnailArguments(uuid) << m_url);
     const bool wantsNames = m_infoQueries & FileNameQuery;
@@ -388,7 +416,7 @@ QStringList Lintrow::thumbnailArguments(const QString& uuid) const
 {
     QStringList arguments{QStringLiteral("--write-thumbnail"), QStringLiteral("-o")};
     if (m_canDownloadPlaylist) {
-        arguments << asOutputTemplate(ASUtility::cachePath()) + QLatin1String("/%(title)s-%(id)s.%(ext)s")
+        arguments << asOutputTemplate(ASUtility::cachePath()) + QLatin1Char('/') + QLatin1String(kNameTemplate)
                   << QStringLiteral("--skip-download");
     } else {
         arguments << asOutputTemplate(createUniformFilename(ASUtility::cachePath(), uuid, QStringLiteral("jpg")))
@@ -443,7 +471,7 @@ QString Lintrow::queryOutput(const ASToolRun& run, QString* error) const
     return ASUtility::toUnicode(run.output(), usedFallback);
 }
 
-void Lintrow::finishItem(ASPlayListItem* item)
+void Lintrow::finishItem(ASPlayListItem* item, int position)
 {
     std::unique_ptr<ASPlayListItem> owned(item);
     if (!owned || owned->numberOfOriFormats() == 0)
@@ -453,19 +481,32 @@ void Lintrow::finishItem(ASPlayListItem* item)
     owned->moveToThread(thread());
     QMutexLocker lock(&m_mutex);
     m_playlistItems.append(owned.release());
+    m_playlistPositions.append(position);
 }
 
 void Lintrow::parseFormatList(const QString& output)
 {
     qCDebug(lcLintrow).noquote() << "get format: " + output;
 
+    // "[download] Downloading item N of M" names the position of the entry
+    // whose table follows; without it the tables count.
+    static const QRegularExpression itemLine(QStringLiteral("Downloading item (\\d+) of "));
     ASPlayListItem* current = nullptr;
+    int currentPosition = 0;
+    int announcedPosition = 0;
+    int tables = 0;
     QString header;
     for (const QString& line : outputLines(output)) {
         const qsizetype playlistAt = line.indexOf(QLatin1String(kDownloadingPlaylist));
-        if (line.contains(QLatin1String(kAvailableFormats))) {
-            finishItem(current);
+        const QRegularExpressionMatch item = itemLine.match(line);
+        if (item.hasMatch()) {
+            announcedPosition = item.captured(1).toInt();
+        } else if (line.contains(QLatin1String(kAvailableFormats))) {
+            finishItem(current, currentPosition);
             current = new ASPlayListItem;
+            ++tables;
+            currentPosition = announcedPosition > 0 ? announcedPosition : tables;
+            announcedPosition = 0;
         } else if (playlistAt >= 0) {
             QMutexLocker lock(&m_mutex);
             m_playlistName = line.mid(playlistAt + qsizetype(sizeof(kDownloadingPlaylist) - 1));
@@ -480,7 +521,7 @@ void Lintrow::parseFormatList(const QString& output)
                 current->addFormat(format.release());
         }
     }
-    finishItem(current);
+    finishItem(current, currentPosition);
 }
 
 void Lintrow::parseFileNames(const QString& output)
@@ -557,18 +598,62 @@ void Lintrow::downloadOperate()
     emit downloaderStartSignal(this);
 
     QString error;
-    if (m_canDownloadPlaylist && numberOfVideoInPlaylist() > 1) {
-        error = QStringLiteral("Can't download play list.");
-        qCWarning(lcLintrow).noquote() << error;
-    } else {
-        m_state = downloadSingleItem(0, m_destinationFolder, &error);
-    }
+    m_state = downloadEntries(m_passEntries, error);
     {
         QMutexLocker lock(&m_mutex);
         m_errorString = m_state == ASDownloaderStateCompleted ? QString() : error;
     }
     m_isDownloading = false;
     emit downloaderCompleteSignal(this, state());
+}
+
+ASDownloaderState Lintrow::downloadEntries(const QList<int>& entries, QString& error)
+{
+    ASDownloaderState overall = ASDownloaderStateCompleted;
+    if (entries.isEmpty()) {
+        error = QStringLiteral("No playlist entry is chosen for download.");
+        return ASDownloaderStateFailed;
+    }
+    for (int index : entries) {
+        // A stop ends the entry that runs and starts no other.
+        if (m_terminateRequested || m_stopRequested) {
+            error = QLatin1String(kStopped);
+            return ASDownloaderStateTerminated;
+        }
+        emit downloaderEntryStartSignal(this, index);
+        QString entryError;
+        const ASDownloaderState outcome = downloadSingleItem(index, m_destinationFolder, &entryError);
+        {
+            QMutexLocker lock(&m_mutex);
+            m_entryStates.insert(index, outcome);
+            m_entryErrors.insert(index, outcome == ASDownloaderStateCompleted ? QString() : entryError);
+        }
+        emit downloaderEntryCompleteSignal(this, index, outcome);
+        if (outcome == ASDownloaderStateTerminated) {
+            error = entryError;
+            return outcome;
+        }
+        if (outcome != ASDownloaderStateCompleted) {
+            overall = outcome;
+            error = entryError;
+        }
+    }
+    return overall;
+}
+
+QStringList Lintrow::downloadArguments(int index, const ASVideoFormat* format, const QString& tempFile) const
+{
+    QStringList arguments{m_url, QStringLiteral("-f"), format->formatCode(), QStringLiteral("-o"), asOutputTemplate(tempFile)};
+    const QString postProcessing = format->postProcessingOpts();
+    if (!postProcessing.isNull())
+        arguments << QStringLiteral("--postprocessor-args") << postProcessing;
+    if (qobject_cast<const ASMergeFormat*>(format))
+        arguments << QStringLiteral("--merge-output-format") << format->extension();
+    if (isPlaylistDownload()) {
+        QMutexLocker lock(&m_mutex);
+        arguments << QStringLiteral("--playlist-items") << QString::number(m_playlistPositions.value(index, index + 1));
+    }
+    return arguments;
 }
 
 ASDownloaderState Lintrow::downloadSingleItem(int index, const QString& folder, QString* error)
@@ -596,13 +681,7 @@ ASDownloaderState Lintrow::downloadSingleItem(int index, const QString& folder, 
     const QString baseName = downloadBaseName(item);
     const QString tempFile = makeUniqueFileName(cacheFolder, baseName, extension);
 
-    QStringList arguments{m_url, QStringLiteral("-f"), format->formatCode(), QStringLiteral("-o"), asOutputTemplate(tempFile)};
-    const QString postProcessing = format->postProcessingOpts();
-    if (!postProcessing.isNull())
-        arguments << QStringLiteral("--postprocessor-args") << postProcessing;
-    if (qobject_cast<const ASMergeFormat*>(format))
-        arguments << QStringLiteral("--merge-output-format") << extension;
-
+    const QStringList arguments = downloadArguments(index, format, tempFile);
     // What the tool's output has said so far; its end decides.
     ASDownloaderState said = ASDownloaderStateCompleted;
     QString saidReason;
