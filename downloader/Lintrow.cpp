@@ -34,6 +34,13 @@ const char kStopped[] = "The download was stopped.";
 // The template the file-name query and the playlist thumbnails share, so that
 // a name ends in "-<id>" and the id tail can be cut when the URL ends in it.
 const char kNameTemplate[] = "%(title)s-%(id)s.%(ext)s";
+// What the format query prints around each table when it is asked for the
+// names as well: its "--print" makes the tool quiet, which drops its own
+// "Available formats for" line, so that comes first; the name, made by the
+// same template and rules as the name query's, follows the table.
+const char kPrintedTableStart[] = "pre_process:[info] Available formats for %(id)s:";
+const char kPrintedName[] = "[quenra-name] ";
+const char kPrintedNameStage[] = "video:";
 
 const int kStartWaitMs = 30000;
 // A download whose tool has been quiet this long is checked for growing files.
@@ -357,16 +364,23 @@ void Lintrow::loadInfoOperate()
     // answers are then read in the order the items need them.
     const QString program = toolProgram();
     const QString uuid = uuidString();
-    ASToolRun formats(program, queryArguments(QStringLiteral("--list-formats")) << m_url);
+    const bool wantsNames = m_infoQueries & FileNameQuery;
+    const bool namesFromFormats = wantsNames && (m_infoQueries & NamesFromFormatQuery);
+    QStringList formatArguments = queryArguments(QStringLiteral("--list-formats"));
+    if (namesFromFormats) {
+        formatArguments << QStringLiteral("-o") << QLatin1String(kNameTemplate) << QStringLiteral("-O")
+                        << QLatin1String(kPrintedTableStart) << QStringLiteral("-O")
+                        << QLatin1String(kPrintedNameStage) + QLatin1String(kPrintedName) + QStringLiteral("%(filename)s");
+    }
+    ASToolRun formats(program, formatArguments << m_url);
     ASToolRun names(program, queryArguments(QStringLiteral("--get-filename"))
                                  << QStringLiteral("-o") << QLatin1String(kNameTemplate) << m_url);
     ASToolRun durations(program, queryArguments(QStringLiteral("--get-duration")) << m_url);
     ASToolRun thumbnails(program, thumbnailArguments(uuid) << m_url);
-    const bool wantsNames = m_infoQueries & FileNameQuery;
     const bool wantsDurations = m_infoQueries & DurationQuery;
     const bool wantsThumbnails = m_infoQueries & ThumbnailQuery;
     QList<ASToolRun*> runs{&formats};
-    if (wantsNames)
+    if (wantsNames && !namesFromFormats)
         runs << &names;
     if (wantsDurations)
         runs << &durations;
@@ -385,7 +399,7 @@ void Lintrow::loadInfoOperate()
             for (int i = 0; i < count; ++i)
                 m_downloadIndexset.insert(i);
         }
-        if (wantsNames)
+        if (wantsNames && !namesFromFormats)
             parseFileNames(queryOutput(names, &error));
         if (wantsDurations)
             parseDurations(queryOutput(durations, &error));
@@ -501,6 +515,9 @@ void Lintrow::parseFormatList(const QString& output)
         const QRegularExpressionMatch item = itemLine.match(line);
         if (item.hasMatch()) {
             announcedPosition = item.captured(1).toInt();
+        } else if (line.startsWith(QLatin1String(kPrintedName))) {
+            if (current)
+                current->setFilename(nameFromLine(line.mid(qsizetype(sizeof(kPrintedName) - 1))));
         } else if (line.contains(QLatin1String(kAvailableFormats))) {
             finishItem(current, currentPosition);
             current = new ASPlayListItem;
@@ -536,13 +553,18 @@ void Lintrow::parseFileNames(const QString& output)
             qCDebug(lcLintrow) << "Warning: get more file name than play item count";
             continue;
         }
-        QString name = ASUtility::withoutExtension(fileNamePart(line));
-        // A name that is nothing but the URL's tail is kept whole.
-        const int tail = commonSuffix(name, m_url);
-        if (tail > 0 && tail < name.size())
-            name.chop(tail);
-        item->setFilename(name);
+        item->setFilename(nameFromLine(line));
     }
+}
+
+QString Lintrow::nameFromLine(const QString& line) const
+{
+    QString name = ASUtility::withoutExtension(fileNamePart(line));
+    // A name that is nothing but the URL's tail is kept whole.
+    const int tail = commonSuffix(name, m_url);
+    if (tail > 0 && tail < name.size())
+        name.chop(tail);
+    return name;
 }
 
 void Lintrow::parseDurations(const QString& output)

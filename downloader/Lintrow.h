@@ -65,8 +65,17 @@ public:
     // The queries the information pass runs besides the format query, which
     // always runs (default: all). A caller that shows no thumbnail or
     // duration spares the tool those runs; the items then keep their
-    // neutral values there.
-    enum InfoQuery { FileNameQuery = 1, DurationQuery = 2, ThumbnailQuery = 4, AllInfoQueries = 7 };
+    // neutral values there. NamesFromFormatQuery (with FileNameQuery) has
+    // the format query print each video's file name too, sparing the name
+    // query's run; the tool is then quiet, so the playlist name stays
+    // "unknown".
+    enum InfoQuery {
+        FileNameQuery = 1,
+        DurationQuery = 2,
+        ThumbnailQuery = 4,
+        AllInfoQueries = 7,
+        NamesFromFormatQuery = 8,
+    };
     void setInfoQueries(int queries) { m_infoQueries = queries; }
     // A download whose tool shows no progress (no output, no growing file)
     // for this long is stopped and fails; ASINFINTETIMEOUT never gives up.
@@ -163,6 +172,7 @@ private:
     QString queryOutput(const ASToolRun& run, QString* error) const;
     void parseFormatList(const QString& output);
     void parseFileNames(const QString& output);
+    QString nameFromLine(const QString& line) const;
     void parseDurations(const QString& output);
     void parseThumbnails(const QString& output);
     void removeThumbnails();

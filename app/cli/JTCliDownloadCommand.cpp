@@ -278,8 +278,9 @@ private:
         Lintrow downloader(url, options.timeoutMs, false);
         // A terminal shows no thumbnail, and the duration only matters to
         // progress lines of ffmpeg, which yt-dlp rarely lets download: the
-        // format table and the file name are all we wait for.
-        downloader.setInfoQueries(Lintrow::FileNameQuery);
+        // format table and the file name are all we wait for, and one run of
+        // the tool tells both.
+        downloader.setInfoQueries(Lintrow::FileNameQuery | Lintrow::NamesFromFormatQuery);
         downloader.setStallTimeout(options.timeoutMs);
         if (!loadInformation(downloader, reason))
             return false;

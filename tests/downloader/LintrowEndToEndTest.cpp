@@ -222,6 +222,38 @@ TEST_F(LintrowEndToEndTest, PlaylistDownloadsItsCheckedEntriesInOrder)
     EXPECT_EQ(QDir(m_destination).entryList(QDir::Files).size(), 3);
 }
 
+// The names the format query prints along are those of the name query, for
+// a playlist and for a title that no file name may hold as it is.
+TEST_F(LintrowEndToEndTest, NamesFromTheFormatQueryAreTheNameQuerysNames)
+{
+    ffmpeg({"-f", "lavfi", "-i", "testsrc=size=160x120:rate=10", "-t", "1", "-c:v", "libx264", "-pix_fmt", "yuv420p",
+            m_site + "/clip.mp4"});
+    writeSiteFile("list.html", "<!DOCTYPE html><html><head><title>Loopback List</title></head><body>\n"
+                               "<video src=\"clip.mp4\"></video>\n<video src=\"clip.mp4?b\"></video>\n</body></html>\n");
+    QuenraTestPageServer server(m_site, 15000, m_serverEnvironment);
+    ASSERT_TRUE(server.isRunning());
+    writeSiteFile("slash.html",
+                  "<!DOCTYPE html><html><head><title>x</title>\n"
+                  "<script type=\"application/ld+json\">{\"@context\":\"https://schema.org\",\"@type\":\"VideoObject\","
+                  "\"name\":\"AC/DC: Live?\",\"contentUrl\":\"" + server.url("clip.mp4").toUtf8() + "\"}</script>\n"
+                  "</head><body></body></html>\n");
+    for (const QString& page : {QStringLiteral("list.html"), QStringLiteral("slash.html?v=slash")}) {
+        QStringList names[2];
+        for (int combined = 0; combined < 2; ++combined) {
+            Lintrow downloader(server.url(page), 120000, true);
+            downloader.setInfoQueries(Lintrow::FileNameQuery | (combined ? Lintrow::NamesFromFormatQuery : 0));
+            runPass(downloader, false);
+            ASSERT_EQ(downloader.state(), ASDownloaderStateInfoLoaded) << qPrintable(downloader.errorString());
+            for (const ASPlayListItem* item : downloader.playlistItems())
+                names[combined] << item->filename();
+        }
+        EXPECT_EQ(names[0].size(), page == QLatin1String("list.html") ? 2 : 1);
+        EXPECT_FALSE(names[0].contains(QString())) << qPrintable(page);
+        EXPECT_EQ(names[1], names[0]) << qPrintable(page);
+        EXPECT_FALSE(names[0].join(' ').contains('/')) << qPrintable(names[0].join(' '));
+    }
+}
+
 // The real tool's complaints, as the user reads them: a missing page and a
 // port where nothing listens.
 TEST_F(LintrowEndToEndTest, RefusedAndMissingPagesSaySo)
