@@ -372,6 +372,17 @@ void Lintrow::loadInfoOperate()
                         << QLatin1String(kPrintedTableStart) << QStringLiteral("-O")
                         << QLatin1String(kPrintedNameStage) + QLatin1String(kPrintedName) + QStringLiteral("%(filename)s");
     }
+    const bool keepsInfo = (m_infoQueries & InfoForDownload) && !m_canDownloadPlaylist;
+    if (keepsInfo) {
+        const QString infoFile = createUniformFilename(ASUtility::cachePath(), uuid, QStringLiteral("info.json"));
+        {
+            QMutexLocker lock(&m_mutex);
+            if (!m_infoFile.isEmpty())
+                QFile::remove(m_infoFile);
+            m_infoFile = infoFile;
+        }
+        formatArguments << QStringLiteral("--print-to-file") << QStringLiteral("video:%()j") << asOutputTemplate(infoFile);
+    }
     ASToolRun formats(program, formatArguments << m_url);
     ASToolRun names(program, queryArguments(QStringLiteral("--get-filename"))
                                  << QStringLiteral("-o") << QLatin1String(kNameTemplate) << m_url);
@@ -665,7 +676,15 @@ ASDownloaderState Lintrow::downloadEntries(const QList<int>& entries, QString& e
 
 QStringList Lintrow::downloadArguments(int index, const ASVideoFormat* format, const QString& tempFile) const
 {
-    QStringList arguments{m_url, QStringLiteral("-f"), format->formatCode(), QStringLiteral("-o"), asOutputTemplate(tempFile)};
+    QString infoFile;
+    {
+        QMutexLocker lock(&m_mutex);
+        infoFile = m_infoFile;
+    }
+    QStringList arguments{m_url};
+    if (!infoFile.isEmpty() && QFileInfo(infoFile).size() > 0)
+        arguments = QStringList{QStringLiteral("--load-info-json"), infoFile};
+    arguments << QStringLiteral("-f") << format->formatCode() << QStringLiteral("-o") << asOutputTemplate(tempFile);
     const QString postProcessing = format->postProcessingOpts();
     if (!postProcessing.isNull())
         arguments << QStringLiteral("--postprocessor-args") << postProcessing;
@@ -854,6 +873,9 @@ void Lintrow::removeThumbnails()
     }
     m_thumbnailFiles.clear();
     m_thumbnailPrefixes.clear();
+    if (!m_infoFile.isEmpty())
+        QFile::remove(m_infoFile);
+    m_infoFile.clear();
 }
 
 void Lintrow::setDownloadSpeed(const QString& speed)

@@ -68,13 +68,17 @@ public:
     // neutral values there. NamesFromFormatQuery (with FileNameQuery) has
     // the format query print each video's file name too, sparing the name
     // query's run; the tool is then quiet, so the playlist name stays
-    // "unknown".
+    // "unknown". InfoForDownload (without the playlist flag) has the format
+    // query keep what the tool learnt of the video in a temporary file that
+    // the download pass hands back to it, so the tool does not read the page
+    // again; a download without that file reads the page as usual.
     enum InfoQuery {
         FileNameQuery = 1,
         DurationQuery = 2,
         ThumbnailQuery = 4,
         AllInfoQueries = 7,
         NamesFromFormatQuery = 8,
+        InfoForDownload = 16,
     };
     void setInfoQueries(int queries) { m_infoQueries = queries; }
     // A download whose tool shows no progress (no output, no growing file)
@@ -220,6 +224,9 @@ private:
     // Thumbnails the information passes wrote into the temporary folder, by
     // path and by the name prefix given to the tool; removed with the object.
     QStringList m_thumbnailFiles;
+    // The information kept for the download pass (InfoForDownload); removed
+    // with the object.
+    QString m_infoFile;
     QStringList m_thumbnailPrefixes;
     // Guards the items list, the index set, the entry states and the texts above.
     mutable QMutex m_mutex;

@@ -280,7 +280,10 @@ private:
         // progress lines of ffmpeg, which yt-dlp rarely lets download: the
         // format table and the file name are all we wait for, and one run of
         // the tool tells both.
-        downloader.setInfoQueries(Lintrow::FileNameQuery | Lintrow::NamesFromFormatQuery);
+        // A download then hands the tool what that run learnt, instead of
+        // having it read the page again.
+        downloader.setInfoQueries(Lintrow::FileNameQuery | Lintrow::NamesFromFormatQuery
+                                  | (options.listOnly ? 0 : Lintrow::InfoForDownload));
         downloader.setStallTimeout(options.timeoutMs);
         if (!loadInformation(downloader, reason))
             return false;

@@ -80,6 +80,10 @@ TEST_P(JTCliDownloadTest, SaysWhatHappened)
     EXPECT_FALSE(tool.wasCalled("thumbnail")) << "a terminal shows no thumbnail";
     EXPECT_FALSE(tool.wasCalled("duration"));
     EXPECT_FALSE(tool.wasCalled("filename")) << "the names come with the formats";
+    if (tool.wasCalled("download")) {
+        EXPECT_EQ(tool.arguments("download").value(0), "--load-info-json") << "the page is not read twice";
+    }
+    EXPECT_TRUE(QDir(tool.path("tmp")).entryList(QDir::Files).isEmpty()) << "the kept information goes with the run";
     EXPECT_EQ(QDir(tool.destination()).entryList(QDir::Files).size(), c.exitCode == 0 ? 1 : 0);
 }
 

@@ -254,6 +254,35 @@ TEST_F(LintrowEndToEndTest, NamesFromTheFormatQueryAreTheNameQuerysNames)
     }
 }
 
+// The download hands the tool what the format query learnt: the page itself
+// may be gone by then, the video is still fetched.
+TEST_F(LintrowEndToEndTest, DownloadReusesWhatTheFormatQueryLearnt)
+{
+    ffmpeg({"-f", "lavfi", "-i", "testsrc=size=160x120:rate=10", "-t", "1", "-c:v", "libx264", "-pix_fmt", "yuv420p",
+            m_site + "/clip.mp4"});
+    QuenraTestPageServer server(m_site, 15000, m_serverEnvironment);
+    ASSERT_TRUE(server.isRunning());
+    writeSiteFile("clip.html",
+                  "<!DOCTYPE html><html><head><title>x</title>\n"
+                  "<script type=\"application/ld+json\">{\"@context\":\"https://schema.org\",\"@type\":\"VideoObject\","
+                  "\"name\":\"Kept Clip\",\"contentUrl\":\"" + server.url("clip.mp4").toUtf8() + "\"}</script>\n"
+                  "</head><body></body></html>\n");
+    const QString temporary = m_dir.filePath(QStringLiteral("tmp"));
+    {
+        Lintrow downloader(server.url("clip.html?v=clip"), 120000, false);
+        downloader.setInfoQueries(Lintrow::FileNameQuery | Lintrow::NamesFromFormatQuery | Lintrow::InfoForDownload);
+        runPass(downloader, false);
+        ASSERT_EQ(downloader.state(), ASDownloaderStateInfoLoaded) << qPrintable(downloader.errorString());
+        EXPECT_EQ(downloader.filename(), "Kept Clip");
+        ASSERT_TRUE(QFile::remove(m_site + "/clip.html"));
+        runPass(downloader, true, m_destination);
+        ASSERT_EQ(downloader.state(), ASDownloaderStateCompleted) << qPrintable(downloader.errorString());
+        EXPECT_EQ(QFileInfo(m_destination + "/Kept Clip.mp4").size(), QFileInfo(m_site + "/clip.mp4").size());
+        EXPECT_FALSE(QDir(temporary).entryList({"*.info.json"}, QDir::Files).isEmpty());
+    }
+    EXPECT_TRUE(QDir(temporary).entryList({"*.info.json"}, QDir::Files).isEmpty()) << "removed with the object";
+}
+
 // The real tool's complaints, as the user reads them: a missing page and a
 // port where nothing listens.
 TEST_F(LintrowEndToEndTest, RefusedAndMissingPagesSaySo)
