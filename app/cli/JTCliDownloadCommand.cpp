@@ -98,8 +98,6 @@ QString stateReason(const Lintrow& downloader, ASDownloaderState state)
         return QStringLiteral("the page needs an account") + (detail.isEmpty() ? QString() : QLatin1String(" (") + detail + QLatin1Char(')'));
     case ASDownloaderStateTerminated:
         return QStringLiteral("the download was stopped");
-    case ASDownloaderStateDownloading:
-        return QStringLiteral("playlists of several videos are not downloaded");
     default:
         return detail.isEmpty() ? QStringLiteral("the download failed") : plainReason(detail);
     }
