@@ -305,6 +305,19 @@ void JTDownloadPageTest::playlistEntriesGetCardsAndDownloadInTurn()
     QVERIFY(!download->isEnabled());
     card(page, 1)->findChild<QCheckBox*>(QStringLiteral("chkEnableDownload"))->setChecked(true);
     QVERIFY(download->isEnabled());
+
+    // A pass that was stopped leaves the entries it never reached stopped,
+    // ready to go again; finished ones keep their outcome.
+    JTDownloadResource* left = card(page, 1)->resource();
+    left->setState(ASDownloaderStateDownloading);
+    left->setWaiting(true);
+    page.downloaderCompleteSlot(left->url()->downloader(), ASDownloaderStateTerminated);
+    QCOMPARE(left->state(), ASDownloaderStateTerminated);
+    QVERIFY(!left->isWaiting());
+    QCOMPARE(card(page, 1)->progressBar()->state(), int(JTCircleProgressBar::Paused));
+    QVERIFY(card(page, 1)->progressBar()->isVisibleTo(card(page, 1)));
+    QCOMPARE(card(page, 0)->resource()->state(), ASDownloaderStateCompleted);
+    QVERIFY(download->isEnabled());
 }
 
 int main(int argc, char** argv)
