@@ -3,8 +3,6 @@
 #include "ui_JTDownloadWidget.h"
 
 #include <QDebug>
-#include <algorithm>
-#include <functional>
 #include <QDir>
 #include <QSet>
 #include <QFileDialog>
