@@ -5,10 +5,11 @@
 //   quenra-cli download --formats URL   against   yt-dlp -F URL
 //   quenra-cli download --out DIR URL   against   yt-dlp -o FILE URL
 //
-// Usage: download-vs-ytdlp [rounds]   (default 5). The four commands
-// alternate within each round and the median of each counts, which damps
-// other load on the machine. Targets: --formats <= 1.5 x yt-dlp -F, a whole
-// download <= 2 x yt-dlp's own download.
+// Usage: download-vs-ytdlp [work folder [rounds]]   (default: a temporary
+// folder, 5 rounds). The four commands alternate within each round and the
+// median of each counts, which damps other load on the machine. Targets:
+// --formats <= 1.5 x yt-dlp -F, a whole download <= 2 x yt-dlp's own
+// download.
 
 #include <QCoreApplication>
 #include <QDir>
@@ -18,7 +19,11 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
-#include <QTemporaryDir>
+
+#include "BenchArguments.h"
+#include "BenchMeasure.h"
+#include "BenchReport.h"
+#include "BenchWorkFolder.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -129,25 +134,29 @@ bool makeClip(const QString& path)
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    const int rounds = argc > 1 ? qMax(1, atoi(argv[1])) : 5;
-    const QString cli = QCoreApplication::applicationDirPath() + QStringLiteral("/quenra-cli");
+    const BenchArguments arguments(argc, argv, {BenchArguments::Folder, BenchArguments::Count});
+    if (!arguments.understood())
+        return arguments.usage("download-vs-ytdlp", "[work folder [rounds]]");
+    const BenchWorkFolder work("download-vs-ytdlp", arguments.folder(0));
+    if (!work.isValid())
+        return 1;
+    const int rounds = arguments.count(1, 5, 1);
+    const QString cli = programBesideThis("download-vs-ytdlp", "quenra-cli");
+    if (cli.isEmpty())
+        return 1;
     for (const QString& tool : {QStringLiteral("yt-dlp"), QStringLiteral("ffmpeg"), QStringLiteral("python3")}) {
         if (QStandardPaths::findExecutable(tool).isEmpty()) {
             std::fprintf(stderr, "download-vs-ytdlp: %s is not installed\n", qPrintable(tool));
             return 2;
         }
     }
-    if (!QFileInfo::exists(cli)) {
-        std::fprintf(stderr, "download-vs-ytdlp: build quenra-cli first (%s)\n", qPrintable(cli));
-        return 2;
-    }
 
-    QTemporaryDir work;
     const QString site = work.filePath(QStringLiteral("site"));
     const QString out = work.filePath(QStringLiteral("out"));
     const QString home = work.filePath(QStringLiteral("home"));
     for (const QString& folder : {site, out, home})
         QDir().mkpath(folder);
+    announce("Making the 2 MB clip ...\n");
     if (!makeClip(site + QStringLiteral("/clip.mp4"))) {
         std::fprintf(stderr, "download-vs-ytdlp: ffmpeg could not make the clip\n");
         return 2;
@@ -200,16 +209,13 @@ int main(int argc, char** argv)
         std::printf("round %d: -F %.2f s / --formats %.2f s; download %.2f s / %.2f s\n", round + 1, theirsList.seconds,
                     oursList.seconds, theirsGet.seconds, oursGet.seconds);
     }
-    const double listRatio = median(listOurs) / median(listTheirs);
-    const double getRatio = median(getOurs) / median(getTheirs);
-    std::printf("formats:  yt-dlp -F %.2f s, quenra-cli download --formats %.2f s, ratio %.2f (target <= 1.5) %s\n",
-                median(listTheirs), median(listOurs), listRatio, listRatio <= 1.5 ? "ok" : "MISSED");
-    std::printf("download: yt-dlp %.2f s, quenra-cli download %.2f s, ratio %.2f (target <= 2.0) %s\n", median(getTheirs),
-                median(getOurs), getRatio, getRatio <= 2.0 ? "ok" : "MISSED");
+    const BenchRatioStyle style{26, 2};
+    const bool listMet = printRatio(style, "--formats vs -F", "yt-dlp", median(listOurs), median(listTheirs), 1.5, "s");
+    const bool getMet = printRatio(style, "whole download", "yt-dlp", median(getOurs), median(getTheirs), 2.0, "s");
     // On a busy machine the wall times follow the processor time each side
     // needs; these ratios show that share apart from the load.
     std::printf("processor time: formats %.2f s / %.2f s (ratio %.2f), download %.2f s / %.2f s (ratio %.2f)\n",
                 median(listTheirsCpu), median(listOursCpu), median(listOursCpu) / median(listTheirsCpu),
                 median(getTheirsCpu), median(getOursCpu), median(getOursCpu) / median(getTheirsCpu));
-    return listRatio <= 1.5 && getRatio <= 2.0 ? 0 : 1;
+    return listMet && getMet ? 0 : 1;
 }

@@ -1,6 +1,7 @@
 #include "ASToolRun.h"
 
 #include "ASDownloaderLog.h"
+#include "ASPlatform.h"
 #include "ASUtility.h"
 
 #include <QCoreApplication>
@@ -53,6 +54,8 @@ void ASToolRun::setOutputHandler(std::function<void(const QByteArray&)> handler)
 bool ASToolRun::start(int startWaitMs)
 {
     m_activity.start();
+    // yt-dlp runs ffmpeg for merges; a stop must reach that too.
+    ASPlatform::useOwnProcessGroup(m_process);
     m_process.start(m_program, m_arguments, QIODevice::ReadWrite);
     if (!m_process.waitForStarted(startWaitMs)) {
         m_startError = m_process.errorString();
@@ -71,11 +74,16 @@ void ASToolRun::stop(Ending why)
     if (m_ending != Ending::Running || m_process.state() == QProcess::NotRunning)
         return;
     m_ending = why;
-    m_process.terminate();
+    const qint64 leader = m_process.processId();
+    if (!ASPlatform::endProcessGroup(leader, false))
+        m_process.terminate();
     if (!m_process.waitForFinished(kStopGraceMs)) {
-        m_process.kill();
+        if (!ASPlatform::endProcessGroup(leader, true))
+            m_process.kill();
         m_process.waitForFinished();
     }
+    // A program the tool started may ignore the request and outlive it.
+    ASPlatform::endProcessGroup(leader, true);
 }
 
 void ASToolRun::readOutput()

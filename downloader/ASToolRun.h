@@ -40,8 +40,9 @@ public:
     // Starts the tool with its standard input closed and waits up to
     // startWaitMs for it to run. False when it could not be started.
     bool start(int startWaitMs = 30000);
-    // Ends a running tool (asked first, killed when it does not go) and
-    // records `why` as its ending. Does nothing once the tool has ended.
+    // Ends a running tool together with the programs it started (asked
+    // first, killed when they do not go) and records `why` as its ending.
+    // Does nothing once the tool has ended.
     void stop(Ending why);
 
     Ending ending() const { return m_ending; }

@@ -17,6 +17,7 @@
 #include <QStandardPaths>
 #include <QUuid>
 
+#include <algorithm>
 #include <climits>
 #include <memory>
 
@@ -30,6 +31,16 @@ const char kTo[] = "to:";
 const char kStartFailed[] = "start process failed!";
 const char kTimedOut[] = "The operation timed out!";
 const char kStopped[] = "The download was stopped.";
+// The template the file-name query and the playlist thumbnails share, so that
+// a name ends in "-<id>" and the id tail can be cut when the URL ends in it.
+const char kNameTemplate[] = "%(title)s-%(id)s.%(ext)s";
+// What the format query prints around each table when it is asked for the
+// names as well: its "--print" makes the tool quiet, which drops its own
+// "Available formats for" line, so that comes first; the name, made by the
+// same template and rules as the name query's, follows the table.
+const char kPrintedTableStart[] = "pre_process:[info] Available formats for %(id)s:";
+const char kPrintedName[] = "[quenra-name] ";
+const char kPrintedNameStage[] = "video:";
 
 const int kStartWaitMs = 30000;
 // A download whose tool has been quiet this long is checked for growing files.
@@ -135,6 +146,12 @@ bool Lintrow::downloadToFolder(const QString& folder)
     m_operation = DownloadOperation;
     m_terminateRequested = false;
     m_destinationFolder = folder;
+    // Taken now, so that the owner may change the set while the pass runs.
+    m_passEntries = QList<int>{0};
+    if (isPlaylistDownload()) {
+        m_passEntries = downloadIndexset().values();
+        std::sort(m_passEntries.begin(), m_passEntries.end());
+    }
     start();
     return true;
 }
@@ -190,6 +207,23 @@ void Lintrow::setDownloadIndexset(const QSet<int>& indices)
 {
     QMutexLocker lock(&m_mutex);
     m_downloadIndexset = indices;
+}
+
+bool Lintrow::isPlaylistDownload() const
+{
+    return m_canDownloadPlaylist && numberOfVideoInPlaylist() > 1;
+}
+
+ASDownloaderState Lintrow::entryState(int index) const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_entryStates.value(index, ASDownloaderStateInfoLoaded);
+}
+
+QString Lintrow::entryErrorString(int index) const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_entryErrors.value(index);
 }
 
 ASPlayListItem* Lintrow::itemAt(int index) const
@@ -330,15 +364,34 @@ void Lintrow::loadInfoOperate()
     // answers are then read in the order the items need them.
     const QString program = toolProgram();
     const QString uuid = uuidString();
-    ASToolRun formats(program, queryArguments(QStringLiteral("--list-formats")) << m_url);
-    ASToolRun names(program, queryArguments(QStringLiteral("--get-filename")) << m_url);
+    const bool wantsNames = m_infoQueries & FileNameQuery;
+    const bool namesFromFormats = wantsNames && (m_infoQueries & NamesFromFormatQuery);
+    QStringList formatArguments = queryArguments(QStringLiteral("--list-formats"));
+    if (namesFromFormats) {
+        formatArguments << QStringLiteral("-o") << QLatin1String(kNameTemplate) << QStringLiteral("-O")
+                        << QLatin1String(kPrintedTableStart) << QStringLiteral("-O")
+                        << QLatin1String(kPrintedNameStage) + QLatin1String(kPrintedName) + QStringLiteral("%(filename)s");
+    }
+    const bool keepsInfo = (m_infoQueries & InfoForDownload) && !m_canDownloadPlaylist;
+    if (keepsInfo) {
+        const QString infoFile = createUniformFilename(ASUtility::cachePath(), uuid, QStringLiteral("info.json"));
+        {
+            QMutexLocker lock(&m_mutex);
+            if (!m_infoFile.isEmpty())
+                QFile::remove(m_infoFile);
+            m_infoFile = infoFile;
+        }
+        formatArguments << QStringLiteral("--print-to-file") << QStringLiteral("video:%()j") << asOutputTemplate(infoFile);
+    }
+    ASToolRun formats(program, formatArguments << m_url);
+    ASToolRun names(program, queryArguments(QStringLiteral("--get-filename"))
+                                 << QStringLiteral("-o") << QLatin1String(kNameTemplate) << m_url);
     ASToolRun durations(program, queryArguments(QStringLiteral("--get-duration")) << m_url);
     ASToolRun thumbnails(program, thumbnailArguments(uuid) << m_url);
-    const bool wantsNames = m_infoQueries & FileNameQuery;
     const bool wantsDurations = m_infoQueries & DurationQuery;
     const bool wantsThumbnails = m_infoQueries & ThumbnailQuery;
     QList<ASToolRun*> runs{&formats};
-    if (wantsNames)
+    if (wantsNames && !namesFromFormats)
         runs << &names;
     if (wantsDurations)
         runs << &durations;
@@ -357,7 +410,7 @@ void Lintrow::loadInfoOperate()
             for (int i = 0; i < count; ++i)
                 m_downloadIndexset.insert(i);
         }
-        if (wantsNames)
+        if (wantsNames && !namesFromFormats)
             parseFileNames(queryOutput(names, &error));
         if (wantsDurations)
             parseDurations(queryOutput(durations, &error));
@@ -388,7 +441,7 @@ QStringList Lintrow::thumbnailArguments(const QString& uuid) const
 {
     QStringList arguments{QStringLiteral("--write-thumbnail"), QStringLiteral("-o")};
     if (m_canDownloadPlaylist) {
-        arguments << asOutputTemplate(ASUtility::cachePath()) + QLatin1String("/%(title)s-%(id)s.%(ext)s")
+        arguments << asOutputTemplate(ASUtility::cachePath()) + QLatin1Char('/') + QLatin1String(kNameTemplate)
                   << QStringLiteral("--skip-download");
     } else {
         arguments << asOutputTemplate(createUniformFilename(ASUtility::cachePath(), uuid, QStringLiteral("jpg")))
@@ -443,7 +496,7 @@ QString Lintrow::queryOutput(const ASToolRun& run, QString* error) const
     return ASUtility::toUnicode(run.output(), usedFallback);
 }
 
-void Lintrow::finishItem(ASPlayListItem* item)
+void Lintrow::finishItem(ASPlayListItem* item, int position)
 {
     std::unique_ptr<ASPlayListItem> owned(item);
     if (!owned || owned->numberOfOriFormats() == 0)
@@ -453,19 +506,35 @@ void Lintrow::finishItem(ASPlayListItem* item)
     owned->moveToThread(thread());
     QMutexLocker lock(&m_mutex);
     m_playlistItems.append(owned.release());
+    m_playlistPositions.append(position);
 }
 
 void Lintrow::parseFormatList(const QString& output)
 {
     qCDebug(lcLintrow).noquote() << "get format: " + output;
 
+    // "[download] Downloading item N of M" names the position of the entry
+    // whose table follows; without it the tables count.
+    static const QRegularExpression itemLine(QStringLiteral("Downloading item (\\d+) of "));
     ASPlayListItem* current = nullptr;
+    int currentPosition = 0;
+    int announcedPosition = 0;
+    int tables = 0;
     QString header;
     for (const QString& line : outputLines(output)) {
         const qsizetype playlistAt = line.indexOf(QLatin1String(kDownloadingPlaylist));
-        if (line.contains(QLatin1String(kAvailableFormats))) {
-            finishItem(current);
+        const QRegularExpressionMatch item = itemLine.match(line);
+        if (item.hasMatch()) {
+            announcedPosition = item.captured(1).toInt();
+        } else if (line.startsWith(QLatin1String(kPrintedName))) {
+            if (current)
+                current->setFilename(nameFromLine(line.mid(qsizetype(sizeof(kPrintedName) - 1))));
+        } else if (line.contains(QLatin1String(kAvailableFormats))) {
+            finishItem(current, currentPosition);
             current = new ASPlayListItem;
+            ++tables;
+            currentPosition = announcedPosition > 0 ? announcedPosition : tables;
+            announcedPosition = 0;
         } else if (playlistAt >= 0) {
             QMutexLocker lock(&m_mutex);
             m_playlistName = line.mid(playlistAt + qsizetype(sizeof(kDownloadingPlaylist) - 1));
@@ -480,7 +549,7 @@ void Lintrow::parseFormatList(const QString& output)
                 current->addFormat(format.release());
         }
     }
-    finishItem(current);
+    finishItem(current, currentPosition);
 }
 
 void Lintrow::parseFileNames(const QString& output)
@@ -495,13 +564,18 @@ void Lintrow::parseFileNames(const QString& output)
             qCDebug(lcLintrow) << "Warning: get more file name than play item count";
             continue;
         }
-        QString name = ASUtility::withoutExtension(fileNamePart(line));
-        // A name that is nothing but the URL's tail is kept whole.
-        const int tail = commonSuffix(name, m_url);
-        if (tail > 0 && tail < name.size())
-            name.chop(tail);
-        item->setFilename(name);
+        item->setFilename(nameFromLine(line));
     }
+}
+
+QString Lintrow::nameFromLine(const QString& line) const
+{
+    QString name = ASUtility::withoutExtension(fileNamePart(line));
+    // A name that is nothing but the URL's tail is kept whole.
+    const int tail = commonSuffix(name, m_url);
+    if (tail > 0 && tail < name.size())
+        name.chop(tail);
+    return name;
 }
 
 void Lintrow::parseDurations(const QString& output)
@@ -557,18 +631,70 @@ void Lintrow::downloadOperate()
     emit downloaderStartSignal(this);
 
     QString error;
-    if (m_canDownloadPlaylist && numberOfVideoInPlaylist() > 1) {
-        error = QStringLiteral("Can't download play list.");
-        qCWarning(lcLintrow).noquote() << error;
-    } else {
-        m_state = downloadSingleItem(0, m_destinationFolder, &error);
-    }
+    m_state = downloadEntries(m_passEntries, error);
     {
         QMutexLocker lock(&m_mutex);
         m_errorString = m_state == ASDownloaderStateCompleted ? QString() : error;
     }
     m_isDownloading = false;
     emit downloaderCompleteSignal(this, state());
+}
+
+ASDownloaderState Lintrow::downloadEntries(const QList<int>& entries, QString& error)
+{
+    ASDownloaderState overall = ASDownloaderStateCompleted;
+    if (entries.isEmpty()) {
+        error = QStringLiteral("No playlist entry is chosen for download.");
+        return ASDownloaderStateFailed;
+    }
+    for (int index : entries) {
+        // A stop ends the entry that runs and starts no other.
+        if (m_terminateRequested || m_stopRequested) {
+            error = QLatin1String(kStopped);
+            return ASDownloaderStateTerminated;
+        }
+        emit downloaderEntryStartSignal(this, index);
+        QString entryError;
+        const ASDownloaderState outcome = downloadSingleItem(index, m_destinationFolder, &entryError);
+        {
+            QMutexLocker lock(&m_mutex);
+            m_entryStates.insert(index, outcome);
+            m_entryErrors.insert(index, outcome == ASDownloaderStateCompleted ? QString() : entryError);
+        }
+        emit downloaderEntryCompleteSignal(this, index, outcome);
+        if (outcome == ASDownloaderStateTerminated) {
+            error = entryError;
+            return outcome;
+        }
+        if (outcome != ASDownloaderStateCompleted) {
+            overall = outcome;
+            error = entryError;
+        }
+    }
+    return overall;
+}
+
+QStringList Lintrow::downloadArguments(int index, const ASVideoFormat* format, const QString& tempFile) const
+{
+    QString infoFile;
+    {
+        QMutexLocker lock(&m_mutex);
+        infoFile = m_infoFile;
+    }
+    QStringList arguments{m_url};
+    if (!infoFile.isEmpty() && QFileInfo(infoFile).size() > 0)
+        arguments = QStringList{QStringLiteral("--load-info-json"), infoFile};
+    arguments << QStringLiteral("-f") << format->formatCode() << QStringLiteral("-o") << asOutputTemplate(tempFile);
+    const QString postProcessing = format->postProcessingOpts();
+    if (!postProcessing.isNull())
+        arguments << QStringLiteral("--postprocessor-args") << postProcessing;
+    if (qobject_cast<const ASMergeFormat*>(format))
+        arguments << QStringLiteral("--merge-output-format") << format->extension();
+    if (isPlaylistDownload()) {
+        QMutexLocker lock(&m_mutex);
+        arguments << QStringLiteral("--playlist-items") << QString::number(m_playlistPositions.value(index, index + 1));
+    }
+    return arguments;
 }
 
 ASDownloaderState Lintrow::downloadSingleItem(int index, const QString& folder, QString* error)
@@ -596,13 +722,7 @@ ASDownloaderState Lintrow::downloadSingleItem(int index, const QString& folder, 
     const QString baseName = downloadBaseName(item);
     const QString tempFile = makeUniqueFileName(cacheFolder, baseName, extension);
 
-    QStringList arguments{m_url, QStringLiteral("-f"), format->formatCode(), QStringLiteral("-o"), asOutputTemplate(tempFile)};
-    const QString postProcessing = format->postProcessingOpts();
-    if (!postProcessing.isNull())
-        arguments << QStringLiteral("--postprocessor-args") << postProcessing;
-    if (qobject_cast<const ASMergeFormat*>(format))
-        arguments << QStringLiteral("--merge-output-format") << extension;
-
+    const QStringList arguments = downloadArguments(index, format, tempFile);
     // What the tool's output has said so far; its end decides.
     ASDownloaderState said = ASDownloaderStateCompleted;
     QString saidReason;
@@ -753,6 +873,9 @@ void Lintrow::removeThumbnails()
     }
     m_thumbnailFiles.clear();
     m_thumbnailPrefixes.clear();
+    if (!m_infoFile.isEmpty())
+        QFile::remove(m_infoFile);
+    m_infoFile.clear();
 }
 
 void Lintrow::setDownloadSpeed(const QString& speed)

@@ -3,6 +3,7 @@
 #include "ASDownloaderGlobal.h"
 #include "ASPlayListItem.h"
 
+#include <QHash>
 #include <QList>
 #include <QMutex>
 #include <QSet>
@@ -19,17 +20,19 @@ class QImage;
 // One page URL and what the tool yt-dlp finds on it. On its own thread it
 // first runs the tool a few times to learn the formats, file name, duration
 // and thumbnail of each video (the information pass, loadInfo), and later
-// once more to download the chosen format of the first video into a
-// temporary file that is then copied into a folder (the download pass,
-// downloadToFolder). Results arrive through the signals below, emitted on the
-// worker thread (queued to receivers on other threads).
+// once more per video to download its chosen format into a temporary file
+// that is then copied into a folder (the download pass, downloadToFolder):
+// the one video of the page, or, for a playlist read with the playlist flag,
+// the entries of the download index set one after another. Results arrive
+// through the signals below, emitted on the worker thread (queued to
+// receivers on other threads).
 //
 // Typical use, on the owner's thread:
 //   auto* d = new Lintrow(url, 60000, false, parent);
 //   connect(d, &Lintrow::loadInfoComplteSignal, ...);    // state 1, or 2 when nothing was found
 //   d->loadInfo();
 //   ... d->playlistItems()[0]->setIndexOfFormatSelected(i);
-//   connect(d, &Lintrow::downloaderCompleteSignal, ...); // 4, 5, 6, 9 (3: playlist refused)
+//   connect(d, &Lintrow::downloaderCompleteSignal, ...); // 4, 5, 6, 9
 //   d->downloadToFolder(folder);
 //
 // The owner's thread calls only the public functions; it reads the items
@@ -47,20 +50,36 @@ public:
     // thumbnail queries run at once. Does nothing while a pass runs.
     void loadInfo();
     // Starts the download pass into `folder`. False (nothing started) for an
-    // empty folder or while a pass runs.
+    // empty folder or while a pass runs. A playlist of several entries (read
+    // with the playlist flag) downloads the entries of the download index
+    // set (as it is at this call) in ascending order; anything else downloads
+    // the first item.
     bool downloadToFolder(const QString& folder);
     // Asks the running pass to stop the tool; it notices within a fraction
     // of a second. A download pass then completes with
-    // ASDownloaderStateTerminated and leaves no partial file behind; an
-    // information pass ends without items.
+    // ASDownloaderStateTerminated, leaves no partial file behind and starts
+    // no further playlist entry; an information pass ends without items.
     void terminateDownload();
     // Makes a finished or stopped object ready again (state 1).
     void resetState();
     // The queries the information pass runs besides the format query, which
     // always runs (default: all). A caller that shows no thumbnail or
     // duration spares the tool those runs; the items then keep their
-    // neutral values there.
-    enum InfoQuery { FileNameQuery = 1, DurationQuery = 2, ThumbnailQuery = 4, AllInfoQueries = 7 };
+    // neutral values there. NamesFromFormatQuery (with FileNameQuery) has
+    // the format query print each video's file name too, sparing the name
+    // query's run; the tool is then quiet, so the playlist name stays
+    // "unknown". InfoForDownload (without the playlist flag) has the format
+    // query keep what the tool learnt of the video in a temporary file that
+    // the download pass hands back to it, so the tool does not read the page
+    // again; a download without that file reads the page as usual.
+    enum InfoQuery {
+        FileNameQuery = 1,
+        DurationQuery = 2,
+        ThumbnailQuery = 4,
+        AllInfoQueries = 7,
+        NamesFromFormatQuery = 8,
+        InfoForDownload = 16,
+    };
     void setInfoQueries(int queries) { m_infoQueries = queries; }
     // A download whose tool shows no progress (no output, no growing file)
     // for this long is stopped and fails; ASINFINTETIMEOUT never gives up.
@@ -82,9 +101,16 @@ public:
     // "The operation timed out!", the tool's error line without its plea to
     // report it, "127.0.0.1:9 refused the connection" ...); empty otherwise.
     QString errorString() const;
-    // Indices chosen by the program; kept for it, not used by the passes.
+    // Indices of the entries a playlist download takes (all after loading).
     QSet<int> downloadIndexset() const;
     void setDownloadIndexset(const QSet<int>& indices);
+    // Whether the next download pass goes through the playlist entries.
+    bool isPlaylistDownload() const;
+    // How the last download of entry `index` ended (4, 5, 6 or 9);
+    // ASDownloaderStateInfoLoaded while it has not been downloaded.
+    ASDownloaderState entryState(int index) const;
+    // Why that download failed or stopped; empty when it completed or never ran.
+    QString entryErrorString(int index) const;
 
     // Answers from the first item; neutral values when there is none.
     QString filename() const;
@@ -127,7 +153,12 @@ signals:
     void downloaderStartSignal(Lintrow* self);
     // progress in percent; index of the playlist item; info the speed text.
     void downloaderProgress(Lintrow* self, double progress, int index, QString info);
-    // End of every download pass with its final state.
+    // One entry's download begins, and ends with its own outcome (4, 5, 6 or
+    // 9); both come for every entry a pass takes, a single video's too.
+    void downloaderEntryStartSignal(Lintrow* self, int index);
+    void downloaderEntryCompleteSignal(Lintrow* self, int index, ASDownloaderState code);
+    // End of every download pass with its final state: for a playlist 9 when
+    // stopped, else the outcome of the last entry that failed, else 4.
     void downloaderCompleteSignal(Lintrow* self, ASDownloaderState code);
 
 protected:
@@ -145,11 +176,14 @@ private:
     QString queryOutput(const ASToolRun& run, QString* error) const;
     void parseFormatList(const QString& output);
     void parseFileNames(const QString& output);
+    QString nameFromLine(const QString& line) const;
     void parseDurations(const QString& output);
     void parseThumbnails(const QString& output);
     void removeThumbnails();
-    void finishItem(ASPlayListItem* item);
+    void finishItem(ASPlayListItem* item, int position);
+    ASDownloaderState downloadEntries(const QList<int>& entries, QString& error);
     ASDownloaderState downloadSingleItem(int index, const QString& folder, QString* error);
+    QStringList downloadArguments(int index, const ASVideoFormat* format, const QString& tempFile) const;
     void waitForDownload(ASToolRun& tool, const QString& tempFile);
     ASDownloaderState finishDownload(const ASToolRun& tool, ASDownloaderState said, const QString& saidReason,
                                      const QString& tempFile, QString& reason) const;
@@ -167,6 +201,13 @@ private:
     QSet<int> m_downloadIndexset;
     const bool m_canDownloadPlaylist;
     QList<ASPlayListItem*> m_playlistItems;
+    // The tool's own 1-based playlist position of each item, which differs
+    // from the item's index when an entry offered no format.
+    QList<int> m_playlistPositions;
+    QHash<int, ASDownloaderState> m_entryStates;
+    QHash<int, QString> m_entryErrors;
+    // The entries the running download pass takes, in order.
+    QList<int> m_passEntries;
     ASPlayListItem* m_currentItem = nullptr;
     std::atomic<bool> m_isDownloading{false};
     std::atomic<bool> m_terminateRequested{false};
@@ -183,8 +224,11 @@ private:
     // Thumbnails the information passes wrote into the temporary folder, by
     // path and by the name prefix given to the tool; removed with the object.
     QStringList m_thumbnailFiles;
+    // The information kept for the download pass (InfoForDownload); removed
+    // with the object.
+    QString m_infoFile;
     QStringList m_thumbnailPrefixes;
-    // Guards the items list, the index set and the texts above.
+    // Guards the items list, the index set, the entry states and the texts above.
     mutable QMutex m_mutex;
 };
 

@@ -98,8 +98,6 @@ QString stateReason(const Lintrow& downloader, ASDownloaderState state)
         return QStringLiteral("the page needs an account") + (detail.isEmpty() ? QString() : QLatin1String(" (") + detail + QLatin1Char(')'));
     case ASDownloaderStateTerminated:
         return QStringLiteral("the download was stopped");
-    case ASDownloaderStateDownloading:
-        return QStringLiteral("playlists of several videos are not downloaded");
     default:
         return detail.isEmpty() ? QStringLiteral("the download failed") : plainReason(detail);
     }
@@ -278,8 +276,12 @@ private:
         Lintrow downloader(url, options.timeoutMs, false);
         // A terminal shows no thumbnail, and the duration only matters to
         // progress lines of ffmpeg, which yt-dlp rarely lets download: the
-        // format table and the file name are all we wait for.
-        downloader.setInfoQueries(Lintrow::FileNameQuery);
+        // format table and the file name are all we wait for, and one run of
+        // the tool tells both.
+        // A download then hands the tool what that run learnt, instead of
+        // having it read the page again.
+        downloader.setInfoQueries(Lintrow::FileNameQuery | Lintrow::NamesFromFormatQuery
+                                  | (options.listOnly ? 0 : Lintrow::InfoForDownload));
         downloader.setStallTimeout(options.timeoutMs);
         if (!loadInformation(downloader, reason))
             return false;

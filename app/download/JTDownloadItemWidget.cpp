@@ -115,7 +115,7 @@ void JTDownloadItemWidget::updateUI()
         const QSignalBlocker blocker(ui->chkEnableDownload);
         ui->chkEnableDownload->setChecked(m_resource->isChecked());
     }
-    const QString reason = m_resource->url()->downloader()->errorString();
+    const QString reason = m_resource->failureReason();
     switch (m_resource->state()) {
     case ASDownloaderStateInfoLoaded:
         setElided(ui->titleLabel, m_resource->title());
@@ -168,8 +168,22 @@ void JTDownloadItemWidget::updateUI()
     }
 }
 
+void JTDownloadItemWidget::showWaiting()
+{
+    ui->playButton->hide();
+    setControlsEnabled(false);
+    // Nothing runs for this entry yet: no ring to watch or click.
+    m_progress->stopWaiting();
+    m_progress->hide();
+    setStatus(ui->loadingLabel, tr("Waiting"), kGrey);
+}
+
 void JTDownloadItemWidget::showDownloading()
 {
+    if (m_resource && m_resource->isWaiting()) {
+        showWaiting();
+        return;
+    }
     ui->playButton->hide();
     setControlsEnabled(false);
     m_progress->show();
@@ -199,15 +213,18 @@ void JTDownloadItemWidget::setProgress(double percent, const QString& info)
 
 void JTDownloadItemWidget::restart()
 {
-    Lintrow* downloader = m_resource->url()->downloader();
-    if (downloader->isRunning())
+    JTDownloadURL* address = m_resource->url();
+    if (address->downloader()->isRunning())
         return;
     const QString folder = JTUtility::downloadPath();
     QDir().mkpath(folder);
+    // A playlist entry goes again on its own.
+    if (!address->startDownload(folder, {m_resource->index()}))
+        return;
     m_resource->setState(ASDownloaderStateDownloading);
+    m_resource->setWaiting(address->isPlaylist());
     m_resource->setProgress(0);
     showDownloading();
-    downloader->downloadToFolder(folder);
 }
 
 void JTDownloadItemWidget::progressClicked()

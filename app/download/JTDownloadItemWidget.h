@@ -25,7 +25,8 @@ public:
     void setResource(JTDownloadResource* resource);
     JTDownloadResource* resource() const { return m_resource; }
     void updateUI();
-    // The look of a download that has just started.
+    // The look of a download that has just started (or, for a playlist entry
+    // not reached yet, of one waiting its turn).
     void showDownloading();
     // progress in percent; info the speed text.
     void setProgress(double percent, const QString& info);
@@ -51,6 +52,7 @@ public slots:
 private:
     void setElided(class QLabel* label, const QString& text);
     void restart();
+    void showWaiting();
     void setControlsEnabled(bool enabled);
 
     Ui::JTDownloadItemWidgetUI* ui;

@@ -119,3 +119,10 @@ QString JTDownloadResource::downloadedFile() const
     ASPlayListItem* entry = item();
     return entry ? entry->GetDownloadPathFile() : QString();
 }
+
+QString JTDownloadResource::failureReason() const
+{
+    const Lintrow* downloader = m_url->downloader();
+    const QString own = downloader->entryErrorString(m_index);
+    return own.isEmpty() ? downloader->errorString() : own;
+}

@@ -47,6 +47,12 @@ public:
     void setState(ASDownloaderState state) { m_state = state; }
     bool isBusy() const { return m_state == ASDownloaderStateLoadingInfo || m_state == ASDownloaderStateDownloading; }
     bool isFailed() const { return m_state >= ASDownloaderStateFailed && m_state <= 8; }
+    // Chosen for a playlist download that has not reached it yet; counts as
+    // downloading (3) until its turn comes or the download stops.
+    bool isWaiting() const { return m_waiting; }
+    void setWaiting(bool waiting) { m_waiting = waiting; }
+    // Why its last download failed; empty otherwise.
+    QString failureReason() const;
     double progress() const { return m_progress; }
     void setProgress(double fraction) { m_progress = fraction; }
     const QString& speed() const { return m_speed; }
@@ -57,5 +63,6 @@ private:
     int m_index;
     ASDownloaderState m_state = ASDownloaderStateInfoLoaded;
     double m_progress = 0;
+    bool m_waiting = false;
     QString m_speed;
 };

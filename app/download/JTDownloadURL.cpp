@@ -10,7 +10,9 @@ constexpr quint32 kInfoTimeoutMs = 120000;
 
 JTDownloadURL::JTDownloadURL(const QString& url, QObject* parent)
     : m_url(url)
-    , m_downloader(new Lintrow(url, kInfoTimeoutMs, false, parent))
+    // With the playlist flag a page of several videos lists them all; a page
+    // of one video reads the same either way.
+    , m_downloader(new Lintrow(url, kInfoTimeoutMs, true, parent))
 {
 }
 
@@ -44,6 +46,8 @@ bool JTDownloadURL::canStart() const
 {
     if (m_resources.isEmpty() || m_downloader->isRunning())
         return false;
+    if (isPlaylist())
+        return !pendingResources().isEmpty();
     const ASDownloaderState state = m_resources.first()->state();
     const bool startable = state == ASDownloaderStateInfoLoaded || state == ASDownloaderStateTerminated;
     if (!startable)
@@ -53,4 +57,35 @@ bool JTDownloadURL::canStart() const
             return true;
     }
     return false;
+}
+
+namespace {
+bool isStartable(const JTDownloadResource* resource)
+{
+    const ASDownloaderState state = resource->state();
+    return state == ASDownloaderStateInfoLoaded || state == ASDownloaderStateTerminated || resource->isFailed();
+}
+} // namespace
+
+QList<JTDownloadResource*> JTDownloadURL::pendingResources() const
+{
+    QList<JTDownloadResource*> pending;
+    for (JTDownloadResource* resource : m_resources) {
+        if (resource->isChecked() && isStartable(resource))
+            pending << resource;
+    }
+    return pending;
+}
+
+bool JTDownloadURL::startDownload(const QString& folder, const QSet<int>& entries)
+{
+    if (!isPlaylist())
+        return m_downloader->downloadToFolder(folder);
+    // The pass takes its entries from the index set when it starts; the
+    // user's checks come back right after.
+    const QSet<int> checked = m_downloader->downloadIndexset();
+    m_downloader->setDownloadIndexset(entries);
+    const bool started = m_downloader->downloadToFolder(folder);
+    m_downloader->setDownloadIndexset(checked);
+    return started;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QList>
+#include <QSet>
 #include <QString>
 
 class JTDownloadResource;
@@ -27,8 +28,19 @@ public:
     const QList<JTDownloadResource*>& resources() const { return m_resources; }
     // Its information is loading, or a download runs.
     bool isBusy() const;
-    // It can start: ready or stopped (or failed, to retry), and an entry is checked.
+    // It can start: ready or stopped, and an entry is checked; for a
+    // playlist, a checked entry that is ready, stopped or failed.
     bool canStart() const;
+    // A playlist of several entries, downloaded entry by entry.
+    bool isPlaylist() const { return m_resources.size() > 1; }
+    // Borrowed; null when there is no such entry.
+    JTDownloadResource* resource(int index) const { return m_resources.value(index); }
+    // The checked entries that a download would take now, by index.
+    QList<JTDownloadResource*> pendingResources() const;
+    // Starts the download pass into `folder` for `entries` (playlist entry
+    // indices; ignored for a single video). The checked set is left as the
+    // user made it. False when nothing started.
+    bool startDownload(const QString& folder, const QSet<int>& entries);
 
 private:
     QString m_url;

@@ -3,9 +3,8 @@
 #include "ui_JTDownloadWidget.h"
 
 #include <QDebug>
-#include <algorithm>
-#include <functional>
 #include <QDir>
+#include <QSet>
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QVBoxLayout>
@@ -78,19 +77,27 @@ void JTDownloadWidget::addURL(const QString& text)
     }
     auto* address = new JTDownloadURL(url, this);
     m_urls << address;
-    auto* item = new JTDownloadItemWidget(m_grid->itemParent());
+    JTDownloadItemWidget* item = addCard();
     item->setLoading(url);
-    m_grid->addItem(item);
     Lintrow* downloader = address->downloader();
     connect(downloader, &Lintrow::loadInfoComplteSignal, this, &JTDownloadWidget::loadCompletedSlot);
     connect(downloader, &Lintrow::downloaderStartSignal, this, &JTDownloadWidget::downloaderStartSlot);
     connect(downloader, &Lintrow::downloaderProgress, this, &JTDownloadWidget::downloaderProgressSlot);
     connect(downloader, &Lintrow::downloaderCompleteSignal, this, &JTDownloadWidget::downloaderCompleteSlot);
-    connect(item, &JTDownloadItemWidget::downloadStateChanged, this, &JTDownloadWidget::downloaderStateChangedSlot);
+    connect(downloader, &Lintrow::downloaderEntryStartSignal, this, &JTDownloadWidget::entryStartSlot);
+    connect(downloader, &Lintrow::downloaderEntryCompleteSignal, this, &JTDownloadWidget::entryCompleteSlot);
     downloader->loadInfo();
     m_loading = true;
     ui->urlBar->clear();
     refreshButtons();
+}
+
+JTDownloadItemWidget* JTDownloadWidget::addCard()
+{
+    auto* item = new JTDownloadItemWidget(m_grid->itemParent());
+    m_grid->addItem(item);
+    connect(item, &JTDownloadItemWidget::downloadStateChanged, this, &JTDownloadWidget::downloaderStateChangedSlot);
+    return item;
 }
 
 void JTDownloadWidget::loadCompletedSlot(Lintrow* downloader)
@@ -107,6 +114,12 @@ void JTDownloadWidget::loadCompletedSlot(Lintrow* downloader)
         address->makeResources();
         item->setResource(address->resources().first());
         item->updateUI();
+        // Every further playlist entry gets a card of its own.
+        for (int i = 1; i < address->resources().size(); ++i) {
+            JTDownloadItemWidget* entry = addCard();
+            entry->setResource(address->resources().at(i));
+            entry->updateUI();
+        }
     } else {
         const QString url = address->url();
         const QString reason = downloader->errorString();
@@ -143,19 +156,39 @@ void JTDownloadWidget::on_downloadButton_clicked()
     const QString folder = JTUtility::downloadPath();
     QDir().mkpath(folder);
     for (JTDownloadURL* address : m_urls) {
-        if (!address->canStart() || address->resources().size() > 1)
+        if (!address->canStart())
             continue;
+        if (address->isPlaylist()) {
+            startEntries(address, address->pendingResources(), folder);
+            continue;
+        }
         Lintrow* downloader = address->downloader();
-        if (downloader->isRunning())
-            continue;
         JTDownloadResource* resource = address->resources().first();
         resource->setState(ASDownloaderStateDownloading);
         resource->setProgress(0);
-        if (JTDownloadItemWidget* item = itemFor(downloader))
+        if (JTDownloadItemWidget* item = itemFor(downloader, 0))
             item->showDownloading();
         downloader->downloadToFolder(folder);
     }
     refreshButtons();
+}
+
+void JTDownloadWidget::startEntries(JTDownloadURL* address, const QList<JTDownloadResource*>& entries,
+                                    const QString& folder)
+{
+    QSet<int> indices;
+    for (JTDownloadResource* resource : entries)
+        indices << resource->index();
+    if (indices.isEmpty() || !address->startDownload(folder, indices))
+        return;
+    // Every chosen entry waits until the downloader reaches it.
+    for (JTDownloadResource* resource : entries) {
+        resource->setState(ASDownloaderStateDownloading);
+        resource->setWaiting(true);
+        resource->setProgress(0);
+        if (JTDownloadItemWidget* item = itemFor(address->downloader(), resource->index()))
+            item->updateUI();
+    }
 }
 
 JTDownloadURL* JTDownloadWidget::urlFor(const Lintrow* downloader) const
@@ -167,11 +200,11 @@ JTDownloadURL* JTDownloadWidget::urlFor(const Lintrow* downloader) const
     return nullptr;
 }
 
-JTDownloadItemWidget* JTDownloadWidget::itemFor(const Lintrow* downloader) const
+JTDownloadItemWidget* JTDownloadWidget::itemFor(const Lintrow* downloader, int index) const
 {
     for (JTGridItem* gridItem : m_grid->items()) {
         auto* item = static_cast<JTDownloadItemWidget*>(gridItem);
-        if (item->resource() && item->resource()->url()->downloader() == downloader)
+        if (item->resource() && item->resource()->url()->downloader() == downloader && item->resource()->index() == index)
             return item;
     }
     return nullptr;
@@ -179,24 +212,65 @@ JTDownloadItemWidget* JTDownloadWidget::itemFor(const Lintrow* downloader) const
 
 void JTDownloadWidget::downloaderStartSlot(Lintrow* downloader)
 {
-    if (JTDownloadItemWidget* item = itemFor(downloader)) {
-        if (item->resource()->state() != ASDownloaderStateTerminated)
-            item->resource()->setState(ASDownloaderStateDownloading);
-        item->updateUI();
+    JTDownloadURL* address = urlFor(downloader);
+    // A playlist's cards change as each entry starts.
+    if (address && !address->isPlaylist()) {
+        if (JTDownloadItemWidget* item = itemFor(downloader, 0)) {
+            if (item->resource()->state() != ASDownloaderStateTerminated)
+                item->resource()->setState(ASDownloaderStateDownloading);
+            item->updateUI();
+        }
     }
     refreshButtons();
 }
 
-void JTDownloadWidget::downloaderProgressSlot(Lintrow* downloader, double progress, int, QString info)
+void JTDownloadWidget::entryStartSlot(Lintrow* downloader, int index)
 {
-    JTDownloadItemWidget* item = itemFor(downloader);
-    if (item && item->resource()->state() == ASDownloaderStateDownloading)
+    JTDownloadItemWidget* item = itemFor(downloader, index);
+    if (!item)
+        return;
+    JTDownloadResource* resource = item->resource();
+    // A single video stopped before its start arrived stays stopped.
+    if (resource->state() != ASDownloaderStateDownloading)
+        return;
+    resource->setWaiting(false);
+    resource->setProgress(0);
+    item->updateUI();
+}
+
+void JTDownloadWidget::downloaderProgressSlot(Lintrow* downloader, double progress, int index, QString info)
+{
+    JTDownloadItemWidget* item = itemFor(downloader, index);
+    if (item && item->resource()->state() == ASDownloaderStateDownloading && !item->resource()->isWaiting())
         item->setProgress(progress, info);
+}
+
+void JTDownloadWidget::entryCompleteSlot(Lintrow* downloader, int index, ASDownloaderState state)
+{
+    JTDownloadURL* address = urlFor(downloader);
+    JTDownloadItemWidget* item = itemFor(downloader, index);
+    // A single video's outcome is the pass's, which comes next.
+    if (!address || !address->isPlaylist() || !item)
+        return;
+    item->resource()->setWaiting(false);
+    item->resource()->setState(state);
+    item->updateUI();
 }
 
 void JTDownloadWidget::downloaderCompleteSlot(Lintrow* downloader, ASDownloaderState state)
 {
-    if (JTDownloadItemWidget* item = itemFor(downloader)) {
+    JTDownloadURL* address = urlFor(downloader);
+    if (address && address->isPlaylist()) {
+        // Entries a stop kept from starting read as stopped, ready to go again.
+        for (JTDownloadResource* resource : address->resources()) {
+            if (!resource->isWaiting() && resource->state() != ASDownloaderStateDownloading)
+                continue;
+            resource->setWaiting(false);
+            resource->setState(ASDownloaderStateTerminated);
+            if (JTDownloadItemWidget* item = itemFor(downloader, resource->index()))
+                item->updateUI();
+        }
+    } else if (JTDownloadItemWidget* item = itemFor(downloader, 0)) {
         item->resource()->setState(state);
         item->updateUI();
     }
@@ -206,9 +280,10 @@ void JTDownloadWidget::downloaderCompleteSlot(Lintrow* downloader, ASDownloaderS
 bool JTDownloadWidget::isDownloading() const
 {
     for (const JTDownloadURL* address : m_urls) {
-        if (!address->resources().isEmpty()
-            && address->resources().first()->state() == ASDownloaderStateDownloading)
-            return true;
+        for (const JTDownloadResource* resource : address->resources()) {
+            if (resource->state() == ASDownloaderStateDownloading)
+                return true;
+        }
     }
     return false;
 }
@@ -218,20 +293,34 @@ void JTDownloadWidget::removeSelected()
     const QList<int> selected = m_grid->selectedIndexes();
     if (selected.isEmpty())
         return;
-    QList<int> removable;
+    // A card stands for its whole address: a playlist goes with all its cards.
+    QSet<JTDownloadURL*> chosen;
     bool busy = false;
     for (int index : selected) {
-        if (index < 0 || index >= m_urls.size())
-            continue;
-        if (m_urls[index]->isBusy())
+        auto* item = static_cast<JTDownloadItemWidget*>(m_grid->item(index));
+        if (item && item->resource())
+            chosen << item->resource()->url();
+        else if (item)
+            busy = true; // still loading its address
+    }
+    QSet<JTDownloadURL*> removable;
+    for (JTDownloadURL* address : std::as_const(chosen)) {
+        if (address->isBusy())
             busy = true;
         else
-            removable << index;
+            removable << address;
     }
-    std::sort(removable.begin(), removable.end(), std::greater<int>());
-    m_grid->removeItems(removable);
-    for (int index : removable)
-        delete m_urls.takeAt(index);
+    QList<int> cards;
+    for (int i = 0; i < m_grid->count(); ++i) {
+        auto* item = static_cast<JTDownloadItemWidget*>(m_grid->item(i));
+        if (item->resource() && removable.contains(item->resource()->url()))
+            cards << i;
+    }
+    m_grid->removeItems(cards);
+    for (JTDownloadURL* address : std::as_const(removable)) {
+        m_urls.removeOne(address);
+        delete address;
+    }
     refreshButtons();
     if (busy)
         QMessageBox::information(this, tr("Note"),

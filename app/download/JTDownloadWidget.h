@@ -6,6 +6,7 @@
 #include "ASDownloaderGlobal.h"
 
 class JTDownloadItemWidget;
+class JTDownloadResource;
 class JTDownloadURL;
 class JTGridWidget;
 class Lintrow;
@@ -29,7 +30,7 @@ public:
     // Removes the selected cards and their addresses, except those whose
     // information loads or whose download runs (then says so).
     void removeSelected();
-    // Some address's first entry is downloading.
+    // Some entry is downloading or waiting its turn.
     bool isDownloading() const;
     bool isLoading() const { return m_loading; }
     // Adds an address as the bar's Add button does.
@@ -45,6 +46,9 @@ public slots:
     void downloaderStartSlot(Lintrow* downloader);
     void downloaderProgressSlot(Lintrow* downloader, double progress, int index, QString info);
     void downloaderCompleteSlot(Lintrow* downloader, ASDownloaderState state);
+    // One entry of a download pass begins and ends.
+    void entryStartSlot(Lintrow* downloader, int index);
+    void entryCompleteSlot(Lintrow* downloader, int index, ASDownloaderState state);
     void downloaderStateChangedSlot();
     void on_addButton_clicked();
     void on_downloadButton_clicked();
@@ -55,7 +59,10 @@ public slots:
 private:
     void refreshButtons();
     void showDownloadPath();
-    JTDownloadItemWidget* itemFor(const Lintrow* downloader) const;
+    // A new card in the grid, wired to refresh the buttons.
+    JTDownloadItemWidget* addCard();
+    void startEntries(JTDownloadURL* address, const QList<JTDownloadResource*>& entries, const QString& folder);
+    JTDownloadItemWidget* itemFor(const Lintrow* downloader, int index) const;
     JTDownloadURL* urlFor(const Lintrow* downloader) const;
 
     Ui::JTDownloadWidgetUI* ui;

@@ -14,6 +14,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <csignal>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -159,5 +160,29 @@ bool ASPlatform::entryExists(const QString& path)
 #else
     struct stat status;
     return ::lstat(QFile::encodeName(path).constData(), &status) == 0;
+#endif
+}
+
+void ASPlatform::useOwnProcessGroup(QProcess& process)
+{
+#ifdef _WIN32
+    Q_UNUSED(process);
+#else
+    // Runs in the child between fork and exec: only async-signal-safe calls.
+    process.setChildProcessModifier([] { ::setpgid(0, 0); });
+#endif
+}
+
+bool ASPlatform::endProcessGroup(qint64 pid, bool force)
+{
+#ifdef _WIN32
+    Q_UNUSED(pid);
+    Q_UNUSED(force);
+    return false;
+#else
+    // Never a broad target: 0 and 1 would be our own group and everything.
+    if (pid <= 1)
+        return false;
+    return ::kill(-pid_t(pid), force ? SIGKILL : SIGTERM) == 0;
 #endif
 }

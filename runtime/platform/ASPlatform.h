@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringList>
 
+class QProcess;
+
 // Everything that differs between Windows and other systems goes through here,
 // so the rest of the code never tests the platform itself.
 class ASPlatform {
@@ -32,4 +34,14 @@ public:
     // Whether any directory entry has this name; a link counts as itself,
     // whether or not its target exists.
     static bool entryExists(const QString& path);
+
+    // Call before process.start(): the program then leads a process group of
+    // its own (Linux), so that endProcessGroup also reaches the programs it
+    // starts in turn (yt-dlp starts ffmpeg). Nothing changes on Windows.
+    static void useOwnProcessGroup(QProcess& process);
+    // Sends the end request (force false: SIGTERM) or the kill (SIGKILL) to
+    // the process group led by `pid`, set up by useOwnProcessGroup. False
+    // when there is no such group or the system has none (Windows): the
+    // caller then ends the process itself.
+    static bool endProcessGroup(qint64 pid, bool force);
 };

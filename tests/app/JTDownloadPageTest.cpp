@@ -9,7 +9,7 @@
 #include <QMessageBox>
 #include <QProcess>
 #include <QPushButton>
-#include <QRegularExpression>
+#include <QSet>
 #include <QStandardPaths>
 #include <QTest>
 
@@ -24,41 +24,10 @@
 #include "JTGridWidget.h"
 #include "JTTestSupport.h"
 #include "JTUtility.h"
+#include "QuenraTestPageServer.h"
 #include "Lintrow.h"
 
 namespace {
-// "python3 -m http.server" on a free loopback port over one folder.
-class LoopbackServer {
-public:
-    explicit LoopbackServer(const QString& folder)
-    {
-        m_process.setProcessChannelMode(QProcess::MergedChannels);
-        m_process.start(QStringLiteral("python3"),
-                        {"-u", "-m", "http.server", "0", "--bind", "127.0.0.1", "--directory", folder});
-        static const QRegularExpression announce(QStringLiteral("port (\\d+)"));
-        QByteArray said;
-        while (m_process.waitForReadyRead(15000)) {
-            said += m_process.readAll();
-            const QRegularExpressionMatch match = announce.match(QString::fromUtf8(said));
-            if (match.hasMatch()) {
-                m_port = match.captured(1).toInt();
-                return;
-            }
-        }
-    }
-    ~LoopbackServer()
-    {
-        m_process.kill();
-        m_process.waitForFinished();
-    }
-    bool isRunning() const { return m_port > 0; }
-    QString url(const QString& path) const { return QStringLiteral("http://127.0.0.1:%1/%2").arg(m_port).arg(path); }
-
-private:
-    QProcess m_process;
-    int m_port = 0;
-};
-
 bool ffmpeg(const QStringList& arguments)
 {
     QProcess process;
@@ -81,13 +50,14 @@ private slots:
     void videoDownloadsWithTheRingRisingToDone();
     void deletingKeepsRunningDownloadsWithANote();
     void aFailedDownloadIsRetriedFromItsRing();
+    void playlistEntriesGetCardsAndDownloadInTurn();
 
 private:
     bool addAndWait(JTDownloadWidget& page, const QString& url);
     void writePage(const QString& name, const QString& clip);
 
     QString m_site;
-    std::unique_ptr<LoopbackServer> m_server;
+    std::unique_ptr<QuenraTestPageServer> m_server;
     std::unique_ptr<JTDownloadWidget> m_page;
 };
 
@@ -115,7 +85,7 @@ void JTDownloadPageTest::initTestCase()
                     "-t", "2", "-c:v", "libx264", "-pix_fmt", "yuv420p", "-c:a", "aac", "-shortest",
                     m_site + "/clip.mp4"}));
     QVERIFY(ffmpeg({"-f", "lavfi", "-i", "testsrc=size=64x48", "-frames:v", "1", m_site + "/thumb.jpg"}));
-    m_server = std::make_unique<LoopbackServer>(m_site);
+    m_server = std::make_unique<QuenraTestPageServer>(m_site);
     QVERIFY(m_server->isRunning());
     writePage(QStringLiteral("clip.html"), QStringLiteral("clip.mp4"));
     writePage(QStringLiteral("other.html"), QStringLiteral("clip.mp4"));
@@ -279,6 +249,75 @@ void JTDownloadPageTest::aFailedDownloadIsRetriedFromItsRing()
     QVERIFY(JTTestSupport::waitUntil([&] { return item->resource()->state() != ASDownloaderStateDownloading; }, 180000));
     QCOMPARE(item->resource()->state(), ASDownloaderStateCompleted);
     QVERIFY(QFileInfo::exists(item->resource()->downloadedFile()));
+}
+
+void JTDownloadPageTest::playlistEntriesGetCardsAndDownloadInTurn()
+{
+    // Three <video> elements make a playlist of three entries.
+    for (const char* name : {"one.mp4", "two.mp4", "three.mp4"})
+        QVERIFY(QFile::copy(m_site + QStringLiteral("/clip.mp4"), m_site + QLatin1Char('/') + QLatin1String(name)));
+    QFile list(m_site + QStringLiteral("/list.html"));
+    QVERIFY(list.open(QIODevice::WriteOnly));
+    list.write("<!DOCTYPE html><html><head><title>Loopback List</title></head><body>\n"
+               "<video src=\"one.mp4\"></video>\n<video src=\"two.mp4\"></video>\n<video src=\"three.mp4\"></video>\n"
+               "</body></html>\n");
+    list.close();
+    JTDownloadWidget page;
+    page.resize(1136, 640);
+    QVERIFY(addAndWait(page, m_server->url("list.html")));
+    QCOMPARE(page.grid()->count(), 3);
+    QCOMPARE(page.urls().size(), 1);
+    QStringList titles;
+    for (int i = 0; i < 3; ++i) {
+        QVERIFY(card(page, i)->resource());
+        QCOMPARE(card(page, i)->resource()->index(), i);
+        QVERIFY(card(page, i)->findChild<QCheckBox*>(QStringLiteral("chkEnableDownload"))->isChecked());
+        QVERIFY(card(page, i)->findChild<QComboBox*>(QStringLiteral("formatComboBox"))->count() >= 1);
+        titles << card(page, i)->findChild<QLabel*>(QStringLiteral("titleLabel"))->text();
+    }
+    QCOMPARE(QSet<QString>(titles.begin(), titles.end()).size(), 3);
+
+    card(page, 1)->findChild<QCheckBox*>(QStringLiteral("chkEnableDownload"))->setChecked(false);
+    auto* download = page.findChild<QPushButton*>(QStringLiteral("downloadButton"));
+    QVERIFY(download->isEnabled());
+    QTest::mouseClick(download, Qt::LeftButton);
+    QVERIFY(page.isDownloading());
+    // The third entry waits its turn: a word, and no ring to watch.
+    JTDownloadItemWidget* waiting = card(page, 2);
+    QVERIFY(waiting->resource()->isWaiting());
+    QVERIFY(!waiting->progressBar()->isVisibleTo(waiting));
+    QCOMPARE(waiting->findChild<QLabel*>(QStringLiteral("loadingLabel"))->text(), QStringLiteral("Waiting"));
+    QCOMPARE(card(page, 1)->resource()->state(), ASDownloaderStateInfoLoaded);
+    QVERIFY(JTTestSupport::waitUntil([&] { return !page.isDownloading(); }, 180000));
+
+    for (int i : {0, 2}) {
+        JTDownloadItemWidget* item = card(page, i);
+        QCOMPARE(item->resource()->state(), ASDownloaderStateCompleted);
+        QCOMPARE(item->progressBar()->state(), int(JTCircleProgressBar::Succeeded));
+        QCOMPARE(item->progressBar()->value(), 1.0);
+        QVERIFY(QFileInfo::exists(item->resource()->downloadedFile()));
+    }
+    QCOMPARE(card(page, 1)->resource()->state(), ASDownloaderStateInfoLoaded);
+    QVERIFY(card(page, 1)->resource()->downloadedFile().isEmpty());
+    QVERIFY(!card(page, 1)->progressBar()->isVisibleTo(card(page, 1)));
+    QVERIFY(card(page, 0)->resource()->downloadedFile() != card(page, 2)->resource()->downloadedFile());
+    // What was checked is done; the unchecked entry waits for its check.
+    QVERIFY(!download->isEnabled());
+    card(page, 1)->findChild<QCheckBox*>(QStringLiteral("chkEnableDownload"))->setChecked(true);
+    QVERIFY(download->isEnabled());
+
+    // A pass that was stopped leaves the entries it never reached stopped,
+    // ready to go again; finished ones keep their outcome.
+    JTDownloadResource* left = card(page, 1)->resource();
+    left->setState(ASDownloaderStateDownloading);
+    left->setWaiting(true);
+    page.downloaderCompleteSlot(left->url()->downloader(), ASDownloaderStateTerminated);
+    QCOMPARE(left->state(), ASDownloaderStateTerminated);
+    QVERIFY(!left->isWaiting());
+    QCOMPARE(card(page, 1)->progressBar()->state(), int(JTCircleProgressBar::Paused));
+    QVERIFY(card(page, 1)->progressBar()->isVisibleTo(card(page, 1)));
+    QCOMPARE(card(page, 0)->resource()->state(), ASDownloaderStateCompleted);
+    QVERIFY(download->isEnabled());
 }
 
 int main(int argc, char** argv)

@@ -149,6 +149,21 @@ private:
     EnvGuard m_env;
 };
 
+// Shell code answering a format query with a captured table. Asked with
+// "-O" to print the file name too, it answers as yt-dlp then does: quiet, so
+// only the table shows, after the printed start line and before the printed
+// `name` line. A "--print-to-file TEMPLATE FILE" gets "{}" into FILE.
+inline QByteArray formatsAnswer(const QString& fixture, const QByteArray& name)
+{
+    const QByteArray path = QFile::encodeName(fixturePath(fixture));
+    return "case \" $* \" in\n"
+           "  *\" -O \"*) printf '[info] Available formats for x:\\n'; grep -v '^\\[' '" + path + "';"
+           " p2=''; p1=''; for a in \"$@\"; do [ \"$p2\" = --print-to-file ] && printf '{}' > \"$a\"; p2=$p1; p1=$a; done;"
+           " printf '[quenra-name] %s\\n' '" + name + "' ;;\n"
+           "  *) cat '" + path + "' ;;\n"
+           "esac\n";
+}
+
 // Runs an external program to completion; its exit code, or -1.
 inline int runProgram(const QString& program, const QStringList& arguments, QByteArray* output = nullptr)
 {

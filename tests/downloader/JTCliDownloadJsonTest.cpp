@@ -41,9 +41,8 @@ std::vector<QJsonObject> jsonEvents(const QStringList& arguments, int* exitCode)
 
 void answerOneVideo(FakeTool& tool)
 {
-    tool.respond(QStringLiteral("formats"),
-                 "cat '" + QFile::encodeName(fixturePath(QStringLiteral("list-formats-dash.txt"))) + "'\n");
-    tool.respond(QStringLiteral("filename"), "printf 'My Clip-abc123.mp4\\n'\n");
+    // The command asks for the names with the formats, in one run.
+    tool.respond(QStringLiteral("formats"), formatsAnswer(QStringLiteral("list-formats-dash.txt"), "My Clip-abc123.mp4"));
 }
 
 } // namespace

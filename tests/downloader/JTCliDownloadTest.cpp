@@ -19,15 +19,10 @@ namespace {
 const QString kCli = QStringLiteral(QUENRA_BINARY_DIR "/bin/quenra-cli");
 const QString kUrl = QStringLiteral("http://127.0.0.1:9/watch?v=abc123");
 
-QByteArray catFixture(const char* name)
-{
-    return "cat '" + QFile::encodeName(fixturePath(QString::fromLatin1(name))) + "'\n";
-}
-
 void answerOneVideo(FakeTool& tool)
 {
-    tool.respond(QStringLiteral("formats"), catFixture("list-formats-dash.txt"));
-    tool.respond(QStringLiteral("filename"), "printf 'My Clip-abc123.mp4\\n'\n");
+    // The command asks for the names with the formats, in one run.
+    tool.respond(QStringLiteral("formats"), formatsAnswer(QStringLiteral("list-formats-dash.txt"), "My Clip-abc123.mp4"));
     tool.respond(QStringLiteral("duration"), "printf '3:05\\n'\n");
 }
 
@@ -84,6 +79,11 @@ TEST_P(JTCliDownloadTest, SaysWhatHappened)
     EXPECT_FALSE(run.err.contains("no downloadable video found")) << qPrintable(run.err);
     EXPECT_FALSE(tool.wasCalled("thumbnail")) << "a terminal shows no thumbnail";
     EXPECT_FALSE(tool.wasCalled("duration"));
+    EXPECT_FALSE(tool.wasCalled("filename")) << "the names come with the formats";
+    if (tool.wasCalled("download")) {
+        EXPECT_EQ(tool.arguments("download").value(0), "--load-info-json") << "the page is not read twice";
+    }
+    EXPECT_TRUE(QDir(tool.path("tmp")).entryList(QDir::Files).isEmpty()) << "the kept information goes with the run";
     EXPECT_EQ(QDir(tool.destination()).entryList(QDir::Files).size(), c.exitCode == 0 ? 1 : 0);
 }
 

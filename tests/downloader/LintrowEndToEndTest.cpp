@@ -5,13 +5,15 @@
 #include "ASMergeFormat.h"
 #include "ASPlatform.h"
 #include "DownloaderTestSupport.h"
+#include "QuenraTestPageServer.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
+#include <QMutex>
+#include <QPair>
+#include <QSet>
 #include <QProcessEnvironment>
-#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
@@ -22,42 +24,6 @@
 using namespace downloader_test;
 
 namespace {
-
-// "python3 -m http.server" on a free loopback port over one folder.
-class LoopbackServer {
-public:
-    LoopbackServer(const QString& folder, const QProcessEnvironment& environment)
-    {
-        const QString python = QStandardPaths::findExecutable(QStringLiteral("python3"));
-        if (python.isEmpty())
-            return;
-        m_process.setProcessEnvironment(environment);
-        m_process.setProcessChannelMode(QProcess::MergedChannels);
-        m_process.start(python, {"-u", "-m", "http.server", "0", "--bind", "127.0.0.1", "--directory", folder});
-        // It announces "Serving HTTP on 127.0.0.1 port N (...)" once listening.
-        static const QRegularExpression announce(QStringLiteral("port (\\d+)"));
-        QByteArray said;
-        while (m_process.waitForReadyRead(15000)) {
-            said += m_process.readAll();
-            const QRegularExpressionMatch match = announce.match(QString::fromUtf8(said));
-            if (match.hasMatch()) {
-                m_port = match.captured(1).toInt();
-                return;
-            }
-        }
-    }
-    ~LoopbackServer()
-    {
-        m_process.kill();
-        m_process.waitForFinished();
-    }
-    bool isRunning() const { return m_port > 0; }
-    QString url(const QString& path) const { return QStringLiteral("http://127.0.0.1:%1/%2").arg(m_port).arg(path); }
-
-private:
-    QProcess m_process;
-    int m_port = 0;
-};
 
 class LintrowEndToEndTest : public testing::Test {
 protected:
@@ -117,7 +83,7 @@ TEST_F(LintrowEndToEndTest, PageWithOneVideoDownloadsTwice)
     ffmpeg({"-f", "lavfi", "-i", "testsrc=size=160x120:rate=10", "-f", "lavfi", "-i", "sine=frequency=440",
             "-t", "1", "-c:v", "libx264", "-pix_fmt", "yuv420p", "-c:a", "aac", "-shortest", m_site + "/clip.mp4"});
     ffmpeg({"-f", "lavfi", "-i", "testsrc=size=64x48", "-frames:v", "1", m_site + "/thumb.jpg"});
-    LoopbackServer server(m_site, m_serverEnvironment);
+    QuenraTestPageServer server(m_site, 15000, m_serverEnvironment);
     ASSERT_TRUE(server.isRunning());
     writeSiteFile("clip.html",
                   "<!DOCTYPE html><html><head><title>Loopback Clip</title>\n"
@@ -127,12 +93,15 @@ TEST_F(LintrowEndToEndTest, PageWithOneVideoDownloadsTwice)
                   "\"contentUrl\":\"" + server.url("clip.mp4").toUtf8() + "\"}</script>\n"
                   "</head><body><p>clip</p></body></html>\n");
 
-    Lintrow downloader(server.url("clip.html"), 120000, false);
+    // The generic extractor takes the id "clip" from the page's name, so this
+    // address ends in the id like a video site's "watch?v=<id>" does.
+    Lintrow downloader(server.url("clip.html?v=clip"), 120000, false);
     runPass(downloader, false);
     ASSERT_EQ(downloader.state(), ASDownloaderStateInfoLoaded) << qPrintable(downloader.errorString());
     ASSERT_EQ(downloader.numberOfVideoInPlaylist(), 1);
     ASPlayListItem* item = downloader.playlistItems().first();
-    EXPECT_TRUE(item->filename().startsWith("Loopback Clip")) << qPrintable(item->filename());
+    // Neither the tool's default " [clip]" nor the template's "-clip" remains.
+    EXPECT_EQ(item->filename(), "Loopback Clip");
     EXPECT_EQ(item->duration(), 12);
     EXPECT_TRUE(QFileInfo::exists(item->thumbnialCacheFile())) << qPrintable(item->thumbnialCacheFile());
     ASSERT_EQ(item->numberOfTidyFormats(), 1);
@@ -161,7 +130,7 @@ TEST_F(LintrowEndToEndTest, DashManifestDownloadsAMergedPair)
             "-map", "0:v", "-map", "1:a", "-c:v", "libx264", "-pix_fmt", "yuv420p", "-b:v", "100k", "-c:a", "aac",
             "-b:a", "32k", "-adaptation_sets", "id=0,streams=v id=1,streams=a", "-f", "dash",
             m_site + "/dash/manifest.mpd"});
-    LoopbackServer server(m_site, m_serverEnvironment);
+    QuenraTestPageServer server(m_site, 15000, m_serverEnvironment);
     ASSERT_TRUE(server.isRunning());
 
     Lintrow downloader(server.url("dash/manifest.mpd"), 120000, false);
@@ -184,11 +153,141 @@ TEST_F(LintrowEndToEndTest, DashManifestDownloadsAMergedPair)
     EXPECT_EQ(QString::fromUtf8(streams).split('\n', Qt::SkipEmptyParts), QStringList({"video", "audio"}));
 }
 
+// A page with three <video> elements is a playlist of three entries to the
+// tool's generic extractor. Checked entries download one after another; an
+// entry that fails leaves the others to complete.
+TEST_F(LintrowEndToEndTest, PlaylistDownloadsItsCheckedEntriesInOrder)
+{
+    // Lengths 1, 2 and 3 s give each clip its own size.
+    for (int n = 1; n <= 3; ++n) {
+        ffmpeg({"-f", "lavfi", "-i", "testsrc=size=160x120:rate=10", "-f", "lavfi", "-i", "sine=frequency=440",
+                "-t", QString::number(n), "-c:v", "libx264", "-pix_fmt", "yuv420p", "-c:a", "aac", "-shortest",
+                m_site + QStringLiteral("/clip%1.mp4").arg(n)});
+    }
+    writeSiteFile("list.html", "<!DOCTYPE html><html><head><title>Loopback List</title></head><body>\n"
+                               "<video src=\"clip1.mp4\"></video>\n<video src=\"clip2.mp4\"></video>\n"
+                               "<video src=\"clip3.mp4\"></video>\n</body></html>\n");
+    QuenraTestPageServer server(m_site, 15000, m_serverEnvironment);
+    ASSERT_TRUE(server.isRunning());
+
+    Lintrow downloader(server.url("list.html"), 120000, true);
+    QMutex mutex;
+    QList<int> started;
+    QList<QPair<int, int>> ended;
+    QSet<int> progressed;
+    QObject::connect(&downloader, &Lintrow::downloaderEntryStartSignal, &downloader,
+                     [&](Lintrow*, int index) { QMutexLocker lock(&mutex); started << index; }, Qt::DirectConnection);
+    QObject::connect(&downloader, &Lintrow::downloaderEntryCompleteSignal, &downloader,
+                     [&](Lintrow*, int index, ASDownloaderState code) { QMutexLocker lock(&mutex); ended << qMakePair(index, int(code)); },
+                     Qt::DirectConnection);
+    QObject::connect(&downloader, &Lintrow::downloaderProgress, &downloader,
+                     [&](Lintrow*, double, int index, const QString&) { QMutexLocker lock(&mutex); progressed << index; },
+                     Qt::DirectConnection);
+    runPass(downloader, false);
+    ASSERT_EQ(downloader.state(), ASDownloaderStateInfoLoaded) << qPrintable(downloader.errorString());
+    ASSERT_EQ(downloader.numberOfVideoInPlaylist(), 3);
+    EXPECT_EQ(downloader.playlistName(), "Loopback List");
+    EXPECT_EQ(downloader.downloadIndexset(), QSet<int>({0, 1, 2}));
+    const QList<ASPlayListItem*> items = downloader.playlistItems();
+    for (ASPlayListItem* item : items)
+        EXPECT_FALSE(item->filename().contains(" [")) << qPrintable(item->filename());
+
+    downloader.setDownloadIndexset({2, 0});
+    runPass(downloader, true, m_destination);
+    ASSERT_EQ(downloader.state(), ASDownloaderStateCompleted) << qPrintable(downloader.errorString());
+    EXPECT_EQ(started, QList<int>({0, 2}));
+    EXPECT_EQ(ended, (QList<QPair<int, int>>{{0, ASDownloaderStateCompleted}, {2, ASDownloaderStateCompleted}}));
+    EXPECT_EQ(progressed, QSet<int>({0, 2}));
+    EXPECT_EQ(downloader.entryState(1), ASDownloaderStateInfoLoaded);
+    EXPECT_TRUE(items[1]->GetDownloadPathFile().isEmpty());
+    EXPECT_EQ(QDir(m_destination).entryList(QDir::Files).size(), 2);
+    for (int index : {0, 2}) {
+        const QString file = items[index]->GetDownloadPathFile();
+        EXPECT_EQ(QFileInfo(file).size(), QFileInfo(m_site + QStringLiteral("/clip%1.mp4").arg(index + 1)).size())
+            << qPrintable(file);
+    }
+
+    // The second clip is gone when its turn comes; the third still arrives.
+    ASSERT_TRUE(QFile::rename(m_site + "/clip2.mp4", m_site + "/clip2.away"));
+    started.clear();
+    ended.clear();
+    downloader.setDownloadIndexset({1, 2});
+    runPass(downloader, true, m_destination);
+    EXPECT_EQ(downloader.state(), ASDownloaderStateFailed);
+    EXPECT_TRUE(downloader.errorString().contains("404")) << qPrintable(downloader.errorString());
+    EXPECT_EQ(ended, (QList<QPair<int, int>>{{1, ASDownloaderStateFailed}, {2, ASDownloaderStateCompleted}}));
+    EXPECT_EQ(downloader.entryState(1), ASDownloaderStateFailed);
+    EXPECT_EQ(downloader.entryState(2), ASDownloaderStateCompleted);
+    EXPECT_EQ(QFileInfo(items[2]->GetDownloadPathFile()).size(), QFileInfo(m_site + "/clip3.mp4").size());
+    EXPECT_EQ(QDir(m_destination).entryList(QDir::Files).size(), 3);
+}
+
+// The names the format query prints along are those of the name query, for
+// a playlist and for a title that no file name may hold as it is.
+TEST_F(LintrowEndToEndTest, NamesFromTheFormatQueryAreTheNameQuerysNames)
+{
+    ffmpeg({"-f", "lavfi", "-i", "testsrc=size=160x120:rate=10", "-t", "1", "-c:v", "libx264", "-pix_fmt", "yuv420p",
+            m_site + "/clip.mp4"});
+    writeSiteFile("list.html", "<!DOCTYPE html><html><head><title>Loopback List</title></head><body>\n"
+                               "<video src=\"clip.mp4\"></video>\n<video src=\"clip.mp4?b\"></video>\n</body></html>\n");
+    QuenraTestPageServer server(m_site, 15000, m_serverEnvironment);
+    ASSERT_TRUE(server.isRunning());
+    writeSiteFile("slash.html",
+                  "<!DOCTYPE html><html><head><title>x</title>\n"
+                  "<script type=\"application/ld+json\">{\"@context\":\"https://schema.org\",\"@type\":\"VideoObject\","
+                  "\"name\":\"AC/DC: Live?\",\"contentUrl\":\"" + server.url("clip.mp4").toUtf8() + "\"}</script>\n"
+                  "</head><body></body></html>\n");
+    for (const QString& page : {QStringLiteral("list.html"), QStringLiteral("slash.html?v=slash")}) {
+        QStringList names[2];
+        for (int combined = 0; combined < 2; ++combined) {
+            Lintrow downloader(server.url(page), 120000, true);
+            downloader.setInfoQueries(Lintrow::FileNameQuery | (combined ? Lintrow::NamesFromFormatQuery : 0));
+            runPass(downloader, false);
+            ASSERT_EQ(downloader.state(), ASDownloaderStateInfoLoaded) << qPrintable(downloader.errorString());
+            for (const ASPlayListItem* item : downloader.playlistItems())
+                names[combined] << item->filename();
+        }
+        EXPECT_EQ(names[0].size(), page == QLatin1String("list.html") ? 2 : 1);
+        EXPECT_FALSE(names[0].contains(QString())) << qPrintable(page);
+        EXPECT_EQ(names[1], names[0]) << qPrintable(page);
+        EXPECT_FALSE(names[0].join(' ').contains('/')) << qPrintable(names[0].join(' '));
+    }
+}
+
+// The download hands the tool what the format query learnt: the page itself
+// may be gone by then, the video is still fetched.
+TEST_F(LintrowEndToEndTest, DownloadReusesWhatTheFormatQueryLearnt)
+{
+    ffmpeg({"-f", "lavfi", "-i", "testsrc=size=160x120:rate=10", "-t", "1", "-c:v", "libx264", "-pix_fmt", "yuv420p",
+            m_site + "/clip.mp4"});
+    QuenraTestPageServer server(m_site, 15000, m_serverEnvironment);
+    ASSERT_TRUE(server.isRunning());
+    writeSiteFile("clip.html",
+                  "<!DOCTYPE html><html><head><title>x</title>\n"
+                  "<script type=\"application/ld+json\">{\"@context\":\"https://schema.org\",\"@type\":\"VideoObject\","
+                  "\"name\":\"Kept Clip\",\"contentUrl\":\"" + server.url("clip.mp4").toUtf8() + "\"}</script>\n"
+                  "</head><body></body></html>\n");
+    const QString temporary = m_dir.filePath(QStringLiteral("tmp"));
+    {
+        Lintrow downloader(server.url("clip.html?v=clip"), 120000, false);
+        downloader.setInfoQueries(Lintrow::FileNameQuery | Lintrow::NamesFromFormatQuery | Lintrow::InfoForDownload);
+        runPass(downloader, false);
+        ASSERT_EQ(downloader.state(), ASDownloaderStateInfoLoaded) << qPrintable(downloader.errorString());
+        EXPECT_EQ(downloader.filename(), "Kept Clip");
+        ASSERT_TRUE(QFile::remove(m_site + "/clip.html"));
+        runPass(downloader, true, m_destination);
+        ASSERT_EQ(downloader.state(), ASDownloaderStateCompleted) << qPrintable(downloader.errorString());
+        EXPECT_EQ(QFileInfo(m_destination + "/Kept Clip.mp4").size(), QFileInfo(m_site + "/clip.mp4").size());
+        EXPECT_FALSE(QDir(temporary).entryList({"*.info.json"}, QDir::Files).isEmpty());
+    }
+    EXPECT_TRUE(QDir(temporary).entryList({"*.info.json"}, QDir::Files).isEmpty()) << "removed with the object";
+}
+
 // The real tool's complaints, as the user reads them: a missing page and a
 // port where nothing listens.
 TEST_F(LintrowEndToEndTest, RefusedAndMissingPagesSaySo)
 {
-    LoopbackServer server(m_site, m_serverEnvironment);
+    QuenraTestPageServer server(m_site, 15000, m_serverEnvironment);
     ASSERT_TRUE(server.isRunning());
     const struct {
         QString url;

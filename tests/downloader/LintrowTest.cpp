@@ -119,7 +119,8 @@ TEST(LintrowTest, InformationPassRunsEveryQuery)
     EXPECT_EQ(downloader.playlistName(), "unknown");
 
     EXPECT_EQ(tool.arguments("formats"), QStringList({"--list-formats", "--no-playlist", kUrl}));
-    EXPECT_EQ(tool.arguments("filename"), QStringList({"--get-filename", "--no-playlist", kUrl}));
+    EXPECT_EQ(tool.arguments("filename"),
+              QStringList({"--get-filename", "--no-playlist", "-o", "%(title)s-%(id)s.%(ext)s", kUrl}));
     EXPECT_EQ(tool.arguments("duration"), QStringList({"--get-duration", "--no-playlist", kUrl}));
     const QStringList thumbnailArgs = tool.arguments("thumbnail");
     ASSERT_EQ(thumbnailArgs.size(), 6);
@@ -145,7 +146,7 @@ TEST(LintrowTest, InformationPassRunsEveryQuery)
     EXPECT_EQ(downloader.playlistItems().first()->thread(), downloader.thread()) << "items belong to the owner";
 }
 
-TEST(LintrowTest, PlaylistPassFillsEveryItemAndRefusesToDownload)
+TEST(LintrowTest, PlaylistPassFillsEveryItemAndDownloadsTheChosenEntries)
 {
     FakeTool tool;
     tool.respond(QStringLiteral("formats"), catFixture("list-formats-playlist.txt"));
@@ -162,7 +163,7 @@ TEST(LintrowTest, PlaylistPassFillsEveryItemAndRefusesToDownload)
     EXPECT_EQ(downloader.state(), ASDownloaderStateInfoLoaded);
     EXPECT_EQ(downloader.playlistName(), "Two Clips");
     EXPECT_EQ(tool.arguments("formats"), QStringList({"--list-formats", url}));
-    EXPECT_EQ(tool.arguments("filename"), QStringList({"--get-filename", url}));
+    EXPECT_EQ(tool.arguments("filename"), QStringList({"--get-filename", "-o", "%(title)s-%(id)s.%(ext)s", url}));
     EXPECT_EQ(tool.arguments("thumbnail"),
               QStringList({"--write-thumbnail", "-o", ASUtility::cachePath() + "/%(title)s-%(id)s.%(ext)s",
                            "--skip-download", url}));
@@ -180,10 +181,78 @@ TEST(LintrowTest, PlaylistPassFillsEveryItemAndRefusesToDownload)
     EXPECT_EQ(items[0]->thumbnialCacheFile(), "/tmp/thumb-1.jpg");
     EXPECT_EQ(items[1]->thumbnialCacheFile(), "/tmp/thumb-2.jpg");
 
+    // Only the second entry is chosen: the tool is asked for that one alone,
+    // with the arguments of a single download otherwise.
+    tool.respond(QStringLiteral("download"),
+                 "printf '[download]  50.0%% of 1.00KiB at 2.00KiB/s ETA 00:01\\n'\n"
+                 "media \"$out\"\n");
+    downloader.setDownloadIndexset({1});
     runDownload(downloader, tool.destination());
-    EXPECT_EQ(recorder.code, ASDownloaderStateDownloading);
-    EXPECT_EQ(downloader.errorString(), "Can't download play list.");
-    EXPECT_FALSE(tool.wasCalled("download"));
+    EXPECT_EQ(recorder.code, ASDownloaderStateCompleted) << qPrintable(downloader.errorString());
+    EXPECT_EQ(tool.arguments("download"),
+              QStringList({url, "-f", "0+2", "-o", tool.cacheFolder() + "/Two Clips (2) [two-2].mp4",
+                           "--merge-output-format", "mp4", "--playlist-items", "2"}));
+    EXPECT_EQ(recorder.indices, QList<int>({1}));
+    EXPECT_EQ(filesIn(tool.destination()), QStringList({"Two Clips (2) [two-2].mp4"}));
+    EXPECT_TRUE(items[0]->GetDownloadPathFile().isEmpty());
+    EXPECT_EQ(downloader.entryState(0), ASDownloaderStateInfoLoaded);
+    EXPECT_EQ(downloader.entryState(1), ASDownloaderStateCompleted);
+
+    // Nothing chosen: nothing to download.
+    downloader.setDownloadIndexset({});
+    runDownload(downloader, tool.destination());
+    EXPECT_EQ(recorder.code, ASDownloaderStateFailed);
+}
+
+// Stopping a playlist download ends the entry that runs and starts no other;
+// the tool and what it started (here a sleep standing in for ffmpeg) end, and
+// no partial file stays.
+TEST(LintrowTest, StopEndsTheEntryTheToolAndWhatItStarted)
+{
+    FakeTool tool;
+    tool.respond(QStringLiteral("formats"), catFixture("list-formats-playlist.txt"));
+    tool.respond(QStringLiteral("filename"), "printf 'One.mp4\\nTwo.mp4\\n'\n");
+    tool.respond(QStringLiteral("download"),
+                 "printf '%s\\n' \"$out\" >> \"$here/order.log\"\n"
+                 "sleep 300 &\n"
+                 "printf '%s\\n' $! > \"$here/child.pid\"\n"
+                 "printf 'partial' > \"$out.part\"\n"
+                 "printf '[download]   5.0%% of 10.00MiB at 1.00MiB/s ETA 00:09\\n'\n"
+                 "wait\n");
+    Lintrow downloader(QStringLiteral("http://127.0.0.1:9/two.html"), 60000, true);
+    Recorder recorder(downloader);
+    runInfo(downloader);
+    ASSERT_EQ(downloader.numberOfVideoInPlaylist(), 2);
+    ASSERT_TRUE(downloader.downloadToFolder(tool.destination()));
+    for (int i = 0; i < 1000 && recorder.progressCount == 0; ++i)
+        QThread::msleep(20);
+    ASSERT_EQ(recorder.progressCount, 1);
+    QFile pidFile(tool.path(QStringLiteral("child.pid")));
+    ASSERT_TRUE(pidFile.open(QIODevice::ReadOnly));
+    const QString child = QStringLiteral("/proc/%1").arg(QString::fromLatin1(pidFile.readAll()).trimmed().toInt());
+    ASSERT_TRUE(QFileInfo::exists(child));
+
+    downloader.terminateDownload();
+    ASSERT_TRUE(downloader.wait(30000));
+    EXPECT_EQ(recorder.code, ASDownloaderStateTerminated);
+    EXPECT_EQ(downloader.entryState(0), ASDownloaderStateTerminated);
+    EXPECT_EQ(downloader.entryState(1), ASDownloaderStateInfoLoaded);
+    QFile order(tool.path(QStringLiteral("order.log")));
+    ASSERT_TRUE(order.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromUtf8(order.readAll()).split('\n', Qt::SkipEmptyParts).size(), 1) << "the second entry never started";
+    EXPECT_TRUE(filesIn(tool.destination()).isEmpty());
+    EXPECT_TRUE(filesIn(tool.cacheFolder()).isEmpty()) << qPrintable(filesIn(tool.cacheFolder()).join(' '));
+    // The orphan is reaped by whoever adopts it; a zombie counts as gone.
+    auto gone = [&] {
+        QFile stat(child + QStringLiteral("/stat"));
+        if (!stat.open(QIODevice::ReadOnly))
+            return true;
+        const QByteArray text = stat.readAll();
+        return text.mid(text.lastIndexOf(')') + 2, 1) == "Z";
+    };
+    for (int i = 0; i < 250 && !gone(); ++i)
+        QThread::msleep(20);
+    EXPECT_TRUE(gone()) << "the tool's child outlived the stop";
 }
 
 TEST(LintrowTest, DurationLinesGiveSeconds)
