@@ -2,7 +2,9 @@
 
 #include "ASTranscodingTaskDelegate.h"
 #include "JTGridItem.h"
+#include "JTProgressThinner.h"
 
+class ASFormatDescription;
 class ASTranscodingDestination;
 class ASTranscodingTask;
 class JTCircleProgressBar;
@@ -40,7 +42,7 @@ public:
     void setControlsLocked(bool locked);
     void updateFormatIcon();
     void setSelected(bool selected) override;
-    // Stops the task, waits for its thread, deletes the partial output and
+    // Stops the task, waits for its thread, removes the unfinished output and
     // releases task and destination. Nothing without a task.
     void abortConversion();
     bool hasTask() const { return m_task != nullptr; }
@@ -80,7 +82,12 @@ private:
 
     void applyDVDLook(JTDVDTitle* title);
     void updatePlayButton();
+    // Opens the output under its temporary name and starts the task.
+    void createTask(ASFormatDescription* preset);
     void finishTask();
+    void explainFailure();
+    // Names the finished output, or removes it when the task did not succeed.
+    void nameOutput();
     void fail(const QString& reason);
     void showStatus(const QString& text, const QColor& color);
     QString setElided(class QLabel* label, const QString& text);
@@ -95,4 +102,6 @@ private:
     // Written on the task's thread before the queued completion is sent.
     ASTranscodingCompleteResult m_result = ASTranscodingCompleteSuccess;
     double m_lastPercent = 0;
+    // The task's thread's; reset before each task starts.
+    JTProgressThinner m_thinner;
 };
