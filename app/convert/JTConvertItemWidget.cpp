@@ -360,14 +360,11 @@ void JTConvertItemWidget::taskProcessPaused()
     emit convertPaused();
 }
 
+// The state follows on the GUI thread, once the file has its name (see
+// finishTask): Completed means a file under a real name, for every reader.
 void JTConvertItemWidget::taskCompleteWithResultCode(ASTranscodingCompleteResult result)
 {
     m_result = result;
-    if (result == ASTranscodingCompleteSuccess) {
-        m_media->setState(JTMediaStateCompleted);
-    } else {
-        m_media->setState(JTMediaStateFailed);
-    }
     emit updateUISignal(true);
     emit convertCompleted();
 }
@@ -391,12 +388,13 @@ void JTConvertItemWidget::updateUIOnMainThread(bool complete)
 void JTConvertItemWidget::finishTask()
 {
     m_task->waitUtilExit();
-    if (m_media->state() == JTMediaStateFailed)
+    const bool succeeded = m_result.load() == ASTranscodingCompleteSuccess;
+    if (!succeeded)
         explainFailure();
     m_task->release();
     m_task = nullptr;
     m_destination = nullptr;
-    nameOutput();
+    nameOutput(succeeded);
 }
 
 void JTConvertItemWidget::explainFailure()
@@ -414,15 +412,17 @@ void JTConvertItemWidget::explainFailure()
 
 // Only a complete file gets a real name; a failed one is not left looking
 // like a result.
-void JTConvertItemWidget::nameOutput()
+void JTConvertItemWidget::nameOutput(bool succeeded)
 {
-    if (m_media->state() != JTMediaStateCompleted) {
-        m_media->discardOutput();
-        return;
-    }
     QString problem;
-    if (!m_media->commitOutput(&problem))
+    if (!succeeded) {
+        m_media->discardOutput();
+        m_media->setState(JTMediaStateFailed);
+    } else if (m_media->commitOutput(&problem)) {
+        m_media->setState(JTMediaStateCompleted);
+    } else {
         fail(problem);
+    }
 }
 
 void JTConvertItemWidget::abortConversion()

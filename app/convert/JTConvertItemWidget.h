@@ -1,5 +1,7 @@
 #pragma once
 
+#include <atomic>
+
 #include "ASTranscodingTaskDelegate.h"
 #include "JTGridItem.h"
 #include "JTProgressThinner.h"
@@ -86,8 +88,9 @@ private:
     void createTask(ASFormatDescription* preset);
     void finishTask();
     void explainFailure();
-    // Names the finished output, or removes it when the task did not succeed.
-    void nameOutput();
+    // Names the finished output and marks the media Completed; or removes it
+    // and marks the media Failed.
+    void nameOutput(bool succeeded);
     void fail(const QString& reason);
     void showStatus(const QString& text, const QColor& color);
     QString setElided(class QLabel* label, const QString& text);
@@ -100,7 +103,7 @@ private:
     bool m_loading = false;
     bool m_locked = false;
     // Written on the task's thread before the queued completion is sent.
-    ASTranscodingCompleteResult m_result = ASTranscodingCompleteSuccess;
+    std::atomic<ASTranscodingCompleteResult> m_result{ASTranscodingCompleteSuccess};
     double m_lastPercent = 0;
     // The task's thread's; reset before each task starts.
     JTProgressThinner m_thinner;

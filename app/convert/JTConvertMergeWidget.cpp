@@ -167,10 +167,12 @@ void JTConvertMergeWidget::taskProcessAtPercent(float percent)
         emit updateProgressSignal(percent * 100.0);
 }
 
+// The merge item's state follows on the GUI thread, once the file has its
+// name (finishTask).
 void JTConvertMergeWidget::taskCompleteWithResultCode(ASTranscodingCompleteResult result)
 {
     m_reason = QString::fromStdString(m_task->failureReason());
-    m_merge->setState(result == ASTranscodingCompleteSuccess ? JTMediaStateCompleted : JTMediaStateFailed);
+    m_result = result;
     emit updateUISignal();
     emit convertCompleted();
 }
@@ -184,19 +186,15 @@ void JTConvertMergeWidget::updateProgressOnMainThread(double value)
 
 void JTConvertMergeWidget::updateUIOnMainThread()
 {
-    JTMediaState state = m_merge ? m_merge->state() : JTMediaStateFailed;
+    if (m_running)
+        finishTask();
+    const JTMediaState state = m_merge ? m_merge->state() : JTMediaStateFailed;
     if (state != JTMediaStateCompleted && state != JTMediaStateFailed)
         return;
-    m_running = false;
-    releaseTask();
-    if (state == JTMediaStateCompleted && m_merge->hasPendingOutput() && !nameOutput())
-        state = JTMediaStateFailed;
     setCompleteLayout();
     m_button->setText(tr("Show in Explorer"));
     if (state == JTMediaStateFailed) {
         m_bar->setValue(0);
-        if (m_merge)
-            m_merge->discardOutput();
         m_caption->setText(m_reason.isEmpty() ? tr("The merge failed; no file was written.")
                                               : tr("The merge failed: %1").arg(m_reason));
         m_button->setToolTip(tr("Back to the list"));
@@ -207,16 +205,21 @@ void JTConvertMergeWidget::updateUIOnMainThread()
     }
 }
 
-bool JTConvertMergeWidget::nameOutput()
+void JTConvertMergeWidget::finishTask()
 {
+    m_running = false;
+    releaseTask();
     QString problem;
-    if (m_merge->commitOutput(&problem)) {
+    if (m_result.load() != ASTranscodingCompleteSuccess) {
+        m_merge->discardOutput();
+        m_merge->setState(JTMediaStateFailed);
+    } else if (m_merge->commitOutput(&problem)) {
         m_outputPath = m_merge->outputPath();
-        return true;
+        m_merge->setState(JTMediaStateCompleted);
+    } else {
+        m_reason = problem;
+        m_merge->setState(JTMediaStateFailed);
     }
-    m_reason = problem;
-    m_merge->setState(JTMediaStateFailed);
-    return false;
 }
 
 void JTConvertMergeWidget::buttonSlot()

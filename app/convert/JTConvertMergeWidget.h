@@ -1,7 +1,10 @@
 #pragma once
 
 #include <QList>
+#include <QString>
 #include <QWidget>
+
+#include <atomic>
 
 #include "ASTranscodingTaskDelegate.h"
 #include "JTProgressThinner.h"
@@ -65,9 +68,9 @@ private:
     // with m_reason set when it cannot start.
     bool startTask();
     void releaseTask();
-    // Gives the finished file its name; false (and the merge Failed) when it
-    // cannot be named.
-    bool nameOutput();
+    // After the task has ended: names the finished file and marks the merge
+    // Completed, or removes the file and marks it Failed.
+    void finishTask();
 
     QProgressBar* m_bar;
     QFrame* m_frame;
@@ -84,6 +87,8 @@ private:
     // queued completion, read on the GUI thread after it.
     QString m_reason;
     bool m_running = false;
+    // Written on the task's thread before the queued completion is sent.
+    std::atomic<ASTranscodingCompleteResult> m_result{ASTranscodingCompleteFailed};
     // The task's thread's; reset before each task starts.
     JTProgressThinner m_thinner;
 };

@@ -113,8 +113,6 @@ public:
     //
     // Makes the temporary file; its path, or empty with the reason.
     QString beginOutput(QString* problem);
-    // Whether a temporary file is waiting for commitOutput or discardOutput.
-    bool hasPendingOutput() const { return m_output != nullptr; }
     // Names the finished file outputPath() or, when another entry has taken
     // that meanwhile, the next free name, which outputPath() then returns.
     // False with the reason when it cannot be named; nothing is left then.

@@ -397,7 +397,6 @@ void JTConvertTest::failedConversionLeavesNoFile()
     // A window after the end: the task runs, writes no frame and fails.
     media->setCut(10 * ASTimebase, 12 * ASTimebase);
     list->startConvert();
-    QVERIFY(media->hasPendingOutput());
     QVERIFY(JTTestSupport::waitUntil([&] { return allDone(*list); }, 120000));
     QCOMPARE(media->state(), JTMediaStateFailed);
     QVERIFY(!media->failureReason().isEmpty());
