@@ -263,30 +263,7 @@ void JTConvertItemWidget::startConvert()
     } else if (std::string why; !ASTranscodingTask::checkTranscodeEnable(m_media, preset, &why)) {
         fail(why.empty() ? tr("this format does not fit the file") : QString::fromStdString(why));
     } else {
-        const QString output = m_media->claimOutputPath();
-        m_destination = new ASTranscodingDestination(QFile::encodeName(QDir::toNativeSeparators(output)).constData(),
-                                                     preset, m_media);
-        m_task = new ASTranscodingTask(m_media, m_destination);
-        m_task->setDelegate(this);
-        const int64_t start = m_media->cutStart();
-        m_task->setConvertStartTime(start);
-        m_task->setConvertTime(start + m_media->cutLength());
-        const int result = m_task->startTranscoding();
-        if (result >= 0) {
-            m_media->setState(JTMediaStateConverting);
-            m_progress->setState(JTCircleProgressBar::Running);
-            m_progress->setValue(0);
-        } else {
-            const std::string why = m_task->failureReason();
-            fail(!why.empty() ? QString::fromStdString(why)
-                 : result == ASTranscodingTask::kNoEncoder
-                     ? tr("no encoder for this format could be opened")
-                     : tr("could not create %1").arg(QDir::toNativeSeparators(output)));
-            m_task->release();
-            m_task = nullptr;
-            m_destination = nullptr;
-            QFile::remove(output);
-        }
+        createTask(preset);
     }
     updateUI();
     emit convertStarted();
@@ -294,6 +271,40 @@ void JTConvertItemWidget::startConvert()
     // next waiting item.
     if (m_media->state() == JTMediaStateFailed)
         emit convertCompleted();
+}
+
+void JTConvertItemWidget::createTask(ASFormatDescription* preset)
+{
+    QString problem;
+    const QString temporary = m_media->beginOutput(&problem);
+    if (temporary.isEmpty()) {
+        fail(problem);
+        return;
+    }
+    m_destination = new ASTranscodingDestination(QFile::encodeName(QDir::toNativeSeparators(temporary)).constData(),
+                                                 preset, m_media);
+    m_task = new ASTranscodingTask(m_media, m_destination);
+    m_task->setDelegate(this);
+    m_thinner.reset();
+    const int64_t start = m_media->cutStart();
+    m_task->setConvertStartTime(start);
+    m_task->setConvertTime(start + m_media->cutLength());
+    const int result = m_task->startTranscoding();
+    if (result >= 0) {
+        m_media->setState(JTMediaStateConverting);
+        m_progress->setState(JTCircleProgressBar::Running);
+        m_progress->setValue(0);
+        return;
+    }
+    const std::string why = m_task->failureReason();
+    fail(!why.empty() ? QString::fromStdString(why)
+         : result == ASTranscodingTask::kNoEncoder
+             ? tr("no encoder for this format could be opened")
+             : tr("could not create %1").arg(QDir::toNativeSeparators(m_media->outputPath())));
+    m_task->release();
+    m_task = nullptr;
+    m_destination = nullptr;
+    m_media->discardOutput();
 }
 
 void JTConvertItemWidget::pause()
@@ -337,7 +348,11 @@ void JTConvertItemWidget::progressClicked()
         ASPlatform::showInFileManager(m_media->outputPath());
 }
 
-void JTConvertItemWidget::taskProcessAtPercent(float percent) { emit updateProgressSignal(percent); }
+void JTConvertItemWidget::taskProcessAtPercent(float percent)
+{
+    if (m_thinner.shouldSend(percent))
+        emit updateProgressSignal(percent);
+}
 
 void JTConvertItemWidget::taskProcessPaused()
 {
@@ -345,23 +360,21 @@ void JTConvertItemWidget::taskProcessPaused()
     emit convertPaused();
 }
 
+// The state follows on the GUI thread, once the file has its name (see
+// finishTask): Completed means a file under a real name, for every reader.
 void JTConvertItemWidget::taskCompleteWithResultCode(ASTranscodingCompleteResult result)
 {
     m_result = result;
-    if (result == ASTranscodingCompleteSuccess) {
-        m_media->setState(JTMediaStateCompleted);
-    } else {
-        m_media->setState(JTMediaStateFailed);
-    }
     emit updateUISignal(true);
     emit convertCompleted();
 }
 
 void JTConvertItemWidget::updateProgressOnMainThread(double value)
 {
+    const bool newPercent = int(value * 100) != int(m_lastPercent * 100);
     m_lastPercent = value;
     m_progress->setValue(value);
-    if (m_media && m_media->state() == JTMediaStateConverting)
+    if (newPercent && m_media && m_media->state() == JTMediaStateConverting)
         showStatus(tr("Converting %1%").arg(int(value * 100)), QColor(16, 106, 180));
 }
 
@@ -375,23 +388,41 @@ void JTConvertItemWidget::updateUIOnMainThread(bool complete)
 void JTConvertItemWidget::finishTask()
 {
     m_task->waitUtilExit();
-    const QString output = m_media->outputPath();
-    if (m_media->state() == JTMediaStateFailed) {
-        const std::string why = m_task->failureReason();
-        if (!why.empty())
-            m_media->setFailureReason(QString::fromStdString(why));
-        if (m_media->failureReason().isEmpty()) {
-            m_media->setFailureReason(m_task->videoFramesWritten() + m_task->audioFramesWritten() == 0
-                                          ? tr("nothing could be read from the file")
-                                          : tr("writing %1 failed; the disk may be full")
-                                                .arg(QFileInfo(output).fileName()));
-        }
-        // A failed output is incomplete; don't leave it looking like a result.
-        QFile::remove(output);
-    }
+    const bool succeeded = m_result.load() == ASTranscodingCompleteSuccess;
+    if (!succeeded)
+        explainFailure();
     m_task->release();
     m_task = nullptr;
     m_destination = nullptr;
+    nameOutput(succeeded);
+}
+
+void JTConvertItemWidget::explainFailure()
+{
+    const std::string why = m_task->failureReason();
+    if (!why.empty())
+        m_media->setFailureReason(QString::fromStdString(why));
+    if (m_media->failureReason().isEmpty()) {
+        m_media->setFailureReason(m_task->videoFramesWritten() + m_task->audioFramesWritten() == 0
+                                      ? tr("nothing could be read from the file")
+                                      : tr("writing %1 failed; the disk may be full")
+                                            .arg(QFileInfo(m_media->outputPath()).fileName()));
+    }
+}
+
+// Only a complete file gets a real name; a failed one is not left looking
+// like a result.
+void JTConvertItemWidget::nameOutput(bool succeeded)
+{
+    QString problem;
+    if (!succeeded) {
+        m_media->discardOutput();
+        m_media->setState(JTMediaStateFailed);
+    } else if (m_media->commitOutput(&problem)) {
+        m_media->setState(JTMediaStateCompleted);
+    } else {
+        fail(problem);
+    }
 }
 
 void JTConvertItemWidget::abortConversion()
@@ -402,11 +433,10 @@ void JTConvertItemWidget::abortConversion()
     disconnect(this, &JTConvertItemWidget::convertCompleted, nullptr, nullptr);
     m_task->stopTranscoding();
     m_task->waitUtilExit();
-    const QString output = m_media->outputPath();
     m_task->release();
     m_task = nullptr;
     m_destination = nullptr;
-    QFile::remove(output);
+    m_media->discardOutput();
     m_media->setState(JTMediaStateReady);
 }
 

@@ -1,8 +1,12 @@
 #pragma once
 
+#include <atomic>
+
 #include "ASTranscodingTaskDelegate.h"
 #include "JTGridItem.h"
+#include "JTProgressThinner.h"
 
+class ASFormatDescription;
 class ASTranscodingDestination;
 class ASTranscodingTask;
 class JTCircleProgressBar;
@@ -40,7 +44,7 @@ public:
     void setControlsLocked(bool locked);
     void updateFormatIcon();
     void setSelected(bool selected) override;
-    // Stops the task, waits for its thread, deletes the partial output and
+    // Stops the task, waits for its thread, removes the unfinished output and
     // releases task and destination. Nothing without a task.
     void abortConversion();
     bool hasTask() const { return m_task != nullptr; }
@@ -80,7 +84,13 @@ private:
 
     void applyDVDLook(JTDVDTitle* title);
     void updatePlayButton();
+    // Opens the output under its temporary name and starts the task.
+    void createTask(ASFormatDescription* preset);
     void finishTask();
+    void explainFailure();
+    // Names the finished output and marks the media Completed; or removes it
+    // and marks the media Failed.
+    void nameOutput(bool succeeded);
     void fail(const QString& reason);
     void showStatus(const QString& text, const QColor& color);
     QString setElided(class QLabel* label, const QString& text);
@@ -93,6 +103,8 @@ private:
     bool m_loading = false;
     bool m_locked = false;
     // Written on the task's thread before the queued completion is sent.
-    ASTranscodingCompleteResult m_result = ASTranscodingCompleteSuccess;
+    std::atomic<ASTranscodingCompleteResult> m_result{ASTranscodingCompleteSuccess};
     double m_lastPercent = 0;
+    // The task's thread's; reset before each task starts.
+    JTProgressThinner m_thinner;
 };

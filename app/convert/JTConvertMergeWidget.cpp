@@ -64,14 +64,13 @@ JTConvertMergeWidget::JTConvertMergeWidget(QWidget* parent)
 
 JTConvertMergeWidget::~JTConvertMergeWidget()
 {
-    if (m_task && m_running) {
+    if (m_task && m_running)
         m_task->stopTranscoding();
-        m_task->waitUtilExit();
-        QFile::remove(m_outputPath);
-    }
     releaseTask();
-    if (m_merge)
+    if (m_merge) {
+        m_merge->discardOutput();
         m_merge->release();
+    }
 }
 
 void JTConvertMergeWidget::releaseTask()
@@ -87,8 +86,10 @@ void JTConvertMergeWidget::releaseTask()
 void JTConvertMergeWidget::setup(const QList<JTMedia*>& medias, const ASFormatDescription* preset)
 {
     releaseTask();
-    if (m_merge)
+    if (m_merge) {
+        m_merge->discardOutput();
         m_merge->release();
+    }
     m_medias = medias;
     m_merge = new JTMergeMedia(medias);
     m_merge->setFormat(preset);
@@ -126,35 +127,52 @@ void JTConvertMergeWidget::start()
         updateUIOnMainThread();
         return;
     }
-    m_outputPath = m_merge->claimOutputPath();
+    m_outputPath = m_merge->outputPath();
     m_caption->setText((m_medias.size() == 1 ? tr("Merging 1 file into %1") : tr("Merging %2 files into %1"))
                            .arg(QFileInfo(m_outputPath).fileName())
                            .arg(m_medias.size()));
-    m_destination = new ASTranscodingDestination(QFile::encodeName(QDir::toNativeSeparators(m_outputPath)).constData(),
-                                                 m_merge->formatDescription(), m_merge);
-    m_task = new ASTranscodingTask(m_merge, m_destination);
-    m_task->setDelegate(this);
-    m_task->setConvertStartTime(m_merge->firstMemberStart());
-    m_task->setConvertTime(static_cast<int64_t>(m_merge->getFileDuration()));
-    if (m_task->startTranscoding() >= 0) {
+    if (startTask()) {
         m_running = true;
         m_merge->setState(JTMediaStateConverting);
         m_bar->setValue(0);
     } else {
-        m_reason = QString::fromStdString(m_task->failureReason());
         m_merge->setState(JTMediaStateFailed);
-        releaseTask();
-        QFile::remove(m_outputPath);
         updateUIOnMainThread();
     }
 }
 
-void JTConvertMergeWidget::taskProcessAtPercent(float percent) { emit updateProgressSignal(percent * 100.0); }
+bool JTConvertMergeWidget::startTask()
+{
+    const QString temporary = m_merge->beginOutput(&m_reason);
+    if (temporary.isEmpty())
+        return false;
+    m_destination = new ASTranscodingDestination(QFile::encodeName(QDir::toNativeSeparators(temporary)).constData(),
+                                                 m_merge->formatDescription(), m_merge);
+    m_task = new ASTranscodingTask(m_merge, m_destination);
+    m_task->setDelegate(this);
+    m_thinner.reset();
+    m_task->setConvertStartTime(m_merge->firstMemberStart());
+    m_task->setConvertTime(static_cast<int64_t>(m_merge->getFileDuration()));
+    if (m_task->startTranscoding() >= 0)
+        return true;
+    m_reason = QString::fromStdString(m_task->failureReason());
+    releaseTask();
+    m_merge->discardOutput();
+    return false;
+}
 
+void JTConvertMergeWidget::taskProcessAtPercent(float percent)
+{
+    if (m_thinner.shouldSend(percent))
+        emit updateProgressSignal(percent * 100.0);
+}
+
+// The merge item's state follows on the GUI thread, once the file has its
+// name (finishTask).
 void JTConvertMergeWidget::taskCompleteWithResultCode(ASTranscodingCompleteResult result)
 {
     m_reason = QString::fromStdString(m_task->failureReason());
-    m_merge->setState(result == ASTranscodingCompleteSuccess ? JTMediaStateCompleted : JTMediaStateFailed);
+    m_result = result;
     emit updateUISignal();
     emit convertCompleted();
 }
@@ -168,16 +186,15 @@ void JTConvertMergeWidget::updateProgressOnMainThread(double value)
 
 void JTConvertMergeWidget::updateUIOnMainThread()
 {
+    if (m_running)
+        finishTask();
     const JTMediaState state = m_merge ? m_merge->state() : JTMediaStateFailed;
     if (state != JTMediaStateCompleted && state != JTMediaStateFailed)
         return;
-    m_running = false;
-    releaseTask();
     setCompleteLayout();
     m_button->setText(tr("Show in Explorer"));
     if (state == JTMediaStateFailed) {
         m_bar->setValue(0);
-        QFile::remove(m_outputPath);
         m_caption->setText(m_reason.isEmpty() ? tr("The merge failed; no file was written.")
                                               : tr("The merge failed: %1").arg(m_reason));
         m_button->setToolTip(tr("Back to the list"));
@@ -185,6 +202,23 @@ void JTConvertMergeWidget::updateUIOnMainThread()
         m_bar->setValue(100);
         m_caption->setText(tr("Merged into %1").arg(QDir::toNativeSeparators(m_outputPath)));
         m_button->setToolTip(QDir::toNativeSeparators(m_outputPath));
+    }
+}
+
+void JTConvertMergeWidget::finishTask()
+{
+    m_running = false;
+    releaseTask();
+    QString problem;
+    if (m_result.load() != ASTranscodingCompleteSuccess) {
+        m_merge->discardOutput();
+        m_merge->setState(JTMediaStateFailed);
+    } else if (m_merge->commitOutput(&problem)) {
+        m_outputPath = m_merge->outputPath();
+        m_merge->setState(JTMediaStateCompleted);
+    } else {
+        m_reason = problem;
+        m_merge->setState(JTMediaStateFailed);
     }
 }
 

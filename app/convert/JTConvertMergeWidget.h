@@ -1,9 +1,13 @@
 #pragma once
 
 #include <QList>
+#include <QString>
 #include <QWidget>
 
+#include <atomic>
+
 #include "ASTranscodingTaskDelegate.h"
+#include "JTProgressThinner.h"
 
 class ASFormatDescription;
 class ASTranscodingDestination;
@@ -24,7 +28,7 @@ class JTConvertMergeWidget : public QWidget, private ASTranscodingTaskDelegate {
     Q_OBJECT
 public:
     explicit JTConvertMergeWidget(QWidget* parent = nullptr);
-    // Stops a merge that still runs and deletes its partial output.
+    // Stops a merge that still runs and removes its unfinished output.
     ~JTConvertMergeWidget() override;
 
     // The members are borrowed (the merge item retains them); the preset is copied.
@@ -34,6 +38,8 @@ public:
     bool isRunning() const { return m_running; }
     // Borrowed; null before setup.
     JTMergeMedia* mergeMedia() const { return m_merge; }
+    // The file the merge writes; once it has ended well, the name the file
+    // actually got.
     QString outputPath() const { return m_outputPath; }
     // For tests: the shown percentage and the button.
     QProgressBar* progressBar() const { return m_bar; }
@@ -58,7 +64,13 @@ private:
     void taskProcessAtPercent(float percent) override;
     void taskProcessPaused() override {}
     void taskCompleteWithResultCode(ASTranscodingCompleteResult result) override;
+    // Opens the output under its temporary name and starts the task; false
+    // with m_reason set when it cannot start.
+    bool startTask();
     void releaseTask();
+    // After the task has ended: names the finished file and marks the merge
+    // Completed, or removes the file and marks it Failed.
+    void finishTask();
 
     QProgressBar* m_bar;
     QFrame* m_frame;
@@ -75,4 +87,8 @@ private:
     // queued completion, read on the GUI thread after it.
     QString m_reason;
     bool m_running = false;
+    // Written on the task's thread before the queued completion is sent.
+    std::atomic<ASTranscodingCompleteResult> m_result{ASTranscodingCompleteFailed};
+    // The task's thread's; reset before each task starts.
+    JTProgressThinner m_thinner;
 };

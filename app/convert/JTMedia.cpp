@@ -11,6 +11,7 @@
 #include "ASEditingSource.h"
 #include "ASFormatDescription.h"
 #include "ASIOSource.h"
+#include "ASOutputFile.h"
 #include "ASTimebase.h"
 #include "ASVideoDescription.h"
 #include "ASVideoEditorContext.h"
@@ -265,15 +266,29 @@ QString JTMedia::outputPath()
     return m_outputPath;
 }
 
-QString JTMedia::claimOutputPath()
+QString JTMedia::beginOutput(QString* problem)
 {
-    const QString path = outputPath();
-    if (!QFileInfo::exists(path))
-        return path;
-    const QFileInfo info(path);
-    m_outputPath = JTOutputNaming::freePath(info.absolutePath(), m_outputName, info.suffix());
-    return m_outputPath;
+    m_output = std::make_unique<ASOutputFile>(outputPath());
+    if (m_output->create(problem))
+        return m_output->temporaryPath();
+    m_output.reset();
+    return QString();
 }
+
+bool JTMedia::commitOutput(QString* problem)
+{
+    if (!m_output) {
+        *problem = tr("the output was never created");
+        return false;
+    }
+    const bool named = m_output->commit(problem);
+    if (named)
+        m_outputPath = m_output->finalPath();
+    m_output.reset();
+    return named;
+}
+
+void JTMedia::discardOutput() { m_output.reset(); }
 
 // --- the transcoding side ---
 

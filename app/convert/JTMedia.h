@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 
 #include "ASTranscodingSource.h"
 #include "ASVideoPlayerDataSource.h"
@@ -13,6 +14,7 @@
 
 class ASEditingSource;
 class ASFormatDescription;
+class ASOutputFile;
 class ASVideoEditorContext;
 class ASVideoFrame;
 
@@ -99,12 +101,24 @@ public:
     // "Merged" + time.
     virtual QString defaultOutputName();
     // Fixed on first call: converted-files folder / base name . extension,
-    // with the next free name when that file exists. GUI thread.
+    // with the next free name when that file exists; once a conversion has
+    // ended well, the name its file actually got. GUI thread.
     QString outputPath();
     bool hasOutputPath() const { return !m_outputPath.isEmpty(); }
-    // Chooses the next free name again when the fixed path has been taken
-    // since (another item wrote it). GUI thread.
-    QString claimOutputPath();
+
+    // The file a conversion writes: an empty file made under a temporary
+    // name beside outputPath(), renamed when the conversion has ended well,
+    // removed otherwise, so that no unfinished file ever carries a real name
+    // and no existing file is replaced. GUI thread.
+    //
+    // Makes the temporary file; its path, or empty with the reason.
+    QString beginOutput(QString* problem);
+    // Names the finished file outputPath() or, when another entry has taken
+    // that meanwhile, the next free name, which outputPath() then returns.
+    // False with the reason when it cannot be named; nothing is left then.
+    bool commitOutput(QString* problem);
+    // Removes the unfinished file.
+    void discardOutput();
     // Why the last conversion failed, in the user's words; empty otherwise.
     QString failureReason() const { return m_failure; }
     void setFailureReason(const QString& reason) { m_failure = reason; }
@@ -178,6 +192,7 @@ private:
     ASVideoDescription* m_playerVideo = nullptr;
     QString m_outputName;
     QString m_outputPath;
+    std::unique_ptr<ASOutputFile> m_output;
     std::atomic<bool> m_enabled{true};
     Info m_info;
     QString m_failure;

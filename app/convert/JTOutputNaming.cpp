@@ -1,8 +1,10 @@
 #include "JTOutputNaming.h"
 
+#include "ASOutputFile.h"
+#include "ASPlatform.h"
+
 #include <QDateTime>
 #include <QDir>
-#include <QFileInfo>
 #include <QLocale>
 #include <QRegularExpression>
 
@@ -22,9 +24,12 @@ QString JTOutputNaming::baseName(const QString& name)
 
 QString JTOutputNaming::freePath(const QString& folder, const QString& base, const QString& extension)
 {
+    // The same names the output file itself falls back to, so the name shown
+    // before converting is the one it gets unless another file takes it first.
+    const QString fitted = ASOutputFile::fitBase(base, extension);
     const QDir dir(folder);
-    QString path = dir.filePath(base + QLatin1Char('.') + extension);
-    for (int n = 1; QFileInfo::exists(path); ++n)
-        path = dir.filePath(QStringLiteral("%1 %2.%3").arg(base).arg(n).arg(extension));
+    QString path = dir.filePath(ASOutputFile::numberedName(fitted, extension, 0));
+    for (int n = 1; ASPlatform::entryExists(path); ++n)
+        path = dir.filePath(ASOutputFile::numberedName(fitted, extension, n));
     return path;
 }

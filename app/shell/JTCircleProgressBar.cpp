@@ -8,6 +8,16 @@
 #include <QPropertyAnimation>
 
 #include <algorithm>
+#include <cmath>
+
+namespace {
+// Moves up to this share of the ring are shown at once: they are what a
+// running conversion reports, and animating each would keep a 60 Hz timer
+// and its repaints going for the whole conversion.
+constexpr double kStepShownAtOnce = 0.02;
+// The waiting spin turns in steps of 10 degrees.
+constexpr double kWaitingSteps = 36;
+} // namespace
 
 JTCircleProgressBar::JTCircleProgressBar(QWidget* parent)
     : QWidget(parent)
@@ -36,13 +46,26 @@ void JTCircleProgressBar::setValue(double value)
         stopWaiting();
     m_value = value;
     m_valueAnimation->stop();
+    const double range = m_max - m_min;
+    if (range <= 0 || std::abs(value - m_shownValue) / range <= kStepShownAtOnce) {
+        setShownValue(value);
+        return;
+    }
     m_valueAnimation->setStartValue(m_shownValue);
     m_valueAnimation->setEndValue(value);
     m_valueAnimation->start();
 }
 
+bool JTCircleProgressBar::isAnimating() const
+{
+    return m_valueAnimation->state() == QAbstractAnimation::Running
+        || m_waitAnimation->state() == QAbstractAnimation::Running;
+}
+
 void JTCircleProgressBar::setState(int state)
 {
+    if (state == m_state)
+        return;
     m_state = state;
     update();
 }
@@ -63,6 +86,8 @@ void JTCircleProgressBar::startWaiting()
 
 void JTCircleProgressBar::stopWaiting()
 {
+    if (!m_waiting && m_waitAnimation->state() != QAbstractAnimation::Running)
+        return;
     m_waiting = false;
     m_waitAnimation->stop();
     update();
@@ -70,13 +95,26 @@ void JTCircleProgressBar::stopWaiting()
 
 void JTCircleProgressBar::setShownValue(double value)
 {
+    const int before = arcSixteenths(m_shownValue) / 16;
     m_shownValue = value;
-    update();
+    if (arcSixteenths(value) / 16 != before)
+        update();
+}
+
+int JTCircleProgressBar::arcSixteenths(double value) const
+{
+    const double span = m_max > m_min ? (value - m_min) / (m_max - m_min) : 0;
+    return static_cast<int>(std::clamp(span, 0.0, 1.0) * 360 * 16);
 }
 
 void JTCircleProgressBar::setInfiniteAnimationValue(double value)
 {
-    m_infiniteValue = value;
+    // Whole steps of the spin: each is drawn once into the pixmap cache and
+    // repainted only when the step changes, however fast the animation ticks.
+    const double stepped = std::floor(value * kWaitingSteps) / kWaitingSteps;
+    if (stepped == m_infiniteValue)
+        return;
+    m_infiniteValue = stepped;
     update();
 }
 
@@ -134,14 +172,14 @@ void JTCircleProgressBar::paintRing(QPainter& painter)
     painter.setBrush(Qt::NoBrush);
     painter.drawEllipse(m_circle);
 
-    const double span = m_max > m_min ? (m_shownValue - m_min) / (m_max - m_min) : 0;
-    if (span > 0) {
+    const int sweep = arcSixteenths(m_shownValue) / 16 * 16;
+    if (sweep > 0) {
         QLinearGradient gradient(m_circle.topLeft(), m_circle.bottomRight());
         gradient.setColorAt(0, m_arcStart);
         gradient.setColorAt(1, m_arcEnd);
         QPen arc(QBrush(gradient), m_arcWidth, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
         painter.setPen(arc);
-        painter.drawArc(m_circle, m_startAngle * 16, static_cast<int>(-std::min(span, 1.0) * 360 * 16));
+        painter.drawArc(m_circle, m_startAngle * 16, -sweep);
     }
 
     const QPixmap centre(centrePicture());

@@ -21,7 +21,9 @@ public:
     void setRange(double minimum, double maximum);
     double minimum() const { return m_min; }
     double maximum() const { return m_max; }
-    // A value above 0 ends the waiting animation; the ring moves to it over 500 ms.
+    // A value above 0 ends the waiting animation. A small step (up to 2 % of
+    // the range) is shown at once; a larger move animates over 500 ms. The
+    // ring repaints only when the arc it shows changes by a whole degree.
     void setValue(double value);
     double value() const { return m_value; }
     void setState(int state);
@@ -30,6 +32,8 @@ public:
     void startWaiting();
     void stopWaiting();
     bool isWaiting() const { return m_waiting; }
+    // Whether an animation (a move or the waiting spin) is running.
+    bool isAnimating() const;
 
     double shownValue() const { return m_shownValue; }
     void setShownValue(double value);
@@ -50,6 +54,8 @@ private:
     void paintWaiting(QPainter& painter);
     void paintRing(QPainter& painter);
     QString centrePicture() const;
+    // The arc `value` covers, in sixteenths of a degree (QPainter's unit).
+    int arcSixteenths(double value) const;
 
     double m_min = 0;
     double m_max = 100;

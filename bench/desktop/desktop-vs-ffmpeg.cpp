@@ -1,12 +1,17 @@
 // desktop-vs-ffmpeg: the desktop program's own speed, each figure beside the
 // command-line tools doing the same job in the same run. Needs a display
-// (xvfb-run -a build/bin/desktop-vs-ffmpeg).
+// (xvfb-run -a build/bin/desktop-vs-ffmpeg [work folder [rounds]]).
 //
 //   (a) start-up to the first painted main window, beside `ffprobe -version`;
 //   (b) adding 100 files until every item shows its thumbnail and texts,
 //       beside ffprobe + one `ffmpeg -ss duration/3 -frames:v 1` per file,
 //       one after the other; and the longest stall of the GUI thread meanwhile;
-//   (c) converting 3 files from the list, beside `quenra-cli convert --jobs 2`.
+//   (c) converting 3 files from the list, beside `quenra-cli convert --jobs 2`
+//       on the same files: rounds of each taken in turn (3 unless given),
+//       the median wall time and the CPU time of each.
+//
+// Inputs and outputs go to the work folder given, or to a temporary one
+// removed at the end.
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -17,6 +22,14 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <vector>
+
+#include <sys/resource.h>
+
+#include "BenchArguments.h"
+#include "BenchMeasure.h"
+#include "BenchReport.h"
+#include "BenchWorkFolder.h"
 
 #include "JTConvertItemWidget.h"
 #include "JTConvertWidget.h"
@@ -75,6 +88,75 @@ bool waitUntil(const std::function<bool()>& done, int timeoutMs, qint64* longest
     return true;
 }
 
+// User plus system time of this process (`RUSAGE_SELF`) or of its
+// finished children (`RUSAGE_CHILDREN`), in seconds.
+double cpuSeconds(int who)
+{
+    rusage usage{};
+    getrusage(who, &usage);
+    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
+        + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+double median(std::vector<double> values)
+{
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    const size_t middle = values.size() / 2;
+    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+}
+
+struct Round {
+    double seconds = 0;
+    double cpu = 0;
+};
+
+bool allConverted(JTConvertWidget* list)
+{
+    for (JTConvertItemWidget* item : list->items()) {
+        if (item->hasTask() || !item->media()
+            || (item->media()->state() != JTMediaStateCompleted && item->media()->state() != JTMediaStateFailed))
+            return false;
+    }
+    return true;
+}
+
+// One round of (c) in the program: a fresh window with the three files,
+// timed from Convert until every item has ended and its file is named.
+Round convertInProgram(const QStringList& files)
+{
+    QDir(JTUtility::convertedPath()).removeRecursively();
+    auto* window = new MainWindow();
+    window->show();
+    JTConvertWidget* list = window->converterPage();
+    window->addVideoSlot(files);
+    waitUntil([&] { return !list->isLoading(); }, 60000);
+    QElapsedTimer clock;
+    clock.start();
+    const double cpuBefore = cpuSeconds(RUSAGE_SELF);
+    list->startConvert();
+    waitUntil([&] { return allConverted(list); }, 1200000);
+    Round round{clock.elapsed() / 1000.0, cpuSeconds(RUSAGE_SELF) - cpuBefore};
+    delete window;
+    return round;
+}
+
+// One round of (c) by quenra-cli, into a folder emptied first.
+Round convertByCli(const QString& cli, const QString& folder, const QStringList& files)
+{
+    QDir(folder).removeRecursively();
+    const double cpuBefore = cpuSeconds(RUSAGE_CHILDREN);
+    const Measured run
+        = measure(QStringList{cli, QStringLiteral("convert"), QStringLiteral("--jobs"), QStringLiteral("2"),
+                              QStringLiteral("--out"), folder}
+                      + files,
+                  BenchOutput::ErrorsShown);
+    if (!run.ok)
+        std::fprintf(stderr, "quenra-cli convert failed\n");
+    return Round{run.seconds, cpuSeconds(RUSAGE_CHILDREN) - cpuBefore};
+}
+
 double probeSeconds(const QString& path)
 {
     QByteArray out;
@@ -90,7 +172,14 @@ double probeSeconds(const QString& path)
 int main(int argc, char** argv)
 {
     g_processClock.start();
-    const QString scratch = QDir::currentPath() + QStringLiteral("/bench-desktop");
+    const BenchArguments arguments(argc, argv, {BenchArguments::Folder, BenchArguments::Count});
+    if (!arguments.understood())
+        return arguments.usage("desktop-vs-ffmpeg", "[work folder [rounds]]");
+    const BenchWorkFolder work("desktop-vs-ffmpeg", arguments.folder(0));
+    if (!work.isValid())
+        return 1;
+    const int rounds = arguments.count(1, 3, 3);
+    const QString scratch = work.path();
     const QString home = scratch + QStringLiteral("/home");
     QDir(home).removeRecursively();
     QDir().mkpath(home);
@@ -156,37 +245,35 @@ int main(int argc, char** argv)
                 "%.2f s; ratio %.2f (target <= 0.7); longest GUI stall %lld ms (target <= 100)\n",
                 added, int(list->items().size()), itemsShown, tools, added / tools, stall);
 
-    // (c) converting three files
+    // (c) converting three files, the program's and the command line's
+    // rounds taken in turn, each starting first every other round.
     delete window;
-    window = new MainWindow();
-    window->show();
-    list = window->converterPage();
+    const QString cli = programBesideThis("desktop-vs-ffmpeg", QStringLiteral("quenra-cli"));
+    if (cli.isEmpty())
+        return 1;
     const QStringList three{kinds[0], kinds[1], kinds[3]};
-    window->addVideoSlot(three);
-    waitUntil([&] { return !list->isLoading(); }, 60000);
-    clock.restart();
-    list->startConvert();
-    waitUntil(
-        [&] {
-            for (JTConvertItemWidget* item : list->items()) {
-                if (item->hasTask() || !item->media()
-                    || (item->media()->state() != JTMediaStateCompleted && item->media()->state() != JTMediaStateFailed))
-                    return false;
-            }
-            return true;
-        },
-        1200000);
-    const double program = clock.elapsed() / 1000.0;
     const QString cliOut = scratch + QStringLiteral("/cli-out");
-    QDir(cliOut).removeRecursively();
-    const QString cli = QCoreApplication::applicationDirPath() + QStringLiteral("/quenra-cli");
-    QStringList cliArgs{QStringLiteral("convert"), QStringLiteral("--jobs"), QStringLiteral("2"), QStringLiteral("--out"),
-                        cliOut};
-    cliArgs << three;
-    const double cliSeconds = runTool(cli, cliArgs);
-    std::printf("(c) converting 3 files from the list: %.2f s; quenra-cli convert --jobs 2: %.2f s; ratio %.2f "
-                "(target <= 1.05)\n",
-                program, cliSeconds, program / cliSeconds);
-    delete window;
+    std::vector<double> programSeconds, programCpu, cliSeconds, cliCpu;
+    for (int round = 0; round < rounds; ++round) {
+        Round ours, theirs;
+        if (round % 2 == 0) {
+            ours = convertInProgram(three);
+            theirs = convertByCli(cli, cliOut, three);
+        } else {
+            theirs = convertByCli(cli, cliOut, three);
+            ours = convertInProgram(three);
+        }
+        announce("(c) round %d: program %.2f s (cpu %.2f s); quenra-cli %.2f s (cpu %.2f s)\n", round + 1,
+                 ours.seconds, ours.cpu, theirs.seconds, theirs.cpu);
+        programSeconds.push_back(ours.seconds);
+        programCpu.push_back(ours.cpu);
+        cliSeconds.push_back(theirs.seconds);
+        cliCpu.push_back(theirs.cpu);
+    }
+    const BenchRatioStyle style{40, 2};
+    printRatio(style, "(c) converting 3 files, median wall", "quenra-cli --jobs 2", median(programSeconds),
+               median(cliSeconds), 1.05, "s");
+    std::printf("%-40s quenra %9.2f s   quenra-cli %9.2f s   ratio %.3f\n", "(c) converting 3 files, median cpu",
+                median(programCpu), median(cliCpu), median(cliCpu) > 0 ? median(programCpu) / median(cliCpu) : 0);
     return 0;
 }

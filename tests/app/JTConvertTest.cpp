@@ -27,6 +27,7 @@
 #include "JTGridWidget.h"
 #include "JTMedia.h"
 #include "JTOutputNaming.h"
+#include "JTProgressThinner.h"
 #include "JTTestSupport.h"
 #include "JTUtility.h"
 
@@ -64,6 +65,14 @@ bool allDone(const JTConvertWidget& list)
     return true;
 }
 
+// Every entry of the converted-files folder, hidden ones included.
+QStringList filesInConvertedFolder()
+{
+    return QDir(JTUtility::convertedPath()).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+}
+
+bool isTemporaryName(const QString& name) { return name.contains(QStringLiteral(".partial-")); }
+
 // The first catalogue preset whose file extension is `extension`.
 ASFormatDescription* presetWithExtension(const char* extension)
 {
@@ -91,6 +100,8 @@ private slots:
     void schedulingPass_data();
     void schedulingPass();
     void completionStartsTheFirstReadyOrWaiting();
+    void progressReportsAreThinnedBeforeCrossingThreads_data();
+    void progressReportsAreThinnedBeforeCrossingThreads();
     void threeFilesTwoStartTheThirdWaits();
     void ripModeConvertsOneAtATime();
     void convertWhileConvertingPausesAllAndAgainResumesAndStarts();
@@ -98,6 +109,9 @@ private slots:
     void globalPresetReplacesEveryItemsPresetWhileIdle();
     void fileThatIsNotMediaIsSkipped();
     void outputKeepsTheInputsExtensionAndNeverReplacesAFile();
+    void outputIsWrittenUnderATemporaryNameAndNamedAtTheEnd();
+    void fileTakingTheNameMeanwhileIsNotReplaced();
+    void failedConversionLeavesNoFile();
     void changingThePresetAfterConvertingKeepsTheOutputPath();
     void cutFromTenToTwentySecondsConvertsTenSeconds();
     void failedItemSaysWhyAndFreesItsSlot();
@@ -167,6 +181,35 @@ void JTConvertTest::completionStartsTheFirstReadyOrWaiting()
                                                       {true, JTMediaStateWaiting}, {true, JTMediaStateReady}}),
              2);
     QCOMPARE(JTConvertScheduler::nextAfterCompletion({{true, JTMediaStateCompleted}, {true, JTMediaStateFailed}}), -1);
+}
+
+void JTConvertTest::progressReportsAreThinnedBeforeCrossingThreads_data()
+{
+    QTest::addColumn<QList<double>>("fractions");
+    QTest::addColumn<QList<int>>("milliseconds");
+    QTest::addColumn<QList<bool>>("sent");
+    QTest::newRow("first and last always") << QList<double>{0.001, 1.0} << QList<int>{0, 1} << QList<bool>{true, true};
+    QTest::newRow("steps below half a percent wait")
+        << QList<double>{0.001, 0.002, 0.004, 0.0065, 0.007} << QList<int>{0, 1, 2, 3, 4}
+        << QList<bool>{true, false, false, true, false};
+    QTest::newRow("a slow job still moves every 100 ms")
+        << QList<double>{0.001, 0.002, 0.002, 0.002, 0.003} << QList<int>{0, 50, 150, 300, 310}
+        << QList<bool>{true, false, true, false, true};
+    QTest::newRow("a step back of more than half a percent shows")
+        << QList<double>{0.5, 0.499, 0.49} << QList<int>{0, 1, 2} << QList<bool>{true, false, true};
+}
+
+void JTConvertTest::progressReportsAreThinnedBeforeCrossingThreads()
+{
+    QFETCH(QList<double>, fractions);
+    QFETCH(QList<int>, milliseconds);
+    QFETCH(QList<bool>, sent);
+    JTProgressThinner thinner;
+    const JTProgressThinner::Clock::time_point start{};
+    QList<bool> result;
+    for (int i = 0; i < fractions.size(); ++i)
+        result << thinner.shouldSend(fractions[i], start + std::chrono::milliseconds(milliseconds[i]));
+    QCOMPARE(result, sent);
 }
 
 void JTConvertTest::threeFilesTwoStartTheThirdWaits()
@@ -302,6 +345,64 @@ void JTConvertTest::outputKeepsTheInputsExtensionAndNeverReplacesAFile()
     QCOMPARE(list->medias()[1]->state(), JTMediaStateCompleted);
 }
 
+void JTConvertTest::outputIsWrittenUnderATemporaryNameAndNamedAtTheEnd()
+{
+    const QString clip = JTTestSupport::media(QStringLiteral("two.mp4"), 2, QStringLiteral("red"));
+    auto list = listWith({clip});
+    JTMedia* media = list->medias()[0];
+    list->startConvert();
+    // The task may already be done, but its file is named only on the GUI thread.
+    const QStringList during = filesInConvertedFolder();
+    QCOMPARE(during.size(), 1);
+    QVERIFY2(isTemporaryName(during.first()), qPrintable(during.first()));
+    QVERIFY(!QFile::exists(media->outputPath()));
+
+    QVERIFY(JTTestSupport::waitUntil([&] { return allDone(*list); }, 120000));
+    QCOMPARE(media->state(), JTMediaStateCompleted);
+    QCOMPARE(filesInConvertedFolder(), QStringList{QStringLiteral("two.mp4.mp4")});
+    QCOMPARE(media->outputPath(), JTUtility::convertedPath() + QStringLiteral("/two.mp4.mp4"));
+    const double seconds = JTTestSupport::probeDuration(media->outputPath());
+    QVERIFY2(seconds > 1.5 && seconds < 2.5, qPrintable(QString::number(seconds)));
+}
+
+void JTConvertTest::fileTakingTheNameMeanwhileIsNotReplaced()
+{
+    const QString clip = JTTestSupport::media(QStringLiteral("two.mp4"), 2, QStringLiteral("red"));
+    auto list = listWith({clip});
+    JTMedia* media = list->medias()[0];
+    list->startConvert();
+    // Another program writes the very name the item chose while it converts.
+    const QString wanted = media->outputPath();
+    QFile other(wanted);
+    QVERIFY(other.open(QIODevice::WriteOnly | QIODevice::NewOnly));
+    other.write("someone else's file");
+    other.close();
+
+    QVERIFY(JTTestSupport::waitUntil([&] { return allDone(*list); }, 120000));
+    QCOMPARE(media->state(), JTMediaStateCompleted);
+    QCOMPARE(filesInConvertedFolder(), (QStringList{QStringLiteral("two.mp4 1.mp4"), QStringLiteral("two.mp4.mp4")}));
+    QVERIFY(other.open(QIODevice::ReadOnly));
+    QCOMPARE(other.readAll(), QByteArray("someone else's file"));
+    // The item names the file it wrote, on its tool tip too.
+    QCOMPARE(media->outputPath(), JTUtility::convertedPath() + QStringLiteral("/two.mp4 1.mp4"));
+    QVERIFY(list->items()[0]->progressBar()->toolTip().endsWith(QStringLiteral("two.mp4 1.mp4")));
+    QVERIFY(JTTestSupport::probeDuration(media->outputPath()) > 1.5);
+}
+
+void JTConvertTest::failedConversionLeavesNoFile()
+{
+    const QString clip = JTTestSupport::media(QStringLiteral("two.mp4"), 2, QStringLiteral("red"));
+    auto list = listWith({clip});
+    JTMedia* media = list->medias()[0];
+    // A window after the end: the task runs, writes no frame and fails.
+    media->setCut(10 * ASTimebase, 12 * ASTimebase);
+    list->startConvert();
+    QVERIFY(JTTestSupport::waitUntil([&] { return allDone(*list); }, 120000));
+    QCOMPARE(media->state(), JTMediaStateFailed);
+    QVERIFY(!media->failureReason().isEmpty());
+    QCOMPARE(filesInConvertedFolder(), QStringList());
+}
+
 void JTConvertTest::changingThePresetAfterConvertingKeepsTheOutputPath()
 {
     const QString clip = JTTestSupport::media(QStringLiteral("two.mp4"), 2, QStringLiteral("red"));
@@ -356,7 +457,10 @@ void JTConvertTest::removingAConvertingItemAsksThenLeavesNoFileOrThread()
     JTMedia* media = list->medias()[0];
     QCOMPARE(media->state(), JTMediaStateConverting);
     const QString output = media->outputPath();
-    QVERIFY(QFile::exists(output));
+    // Only the temporary file exists while it converts.
+    QCOMPARE(filesInConvertedFolder().size(), 1);
+    QVERIFY(isTemporaryName(filesInConvertedFolder().first()));
+    QVERIFY(!QFile::exists(output));
     list->grid()->clickItem(0, Qt::NoModifier);
 
     QString title, text;
@@ -369,7 +473,7 @@ void JTConvertTest::removingAConvertingItemAsksThenLeavesNoFileOrThread()
     JTTestSupport::answerNextMessageBox(QMessageBox::Ok, &title, &text);
     list->removeSelected();
     QCOMPARE(list->grid()->count(), 0);
-    QVERIFY(!QFile::exists(output));
+    QCOMPARE(filesInConvertedFolder(), QStringList());
     QVERIFY(!list->isConverting());
     QTest::qWait(50);
     QVERIFY(JTTestSupport::threadCount() <= threadsBefore);
@@ -400,6 +504,7 @@ void JTConvertTest::mergeJoinsTheCheckedItemsInOrder()
                  .match(QFileInfo(output).fileName())
                  .hasMatch(),
              qPrintable(output));
+    QCOMPARE(filesInConvertedFolder(), QStringList{QFileInfo(output).fileName()});
     const double seconds = JTTestSupport::probeDuration(output);
     QVERIFY2(seconds > 4.6 && seconds < 5.5, qPrintable(QString::number(seconds)));
     const QList<int> first = JTTestSupport::colourAt(output, 1.0);

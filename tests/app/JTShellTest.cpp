@@ -10,6 +10,7 @@
 #include <QStackedWidget>
 #include <QTest>
 
+#include "JTCircleProgressBar.h"
 #include "JTConvertWidget.h"
 #include "JTDVDPath.h"
 #include "JTDownloadWidget.h"
@@ -35,7 +36,26 @@ private slots:
     void quitGuardAsksAndCancelKeepsTheWindow();
     void deleteRemovesTheSelectionOfTheShownPageOnly();
     void iconManagerLoadsEveryScale();
+    void progressRingShowsSmallStepsAtOnceAndRepaintsPerDegree();
+    void progressRingWaitsUntilAValueAboveZero();
 };
+
+namespace {
+// Counts the paint events a widget receives.
+class PaintCounter : public QObject {
+public:
+    explicit PaintCounter(QWidget* widget) { widget->installEventFilter(this); }
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++count;
+        return false;
+    }
+};
+} // namespace
 
 void JTShellTest::settingsStartWithTheirDefaults()
 {
@@ -205,6 +225,51 @@ void JTShellTest::iconManagerLoadsEveryScale()
     QCOMPARE(JTIconMgr::instance().icon(QStringLiteral("wenjian")).availableSizes().size(), 3);
     QVERIFY(JTIconMgr::instance().icon(QStringLiteral("no-such-icon")).isNull());
     QVERIFY(!JTIconMgr::instance().appIcon().isNull());
+}
+
+void JTShellTest::progressRingShowsSmallStepsAtOnceAndRepaintsPerDegree()
+{
+    JTCircleProgressBar ring;
+    ring.setRange(0.0, 1.0);
+    ring.resize(40, 40);
+    ring.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&ring));
+    ring.setValue(0.004);
+    QVERIFY(!ring.isAnimating());
+    QCOMPARE(ring.shownValue(), 0.004);
+    QCoreApplication::processEvents();
+
+    // Steps within the same degree (1/360 of the ring) are not repainted.
+    PaintCounter paints(&ring);
+    for (double value : {0.0041, 0.0045, 0.0049, 0.0055})
+        ring.setValue(value);
+    QCoreApplication::processEvents();
+    QCOMPARE(paints.count, 0);
+    QCOMPARE(ring.shownValue(), 0.0055);
+    ring.setValue(0.006);
+    QCoreApplication::processEvents();
+    QVERIFY(paints.count > 0);
+    QVERIFY(!ring.isAnimating());
+
+    // A large move animates, and ends on the value.
+    ring.setValue(0.5);
+    QVERIFY(ring.isAnimating());
+    QVERIFY(ring.shownValue() < 0.5);
+    QVERIFY(JTTestSupport::waitUntil([&] { return !ring.isAnimating(); }, 10000));
+    QCOMPARE(ring.shownValue(), 0.5);
+}
+
+void JTShellTest::progressRingWaitsUntilAValueAboveZero()
+{
+    JTCircleProgressBar ring;
+    ring.setRange(0.0, 1.0);
+    ring.startWaiting();
+    ring.setValue(0);
+    QVERIFY(ring.isWaiting());
+    QVERIFY(ring.isAnimating());
+    ring.setValue(0.01);
+    QVERIFY(!ring.isWaiting());
+    QVERIFY(!ring.isAnimating());
 }
 
 int main(int argc, char** argv)

@@ -11,40 +11,16 @@
 
 #include <csignal>
 
+#include "QuenraTestCli.h"
 #include "TranscodeTestKit.h"
 
 using namespace transcodetest;
 
 namespace {
 
-const QString kCli = QStringLiteral(QUENRA_BINARY_DIR "/bin/quenra-cli");
+using CliRun = QuenraTestCli::Run;
 
-struct CliRun {
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
-
-CliRun cli(const QStringList& arguments)
-{
-    CliRun run;
-    if (!QFileInfo::exists(kCli)) {
-        ADD_FAILURE() << "build quenra-cli first: " << kCli.toStdString();
-        return run;
-    }
-    QProcess process;
-    process.start(kCli, arguments);
-    if (!process.waitForFinished(180000)) {
-        ADD_FAILURE() << "quenra-cli did not finish";
-        process.kill();
-        process.waitForFinished();
-        return run;
-    }
-    run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    run.out = QString::fromUtf8(process.readAllStandardOutput());
-    run.err = QString::fromUtf8(process.readAllStandardError());
-    return run;
-}
+CliRun cli(const QStringList& arguments) { return QuenraTestCli::run(arguments); }
 
 // A copy of the standard clip under a name of the test's choosing.
 QString clipNamed(const QTemporaryDir& dir, const QString& name)
@@ -187,7 +163,8 @@ TEST(JTCliConvert, InterruptStopsRunningJobsAndKeepsValidFiles)
     ASSERT_EQ(make.exitCode(), 0);
 
     QProcess process;
-    process.start(kCli, { "convert", "--preset", "0/0", "--out", dir.filePath("out"), longClip, longClip, longClip });
+    process.start(QuenraTestCli::program(),
+                  { "convert", "--preset", "0/0", "--out", dir.filePath("out"), longClip, longClip, longClip });
     ASSERT_TRUE(process.waitForStarted());
     // The plain progress lines show when the conversions are under way.
     QByteArray seen;

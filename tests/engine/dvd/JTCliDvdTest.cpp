@@ -12,38 +12,14 @@
 
 #include <cstdlib>
 
+#include "QuenraTestCli.h"
 #include "QuenraTestDvd.h"
 
 namespace {
 
-const QString kCli = QStringLiteral(QUENRA_BINARY_DIR "/bin/quenra-cli");
+using CliRun = QuenraTestCli::Run;
 
-struct CliRun {
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
-
-CliRun cli(const QStringList& arguments)
-{
-    CliRun run;
-    if (!QFileInfo::exists(kCli)) {
-        ADD_FAILURE() << "build quenra-cli first: " << kCli.toStdString();
-        return run;
-    }
-    QProcess process;
-    process.start(kCli, arguments);
-    if (!process.waitForFinished(300000)) {
-        ADD_FAILURE() << "quenra-cli did not finish";
-        process.kill();
-        process.waitForFinished();
-        return run;
-    }
-    run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    run.out = QString::fromUtf8(process.readAllStandardOutput());
-    run.err = QString::fromUtf8(process.readAllStandardError());
-    return run;
-}
+CliRun cli(const QStringList& arguments) { return QuenraTestCli::run(arguments); }
 
 QString disc(QuenraTestDvd::Disc which) { return QString::fromStdString(QuenraTestDvd::path(which)); }
 
