@@ -19,6 +19,8 @@
 #include <functional>
 #include <map>
 
+#include "QuenraTestCli.h"
+
 namespace downloader_test {
 
 // The tests need a QCoreApplication for processes and event loops; one per
@@ -167,13 +169,10 @@ inline QByteArray formatsAnswer(const QString& fixture, const QByteArray& name)
 // Runs an external program to completion; its exit code, or -1.
 inline int runProgram(const QString& program, const QStringList& arguments, QByteArray* output = nullptr)
 {
-    QProcess process;
-    process.start(program, arguments);
-    if (!process.waitForFinished(120000))
-        return -1;
+    const QuenraTestCli::Run run = QuenraTestCli::runProgram(program, arguments, 120000);
     if (output)
-        *output = process.readAllStandardOutput();
-    return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+        *output = run.outBytes;
+    return run.exitCode;
 }
 
 } // namespace downloader_test

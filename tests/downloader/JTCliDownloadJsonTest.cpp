@@ -12,23 +12,18 @@
 
 #include <vector>
 
+#include "QuenraTestCli.h"
+
 using namespace downloader_test;
 
 namespace {
 
 std::vector<QJsonObject> jsonEvents(const QStringList& arguments, int* exitCode)
 {
-    QProcess process;
-    process.start(QStringLiteral(QUENRA_BINARY_DIR "/bin/quenra-cli"), arguments);
+    const QuenraTestCli::Run run = QuenraTestCli::run(arguments, 60000);
     std::vector<QJsonObject> events;
-    if (!process.waitForFinished(60000)) {
-        process.kill();
-        process.waitForFinished();
-        ADD_FAILURE() << "quenra-cli did not finish";
-        return events;
-    }
-    *exitCode = process.exitCode();
-    for (const QByteArray& line : process.readAllStandardOutput().split('\n')) {
+    *exitCode = run.exitCode;
+    for (const QByteArray& line : run.outBytes.split('\n')) {
         if (line.trimmed().isEmpty())
             continue;
         QJsonParseError error{};

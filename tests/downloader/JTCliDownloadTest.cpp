@@ -12,11 +12,13 @@
 
 #include <csignal>
 
+#include "QuenraTestCli.h"
+
 using namespace downloader_test;
 
 namespace {
 
-const QString kCli = QStringLiteral(QUENRA_BINARY_DIR "/bin/quenra-cli");
+const QString kCli = QuenraTestCli::program();
 const QString kUrl = QStringLiteral("http://127.0.0.1:9/watch?v=abc123");
 
 void answerOneVideo(FakeTool& tool)
@@ -26,26 +28,11 @@ void answerOneVideo(FakeTool& tool)
     tool.respond(QStringLiteral("duration"), "printf '3:05\\n'\n");
 }
 
-struct CliRun {
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
+using CliRun = QuenraTestCli::Run;
 
 CliRun runCli(const QStringList& arguments)
 {
-    QProcess process;
-    process.start(kCli, arguments);
-    CliRun run;
-    if (!process.waitForFinished(60000)) {
-        process.kill();
-        process.waitForFinished();
-        return run;
-    }
-    run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    run.out = QString::fromUtf8(process.readAllStandardOutput());
-    run.err = QString::fromUtf8(process.readAllStandardError());
-    return run;
+    return QuenraTestCli::run(arguments, 60000);
 }
 
 struct CliCase {

@@ -13,37 +13,20 @@
 #include <cmath>
 #include <map>
 
+#include "QuenraTestCli.h"
 #include "QuenraTestMedia.h"
 
 namespace {
 
-const QString kCli = QStringLiteral(QUENRA_BINARY_DIR "/bin/quenra-cli");
+const QString kCli = QuenraTestCli::program();
 constexpr int kWidth = 640;
 constexpr int kHeight = 480;
 
-struct ProgramRun {
-    int exitCode = -1;
-    QString out;
-    QString err;
-    QByteArray stdoutBytes;
-};
+using ProgramRun = QuenraTestCli::Run;
 
 ProgramRun runProgram(const QString& program, const QStringList& arguments)
 {
-    ProgramRun run;
-    QProcess process;
-    process.start(program, arguments);
-    if (!process.waitForFinished(180000)) {
-        ADD_FAILURE() << program.toStdString() << " did not finish";
-        process.kill();
-        process.waitForFinished();
-        return run;
-    }
-    run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    run.stdoutBytes = process.readAllStandardOutput();
-    run.out = QString::fromUtf8(run.stdoutBytes);
-    run.err = QString::fromUtf8(process.readAllStandardError());
-    return run;
+    return QuenraTestCli::runProgram(program, arguments, 180000);
 }
 
 QString input()
@@ -83,7 +66,7 @@ Gray frameAt(const QString& file, double seconds)
     gray.height = size[1].toInt();
     const ProgramRun run = runProgram("ffmpeg", {"-v", "error", "-ss", QString::number(seconds), "-i", file, "-frames:v", "1",
                                           "-f", "rawvideo", "-pix_fmt", "gray", "-"});
-    gray.pixels = run.stdoutBytes;
+    gray.pixels = run.outBytes;
     EXPECT_EQ(gray.pixels.size(), gray.width * gray.height) << file.toStdString();
     return gray;
 }
@@ -123,7 +106,7 @@ double colourDifference(const QString& a, const QString& b, double seconds)
     auto rgb = [seconds](const QString& file) {
         return runProgram("ffmpeg", {"-v", "error", "-ss", QString::number(seconds), "-i", file, "-frames:v", "1", "-f",
                                      "rawvideo", "-pix_fmt", "rgb24", "-"})
-            .stdoutBytes;
+            .outBytes;
     };
     const QByteArray x = rgb(a);
     const QByteArray y = rgb(b);

@@ -15,38 +15,34 @@
 #include <csignal>
 #include <functional>
 
+#include "QuenraTestCli.h"
 #include "TranscodeTestKit.h"
 
 using namespace transcodetest;
 
 namespace {
 
-const QString kCli = QStringLiteral(QUENRA_BINARY_DIR "/bin/quenra-cli");
+const QString kCli = QuenraTestCli::program();
 
 struct CliRun {
     int exitCode = -1;
     QString out;
 };
 
+// Both streams in one text: the reasons go to standard error.
+CliRun merged(const QuenraTestCli::Run& run)
+{
+    return CliRun{ run.exitCode, run.out + run.err };
+}
+
 CliRun finished(QProcess* process)
 {
-    CliRun run;
-    if (!process->waitForFinished(180000)) {
-        ADD_FAILURE() << "quenra-cli did not finish";
-        process->kill();
-        process->waitForFinished();
-    }
-    run.exitCode = process->exitStatus() == QProcess::NormalExit ? process->exitCode() : -1;
-    run.out = QString::fromUtf8(process->readAllStandardOutput() + process->readAllStandardError());
-    return run;
+    return merged(QuenraTestCli::finish(process, 180000));
 }
 
 CliRun cli(const QStringList& arguments, const QString& folder = QString())
 {
-    QProcess process;
-    process.setWorkingDirectory(folder);
-    process.start(kCli, arguments);
-    return finished(&process);
+    return merged(QuenraTestCli::run(arguments, 180000, folder));
 }
 
 // The paths quenra-cli reported as converted ("done  X -> PATH (1.2 s)").

@@ -15,13 +15,13 @@
 #include <functional>
 
 #include "ASDemuxerSource.h"
+#include "QuenraTestCli.h"
 #include "TranscodeTestKit.h"
 
 using namespace transcodetest;
 
 namespace {
 
-const QString kCli = QStringLiteral(QUENRA_BINARY_DIR "/bin/quenra-cli");
 
 // Runs ffmpeg with `arguments`; true when it succeeded.
 bool ffmpeg(const QStringList& arguments)
@@ -113,20 +113,11 @@ struct CliRun {
     QString out;
 };
 
+// Both streams in one text: the reasons go to standard error.
 CliRun cli(const QStringList& arguments)
 {
-    CliRun run;
-    QProcess process;
-    process.start(kCli, arguments);
-    if (!process.waitForFinished(120000)) {
-        ADD_FAILURE() << "quenra-cli did not finish";
-        process.kill();
-        process.waitForFinished();
-        return run;
-    }
-    run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    run.out = QString::fromUtf8(process.readAllStandardOutput() + process.readAllStandardError());
-    return run;
+    const QuenraTestCli::Run run = QuenraTestCli::run(arguments, 120000);
+    return CliRun{ run.exitCode, run.out + run.err };
 }
 
 } // namespace
@@ -271,7 +262,7 @@ TEST(BadInputCli, TerminateFinishesTheOutput)
     ASSERT_FALSE(input.empty());
     QTemporaryDir dir;
     QProcess process;
-    process.start(kCli, { "convert", "--preset", "0/0", "--out", dir.path(), QString::fromStdString(input) });
+    process.start(QuenraTestCli::program(), { "convert", "--preset", "0/0", "--out", dir.path(), QString::fromStdString(input) });
     ASSERT_TRUE(process.waitForStarted());
     QByteArray seen;
     while (!seen.contains("%") && process.state() == QProcess::Running) {
