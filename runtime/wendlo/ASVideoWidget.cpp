@@ -78,6 +78,8 @@ struct ASVideoWidget::Private {
     const ASVideoFrame* current = nullptr;
     std::atomic<bool> updateQueued{false};
 
+    std::atomic<bool> onScreen{false};
+
     // GUI thread only, with the context current.
     QOpenGLFunctions* gl = nullptr;
     std::unique_ptr<QOpenGLShaderProgram> program;
@@ -148,6 +150,23 @@ void ASVideoWidget::showFrame(const ASVideoFrame* frame)
             d->updateQueued = false;
             update();
         }, Qt::QueuedConnection);
+}
+
+bool ASVideoWidget::isOnScreen() const
+{
+    return d->onScreen;
+}
+
+void ASVideoWidget::showEvent(QShowEvent* event)
+{
+    d->onScreen = true;
+    QOpenGLWidget::showEvent(event);
+}
+
+void ASVideoWidget::hideEvent(QHideEvent* event)
+{
+    d->onScreen = false;
+    QOpenGLWidget::hideEvent(event);
 }
 
 const ASVideoFrame* ASVideoWidget::currentFrame() const
