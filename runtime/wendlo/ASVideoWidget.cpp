@@ -48,6 +48,9 @@ void main()
 }
 )";
 
+// One program per chroma layout: a software rasteriser runs both sides of a
+// branch on a uniform, so choosing in the shader would cost a texture read
+// per pixel.
 const char* const kFragmentShader = R"(
 varying vec2 vTexCoord;
 uniform sampler2D planeY;
@@ -55,16 +58,23 @@ uniform sampler2D planeU;
 uniform sampler2D planeV;
 uniform mat3 yuvToRgb;
 uniform vec3 yuvOffset;
-uniform float interleavedChroma;
 void main()
 {
+#ifdef INTERLEAVED_CHROMA
     // NV12 keeps U and V side by side in one two-channel texture.
-    vec2 chroma = interleavedChroma > 0.5 ? texture2D(planeU, vTexCoord).CHROMA_PAIR
-                                          : vec2(texture2D(planeU, vTexCoord).r, texture2D(planeV, vTexCoord).r);
+    vec2 chroma = texture2D(planeU, vTexCoord).CHROMA_PAIR;
+#else
+    vec2 chroma = vec2(texture2D(planeU, vTexCoord).r, texture2D(planeV, vTexCoord).r);
+#endif
     vec3 yuv = vec3(texture2D(planeY, vTexCoord).r, chroma) - yuvOffset;
     gl_FragColor = vec4(clamp(yuvToRgb * yuv, 0.0, 1.0), 1.0);
 }
 )";
+
+// A picture of odd sizes: the rasteriser builds its code per texture shape
+// class (power-of-two sizes or not), and video is rarely a power of two.
+constexpr int kWarmWidth = 6;
+constexpr int kWarmHeight = 6;
 
 }  // namespace
 
@@ -81,8 +91,16 @@ struct ASVideoWidget::Private {
     std::atomic<bool> onScreen{false};
 
     // GUI thread only, with the context current.
+    struct Program {
+        std::unique_ptr<QOpenGLShaderProgram> shader;
+        int yuvToRgb = -1;
+        int yuvOffset = -1;
+        bool usable() const { return shader && shader->isLinked(); }
+    };
     QOpenGLFunctions* gl = nullptr;
-    std::unique_ptr<QOpenGLShaderProgram> program;
+    Program planar;
+    Program interleaved;
+    bool warmed = false;
     GLuint textures[3] = {0, 0, 0};
     QSize textureSizes[3];
     bool singleChannelRed = false;
@@ -93,12 +111,19 @@ struct ASVideoWidget::Private {
     ASColorMatrix matrix = ASColorMatrix::make(0.299f, 0.114f, false);
     std::vector<unsigned char> packed;
 
+    void buildProgram(Program& program, const QByteArray& header);
+    void warmUp();
+    void draw(const Program& program);
     void upload(const AVFrame* frame);
     // `channels` is 1 for a plane of one component, 2 for NV12's UV pairs.
     void uploadPlane(int index, const uint8_t* data, int stride, int width, int height, int channels = 1);
 };
 
-ASVideoWidget::ASVideoWidget(QWidget* parent) : QOpenGLWidget(parent), d(new Private) {}
+ASVideoWidget::ASVideoWidget(QWidget* parent) : QOpenGLWidget(parent), d(new Private)
+{
+    // Every paint draws the whole surface; nothing of the last one is kept.
+    setUpdateBehavior(QOpenGLWidget::NoPartialUpdate);
+}
 
 ASVideoWidget::~ASVideoWidget()
 {
@@ -107,7 +132,8 @@ ASVideoWidget::~ASVideoWidget()
     if (d->textures[0] && context()) {
         makeCurrent();
         d->gl->glDeleteTextures(3, d->textures);
-        d->program.reset();
+        d->planar.shader.reset();
+        d->interleaved.shader.reset();
         doneCurrent();
     }
     std::lock_guard<std::mutex> lock(d->frameMutex);
@@ -193,13 +219,8 @@ void ASVideoWidget::initializeGL()
         header = "precision mediump float;\n";
     // Two-channel textures are RG where GL_RED exists, luminance-alpha before.
     header += d->singleChannelRed ? "#define CHROMA_PAIR rg\n" : "#define CHROMA_PAIR ra\n";
-    d->program.reset(new QOpenGLShaderProgram);
-    d->program->addShaderFromSourceCode(QOpenGLShader::Vertex, header + kVertexShader);
-    d->program->addShaderFromSourceCode(QOpenGLShader::Fragment, header + kFragmentShader);
-    d->program->bindAttributeLocation("position", 0);
-    d->program->bindAttributeLocation("texCoord", 1);
-    if (!d->program->link())
-        qWarning("Wendlo: the video shader does not link: %s", qPrintable(d->program->log()));
+    d->buildProgram(d->planar, header);
+    d->buildProgram(d->interleaved, header + "#define INTERLEAVED_CHROMA\n");
     d->gl->glGenTextures(3, d->textures);
     for (GLuint texture : d->textures) {
         d->gl->glBindTexture(GL_TEXTURE_2D, texture);
@@ -211,6 +232,67 @@ void ASVideoWidget::initializeGL()
     d->uploaded = nullptr;
     for (QSize& size : d->textureSizes)
         size = QSize();
+    d->warmed = false;
+}
+
+void ASVideoWidget::Private::buildProgram(Program& program, const QByteArray& header)
+{
+    program.shader.reset(new QOpenGLShaderProgram);
+    program.shader->addShaderFromSourceCode(QOpenGLShader::Vertex, header + kVertexShader);
+    program.shader->addShaderFromSourceCode(QOpenGLShader::Fragment, header + kFragmentShader);
+    program.shader->bindAttributeLocation("position", 0);
+    program.shader->bindAttributeLocation("texCoord", 1);
+    if (!program.shader->link()) {
+        qWarning("Wendlo: the video shader does not link: %s", qPrintable(program.shader->log()));
+        return;
+    }
+    // The samplers never change units.
+    program.shader->bind();
+    program.shader->setUniformValue("planeY", 0);
+    program.shader->setUniformValue("planeU", 1);
+    program.shader->setUniformValue("planeV", 2);
+    program.shader->release();
+    program.yuvToRgb = program.shader->uniformLocation("yuvToRgb");
+    program.yuvOffset = program.shader->uniformLocation("yuvOffset");
+}
+
+// Draws a tiny picture of each layout once, into the surface's own
+// framebuffer, so that the driver compiles what it needs on the first paint
+// (usually before playback starts) and not while the first frames are due.
+void ASVideoWidget::Private::warmUp()
+{
+    std::vector<uint8_t> pixels(kWarmWidth * kWarmHeight * 2, 128);
+    for (int index = 0; index < 3; ++index)
+        uploadPlane(index, pixels.data(), kWarmWidth, kWarmWidth, kWarmHeight);
+    gl->glViewport(0, 0, 1, 1);
+    draw(planar);
+    uploadPlane(1, pixels.data(), kWarmWidth * 2, kWarmWidth, kWarmHeight, 2);
+    draw(interleaved);
+}
+
+void ASVideoWidget::Private::draw(const Program& program)
+{
+    if (!program.usable())
+        return;
+    static const GLfloat positions[] = {-1.0f, -1.0f, 1.0f, -1.0f, -1.0f, 1.0f, 1.0f, 1.0f};
+    static const GLfloat texCoords[] = {0.0f, 1.0f, 1.0f, 1.0f, 0.0f, 0.0f, 1.0f, 0.0f};
+    QOpenGLShaderProgram* shader = program.shader.get();
+    shader->bind();
+    shader->setUniformValue(program.yuvToRgb, QMatrix3x3(matrix.matrix));
+    shader->setUniformValue(program.yuvOffset, QVector3D(matrix.offset[0], matrix.offset[1], matrix.offset[2]));
+    for (int i = 0; i < 3; ++i) {
+        gl->glActiveTexture(GL_TEXTURE0 + i);
+        gl->glBindTexture(GL_TEXTURE_2D, textures[i]);
+    }
+    shader->enableAttributeArray(0);
+    shader->enableAttributeArray(1);
+    shader->setAttributeArray(0, GL_FLOAT, positions, 2);
+    shader->setAttributeArray(1, GL_FLOAT, texCoords, 2);
+    gl->glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+    shader->disableAttributeArray(0);
+    shader->disableAttributeArray(1);
+    shader->release();
+    gl->glActiveTexture(GL_TEXTURE0);
 }
 
 void ASVideoWidget::resizeGL(int, int)
@@ -291,50 +373,34 @@ void ASVideoWidget::paintGL()
         release->release();
 
     QOpenGLFunctions* gl = d->gl;
+    if (!d->warmed) {
+        d->warmUp();
+        d->warmed = true;
+    }
     const qreal ratio = devicePixelRatioF();
     const QSize area(qRound(width() * ratio), qRound(height() * ratio));
-    gl->glViewport(0, 0, area.width(), area.height());
-    gl->glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
-    gl->glClear(GL_COLOR_BUFFER_BIT);
 
     // `current` changes only on this thread, so it stays valid while drawing.
     const ASVideoFrame* frame = d->current;
     const AVFrame* av = frame ? frame->frame() : nullptr;
-    if (!av || !av->data[0] || !d->program || !d->program->isLinked())
-        return;
-    const bool fresh = d->uploaded != frame;
+    const bool drawable = av && av->data[0] && d->planar.usable();
+    const bool fresh = drawable && d->uploaded != frame;
     if (fresh) {
         d->upload(av);
         d->uploaded = frame;
     }
-    const QRect target = ASPictureGeometry::letterbox(d->pictureSize, area);
+    const QRect target = drawable ? ASPictureGeometry::letterbox(d->pictureSize, area) : QRect();
+    // A picture covering the whole surface paints every pixel itself.
+    if (target.isEmpty() || target.size() != area) {
+        gl->glViewport(0, 0, area.width(), area.height());
+        gl->glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+        gl->glClear(GL_COLOR_BUFFER_BIT);
+    }
     if (target.isEmpty())
         return;
     // GL's origin is the bottom-left corner.
     gl->glViewport(target.x(), area.height() - target.y() - target.height(), target.width(), target.height());
-
-    static const GLfloat positions[] = {-1.0f, -1.0f, 1.0f, -1.0f, -1.0f, 1.0f, 1.0f, 1.0f};
-    static const GLfloat texCoords[] = {0.0f, 1.0f, 1.0f, 1.0f, 0.0f, 0.0f, 1.0f, 0.0f};
-    d->program->bind();
-    d->program->setUniformValue("planeY", 0);
-    d->program->setUniformValue("planeU", 1);
-    d->program->setUniformValue("planeV", 2);
-    d->program->setUniformValue("yuvToRgb", QMatrix3x3(d->matrix.matrix));
-    d->program->setUniformValue("interleavedChroma", d->interleavedChroma ? 1.0f : 0.0f);
-    d->program->setUniformValue("yuvOffset", QVector3D(d->matrix.offset[0], d->matrix.offset[1], d->matrix.offset[2]));
-    for (int i = 0; i < 3; ++i) {
-        gl->glActiveTexture(GL_TEXTURE0 + i);
-        gl->glBindTexture(GL_TEXTURE_2D, d->textures[i]);
-    }
-    d->program->enableAttributeArray(0);
-    d->program->enableAttributeArray(1);
-    d->program->setAttributeArray(0, GL_FLOAT, positions, 2);
-    d->program->setAttributeArray(1, GL_FLOAT, texCoords, 2);
-    gl->glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
-    d->program->disableAttributeArray(0);
-    d->program->disableAttributeArray(1);
-    d->program->release();
-    gl->glActiveTexture(GL_TEXTURE0);
+    d->draw(d->interleavedChroma ? d->interleaved : d->planar);
 
     if (fresh && d->control)
         d->control->viewDidPaintFrame(this, ASPlayerClock::ticksOf(frame));
