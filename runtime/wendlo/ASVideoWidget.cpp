@@ -48,25 +48,18 @@ void main()
 }
 )";
 
-// One program per chroma layout: a software rasteriser runs both sides of a
-// branch on a uniform, so choosing in the shader would cost a texture read
-// per pixel.
+// Chroma always arrives as one texture of U,V pairs (NV12 as decoded,
+// planar pictures interleaved on upload): a software rasteriser then reads two
+// textures per pixel instead of three.
 const char* const kFragmentShader = R"(
 varying vec2 vTexCoord;
 uniform sampler2D planeY;
-uniform sampler2D planeU;
-uniform sampler2D planeV;
+uniform sampler2D planeUV;
 uniform mat3 yuvToRgb;
 uniform vec3 yuvOffset;
 void main()
 {
-#ifdef INTERLEAVED_CHROMA
-    // NV12 keeps U and V side by side in one two-channel texture.
-    vec2 chroma = texture2D(planeU, vTexCoord).CHROMA_PAIR;
-#else
-    vec2 chroma = vec2(texture2D(planeU, vTexCoord).r, texture2D(planeV, vTexCoord).r);
-#endif
-    vec3 yuv = vec3(texture2D(planeY, vTexCoord).r, chroma) - yuvOffset;
+    vec3 yuv = vec3(texture2D(planeY, vTexCoord).r, texture2D(planeUV, vTexCoord).CHROMA_PAIR) - yuvOffset;
     gl_FragColor = vec4(clamp(yuvToRgb * yuv, 0.0, 1.0), 1.0);
 }
 )";
@@ -98,24 +91,27 @@ struct ASVideoWidget::Private {
         bool usable() const { return shader && shader->isLinked(); }
     };
     QOpenGLFunctions* gl = nullptr;
-    Program planar;
-    Program interleaved;
+    Program program;
     bool warmed = false;
-    GLuint textures[3] = {0, 0, 0};
-    QSize textureSizes[3];
+    // Luma, and chroma as U,V pairs.
+    static constexpr int kPlanes = 2;
+    GLuint textures[kPlanes] = {0, 0};
+    QSize textureSizes[kPlanes];
     bool singleChannelRed = false;
     bool canSetRowLength = true;
     const ASVideoFrame* uploaded = nullptr;  // borrowed from `current`
     QSize pictureSize;
-    bool interleavedChroma = false;
     ASColorMatrix matrix = ASColorMatrix::make(0.299f, 0.114f, false);
     std::vector<unsigned char> packed;
+    std::vector<unsigned char> chromaPairs;
 
     void buildProgram(Program& program, const QByteArray& header);
     void warmUp();
     void draw(const Program& program);
     void upload(const AVFrame* frame);
-    // `channels` is 1 for a plane of one component, 2 for NV12's UV pairs.
+    // Fills `chromaPairs` with the U and V samples side by side.
+    void interleave(const uint8_t* u, int uStride, const uint8_t* v, int vStride, int width, int height);
+    // `channels` is 1 for a plane of one component, 2 for U,V pairs.
     void uploadPlane(int index, const uint8_t* data, int stride, int width, int height, int channels = 1);
 };
 
@@ -131,9 +127,8 @@ ASVideoWidget::~ASVideoWidget()
         d->control->detachView(this);
     if (d->textures[0] && context()) {
         makeCurrent();
-        d->gl->glDeleteTextures(3, d->textures);
-        d->planar.shader.reset();
-        d->interleaved.shader.reset();
+        d->gl->glDeleteTextures(Private::kPlanes, d->textures);
+        d->program.shader.reset();
         doneCurrent();
     }
     std::lock_guard<std::mutex> lock(d->frameMutex);
@@ -219,9 +214,8 @@ void ASVideoWidget::initializeGL()
         header = "precision mediump float;\n";
     // Two-channel textures are RG where GL_RED exists, luminance-alpha before.
     header += d->singleChannelRed ? "#define CHROMA_PAIR rg\n" : "#define CHROMA_PAIR ra\n";
-    d->buildProgram(d->planar, header);
-    d->buildProgram(d->interleaved, header + "#define INTERLEAVED_CHROMA\n");
-    d->gl->glGenTextures(3, d->textures);
+    d->buildProgram(d->program, header);
+    d->gl->glGenTextures(Private::kPlanes, d->textures);
     for (GLuint texture : d->textures) {
         d->gl->glBindTexture(GL_TEXTURE_2D, texture);
         d->gl->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
@@ -249,8 +243,7 @@ void ASVideoWidget::Private::buildProgram(Program& program, const QByteArray& he
     // The samplers never change units.
     program.shader->bind();
     program.shader->setUniformValue("planeY", 0);
-    program.shader->setUniformValue("planeU", 1);
-    program.shader->setUniformValue("planeV", 2);
+    program.shader->setUniformValue("planeUV", 1);
     program.shader->release();
     program.yuvToRgb = program.shader->uniformLocation("yuvToRgb");
     program.yuvOffset = program.shader->uniformLocation("yuvOffset");
@@ -262,12 +255,10 @@ void ASVideoWidget::Private::buildProgram(Program& program, const QByteArray& he
 void ASVideoWidget::Private::warmUp()
 {
     std::vector<uint8_t> pixels(kWarmWidth * kWarmHeight * 2, 128);
-    for (int index = 0; index < 3; ++index)
-        uploadPlane(index, pixels.data(), kWarmWidth, kWarmWidth, kWarmHeight);
-    gl->glViewport(0, 0, 1, 1);
-    draw(planar);
+    uploadPlane(0, pixels.data(), kWarmWidth, kWarmWidth, kWarmHeight);
     uploadPlane(1, pixels.data(), kWarmWidth * 2, kWarmWidth, kWarmHeight, 2);
-    draw(interleaved);
+    gl->glViewport(0, 0, 1, 1);
+    draw(program);
 }
 
 void ASVideoWidget::Private::draw(const Program& program)
@@ -280,7 +271,7 @@ void ASVideoWidget::Private::draw(const Program& program)
     shader->bind();
     shader->setUniformValue(program.yuvToRgb, QMatrix3x3(matrix.matrix));
     shader->setUniformValue(program.yuvOffset, QVector3D(matrix.offset[0], matrix.offset[1], matrix.offset[2]));
-    for (int i = 0; i < 3; ++i) {
+    for (int i = 0; i < kPlanes; ++i) {
         gl->glActiveTexture(GL_TEXTURE0 + i);
         gl->glBindTexture(GL_TEXTURE_2D, textures[i]);
     }
@@ -338,6 +329,21 @@ void ASVideoWidget::Private::uploadPlane(int index, const uint8_t* data, int str
         gl->glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
 }
 
+void ASVideoWidget::Private::interleave(const uint8_t* u, int uStride, const uint8_t* v, int vStride, int width,
+                                         int height)
+{
+    chromaPairs.resize(static_cast<size_t>(width) * 2 * height);
+    uint8_t* out = chromaPairs.data();
+    for (int row = 0; row < height; ++row) {
+        const uint8_t* uRow = u + static_cast<size_t>(row) * uStride;
+        const uint8_t* vRow = v + static_cast<size_t>(row) * vStride;
+        for (int x = 0; x < width; ++x) {
+            *out++ = uRow[x];
+            *out++ = vRow[x];
+        }
+    }
+}
+
 void ASVideoWidget::Private::upload(const AVFrame* frame)
 {
     const AVPixFmtDescriptor* desc = av_pix_fmt_desc_get(static_cast<AVPixelFormat>(frame->format));
@@ -346,12 +352,11 @@ void ASVideoWidget::Private::upload(const AVFrame* frame)
     const int chromaWidth = AV_CEIL_RSHIFT(frame->width, desc->log2_chroma_w);
     const int chromaHeight = AV_CEIL_RSHIFT(frame->height, desc->log2_chroma_h);
     uploadPlane(0, frame->data[0], frame->linesize[0], frame->width, frame->height);
-    interleavedChroma = frame->format == AV_PIX_FMT_NV12;
-    if (interleavedChroma) {
+    if (frame->format == AV_PIX_FMT_NV12) {
         uploadPlane(1, frame->data[1], frame->linesize[1], chromaWidth, chromaHeight, 2);
     } else {
-        uploadPlane(1, frame->data[1], frame->linesize[1], chromaWidth, chromaHeight);
-        uploadPlane(2, frame->data[2], frame->linesize[2], chromaWidth, chromaHeight);
+        interleave(frame->data[1], frame->linesize[1], frame->data[2], frame->linesize[2], chromaWidth, chromaHeight);
+        uploadPlane(1, chromaPairs.data(), chromaWidth * 2, chromaWidth, chromaHeight, 2);
     }
     matrix = ASColorMatrix::forFrame(frame);
     pictureSize = ASPictureGeometry::displaySize(frame);
@@ -383,7 +388,7 @@ void ASVideoWidget::paintGL()
     // `current` changes only on this thread, so it stays valid while drawing.
     const ASVideoFrame* frame = d->current;
     const AVFrame* av = frame ? frame->frame() : nullptr;
-    const bool drawable = av && av->data[0] && d->planar.usable();
+    const bool drawable = av && av->data[0] && d->program.usable();
     const bool fresh = drawable && d->uploaded != frame;
     if (fresh) {
         d->upload(av);
@@ -400,7 +405,7 @@ void ASVideoWidget::paintGL()
         return;
     // GL's origin is the bottom-left corner.
     gl->glViewport(target.x(), area.height() - target.y() - target.height(), target.width(), target.height());
-    d->draw(d->interleavedChroma ? d->interleaved : d->planar);
+    d->draw(d->program);
 
     if (fresh && d->control)
         d->control->viewDidPaintFrame(this, ASPlayerClock::ticksOf(frame));
