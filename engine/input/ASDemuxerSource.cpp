@@ -250,15 +250,15 @@ void ASDemuxerSource::onVideoSeekMarker()
 const AVPacket* ASDemuxerSource::nextVideoPacket()
 {
     const AVPacket* packet = m_ioSource->getCurrentVideoPacket();
-    if (!m_skipBeforeTarget || !packet || ASIOSource::isSeekPacket(packet))
+    if (!packet || ASIOSource::isSeekPacket(packet))
         return packet;
-    const int stream = m_ioSource->getCurrentVideoStream();
-    const int64_t startTime = streamStartTime(m_ioSource, stream);
-    int64_t pts = packet->pts;
-    if (pts != AV_NOPTS_VALUE && startTime != AV_NOPTS_VALUE)
-        pts -= startTime;
-    const bool skippable = m_catchingUp && pts != AV_NOPTS_VALUE
-        && beforeSeekTarget(pts, streamTimeBase(m_ioSource, stream));
+    bool skippable = false;
+    if (m_catchingUp && packet->pts != AV_NOPTS_VALUE) {
+        const int stream = m_ioSource->getCurrentVideoStream();
+        const int64_t startTime = streamStartTime(m_ioSource, stream);
+        const int64_t pts = startTime != AV_NOPTS_VALUE ? packet->pts - startTime : packet->pts;
+        skippable = beforeSeekTarget(pts, streamTimeBase(m_ioSource, stream));
+    }
     m_videoCodecCtx->skip_frame = skippable ? AVDISCARD_NONREF : AVDISCARD_DEFAULT;
     return packet;
 }

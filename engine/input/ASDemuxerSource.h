@@ -77,7 +77,12 @@ public:
     // picture refers to. For players, which show the first frame at or after
     // the target; off by default, where every frame from the key frame on is
     // handed out.
-    void setSkipFramesBeforeSeekTarget(bool on) { m_skipBeforeTarget = on; }
+    void setSkipFramesBeforeSeekTarget(bool on)
+    {
+        m_skipBeforeTarget = on;
+        if (!on)
+            m_catchingUp = false;
+    }
     bool skipsFramesBeforeSeekTarget() const { return m_skipBeforeTarget; }
     ASBufferSrcParameter* bufferSrcParameterFromStream(int stream) const override;
     ASAudioDescription* audioDescription() const override;
