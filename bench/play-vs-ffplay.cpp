@@ -203,6 +203,8 @@ int main(int argc, char** argv)
         return 1;
     }
     source->setDecodeCacheEnabled(true);
+    // A player shows nothing before a seek target: no need to decode it all.
+    source->setSkipFramesBeforeSeekTarget(true);
     source->seekTo(0);
     DemuxerDataSource dataSource(source);
     Watcher watcher;

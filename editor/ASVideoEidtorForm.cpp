@@ -162,8 +162,16 @@ ASVideoEidtorForm::~ASVideoEidtorForm()
         m_context->setRefreshHandler(nullptr);
         m_context->release();
     }
-    if (m_source)
-        m_source->release();
+    releaseSource();
+}
+
+void ASVideoEidtorForm::releaseSource()
+{
+    if (!m_source)
+        return;
+    m_source->setSkipFramesBeforeSeekTarget(m_sourceSkippedBeforeSeekTarget);
+    m_source->release();
+    m_source = nullptr;
 }
 
 ASSliderFrame* ASVideoEidtorForm::sliderFrame() const
@@ -211,9 +219,14 @@ void ASVideoEidtorForm::setSoureItem(ASDemuxerSource* source, ASVideoEditorConte
 {
     if (source)
         source->retain();
-    if (m_source)
-        m_source->release();
+    releaseSource();
     m_source = source;
+    if (m_source) {
+        // The previews show the first frame at or after a seek's target:
+        // the frames before it need not be decoded in full.
+        m_sourceSkippedBeforeSeekTarget = m_source->skipsFramesBeforeSeekTarget();
+        m_source->setSkipFramesBeforeSeekTarget(true);
+    }
     if (context)
         context->retain();
     if (m_context) {

@@ -130,6 +130,8 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    // Gives the source back to the host as it came.
+    void releaseSource();
     void setupTabs(bool withSubtitles, bool withChapters);
     void addTrimItem();
     void addCropItem();
@@ -157,6 +159,8 @@ private:
     ASWarterMarkView* m_waterMarkView;
     ASVideoEditorContext* m_context = nullptr;
     ASDemuxerSource* m_source = nullptr;
+    // The host's setting, given back with the source.
+    bool m_sourceSkippedBeforeSeekTarget = false;
     std::unique_ptr<ASEditorSourceItem> m_sourceItem;
     ASVideoEditroFormDelegate* m_delegate = nullptr;
     QString m_capturePath;

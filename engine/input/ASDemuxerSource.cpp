@@ -237,9 +237,38 @@ void ASDemuxerSource::closeAudioCodecContext()
 void ASDemuxerSource::onVideoSeekMarker()
 {
     m_waitKeyFrame = true;
+    m_catchingUp = m_skipBeforeTarget.load();
     ASCriticalSectionLocker locker(m_cacheLock);
     if (m_decoderCache)
         m_decoderCache->setEnabled(true);
+}
+
+// While catching up to a seek target, a picture before the target that no
+// other picture refers to would only be thrown away: the decoder may skip it.
+// Decided packet by packet, so that one at or after the target, even a
+// B-frame right there, is always decoded in full.
+const AVPacket* ASDemuxerSource::nextVideoPacket()
+{
+    const AVPacket* packet = m_ioSource->getCurrentVideoPacket();
+    if (!packet || ASIOSource::isSeekPacket(packet))
+        return packet;
+    bool skippable = false;
+    if (m_catchingUp && packet->pts != AV_NOPTS_VALUE) {
+        const int stream = m_ioSource->getCurrentVideoStream();
+        const int64_t startTime = streamStartTime(m_ioSource, stream);
+        const int64_t pts = startTime != AV_NOPTS_VALUE ? packet->pts - startTime : packet->pts;
+        skippable = beforeSeekTarget(pts, streamTimeBase(m_ioSource, stream));
+    }
+    m_videoCodecCtx->skip_frame = skippable ? AVDISCARD_NONREF : AVDISCARD_DEFAULT;
+    return packet;
+}
+
+// Compared in ticks as the player compares frame times with a seek target.
+bool ASDemuxerSource::beforeSeekTarget(int64_t pts, const AVRational& timeBase) const
+{
+    if (timeBase.num == 0 || timeBase.den == 0)
+        return false;
+    return av_rescale_q(pts, timeBase, AVRational{1, 1000000}) < m_seekTarget.load();
 }
 
 AVFrame* ASDemuxerSource::downloadHardwareFrame(AVFrame* frame)
@@ -286,7 +315,7 @@ ASVideoFrame* ASDemuxerSource::nextFrameDirectly()
     const int64_t startTime = streamStartTime(m_ioSource, stream);
     for (;;) {
         AVFramePtr frame(m_videoFeed.nextFrame(
-            m_videoCodecCtx, [this] { return m_ioSource->getCurrentVideoPacket(); }, [this] { onVideoSeekMarker(); }));
+            m_videoCodecCtx, [this] { return nextVideoPacket(); }, [this] { onVideoSeekMarker(); }));
         if (!frame)
             return nullptr;
         if (m_hwPixelFormat >= 0 && frame->format == m_hwPixelFormat) {
@@ -298,6 +327,11 @@ ASVideoFrame* ASDemuxerSource::nextFrameDirectly()
             continue;
         m_waitKeyFrame = false;
         videoPtsCorrection(frame.get(), timeBase, startTime);
+        if (m_catchingUp) {
+            if (beforeSeekTarget(frame->pts, timeBase))
+                continue;
+            m_catchingUp = false;
+        }
         const AVRational aspect = m_videoCodecCtx->sample_aspect_ratio;
         if (aspect.num != 1 && aspect.den != 1)
             frame->sample_aspect_ratio = aspect;

@@ -72,6 +72,18 @@ public:
     AVBufferRef* contextBufferRef() override;
     // On: replaces any running cache with a new one. Off: stops the cache.
     void setDecodeCacheEnabled(bool enabled) override;
+    // On: after a seek no video frame before the target is handed out, and
+    // the decoder does not even decode the pictures before it that no other
+    // picture refers to. For players, which show the first frame at or after
+    // the target; off by default, where every frame from the key frame on is
+    // handed out.
+    void setSkipFramesBeforeSeekTarget(bool on)
+    {
+        m_skipBeforeTarget = on;
+        if (!on)
+            m_catchingUp = false;
+    }
+    bool skipsFramesBeforeSeekTarget() const { return m_skipBeforeTarget; }
     ASBufferSrcParameter* bufferSrcParameterFromStream(int stream) const override;
     ASAudioDescription* audioDescription() const override;
     ASVideoDescription* videoDescription() const override;
@@ -116,6 +128,8 @@ private:
     void closeAudioCodecContext();
 
     void onVideoSeekMarker();
+    const AVPacket* nextVideoPacket();
+    bool beforeSeekTarget(int64_t pts, const AVRational& timeBase) const;
     AVFrame* downloadHardwareFrame(AVFrame* frame);
     void videoPtsCorrection(AVFrame* frame, const AVRational& timeBase, int64_t startTime);
     void audioPtsCorrection(AVFrame* frame, const AVRational& timeBase, int64_t startTime);
@@ -143,6 +157,10 @@ private:
     std::atomic<bool> m_videoTimestampsValid{true};
     std::atomic<int64_t> m_lastAudioPts{0};
     std::atomic<int64_t> m_seekTarget{0};
+    std::atomic<bool> m_skipBeforeTarget{false};
+    // Between a seek marker reaching the video decoder and the first frame
+    // at or after the target (only with m_skipBeforeTarget).
+    std::atomic<bool> m_catchingUp{false};
     // Set at opening too, so that the first audio frame without a timestamp
     // is stamped at 0 rather than one frame later.
     std::atomic<bool> m_audioSeekPending{true};

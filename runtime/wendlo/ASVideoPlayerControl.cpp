@@ -4,6 +4,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <deque>
+#include <limits>
 #include <mutex>
 #include <thread>
 
@@ -43,6 +44,10 @@ constexpr long long kAudioBehindLimitTicks = 500000;
 // end that swallows everything at once cannot run away with the file.
 constexpr long long kAudioLeadTicks = 250000;
 constexpr long long kAudioOnlyProgressTicks = 40000;
+// The clock waits at most this long for the first frame of a start or a seek
+// to reach the screen (a surface being mapped, a slow first draw).
+constexpr long long kFirstPaintWaitTicks = 250000;
+constexpr long long kNoPaint = std::numeric_limits<long long>::min();
 
 void releaseFrame(const ASObject* frame)
 {
@@ -132,6 +137,13 @@ struct ASVideoPlayerControl::Private {
     bool skipAudio = false;
     long long skipTarget = 0;
     bool anchorPending = true;
+    // The clock starts once the first surface has drawn the anchoring frame,
+    // so that its first paint (often the slowest) does not make the next
+    // frames late.
+    bool awaitingPaint = false;
+    long long awaitedTicks = 0;
+    std::chrono::steady_clock::time_point paintDeadline;
+    std::atomic<long long> paintedTicks{kNoPaint};
     bool wantNextFrame = false;
     bool seekFrameOnScreen = false;
     bool seekRefreshOwed = false;
@@ -153,6 +165,9 @@ struct ASVideoPlayerControl::Private {
     void applySeek(long long target);
     void deliver(WendloStatus event);
     long long playStep();
+    long long anchorOnFirstFrame();
+    long long waitForFirstPaint(bool* starved);
+    bool firstViewOnScreen() const;
     long long showNextFrame();
     void pullVideo(bool* starved);
     void pullAudio();
@@ -368,6 +383,11 @@ void ASVideoPlayerControl::viewDidPaintFrame(ASVideoWidget* view, long long tick
             return;
     }
     const long long error = d->clock.position() - ticks;
+    {
+        std::lock_guard<std::mutex> lock(d->mutex);
+        d->paintedTicks = ticks;
+    }
+    d->wake.notify_one();
     std::lock_guard<std::mutex> frames(d->frameMutex);
     ++d->stats.framesPainted;
     if (status() == WendloStatusPlaying && d->clock.isRunning())
@@ -402,7 +422,7 @@ void ASVideoPlayerControl::Private::run()
             wait = std::min(wait, showNextFrame());
         std::unique_lock<std::mutex> lock(mutex);
         const bool commandWaiting = quit || seekPending || refreshNextPending || refreshPending || !events.empty()
-            || sourceGeneration != adoptedGeneration;
+            || sourceGeneration != adoptedGeneration || (awaitingPaint && paintedTicks == awaitedTicks);
         if (!commandWaiting && wait > 0)
             wake.wait_for(lock, std::chrono::microseconds(wait));
     }
@@ -470,7 +490,7 @@ long long ASVideoPlayerControl::Private::takeCommands(bool* quitNow)
     }
     if (refreshNow)
         presentAgain();
-    const bool run = playing && !anchorPending;
+    const bool run = playing && !anchorPending && !awaitingPaint;
     clock.setRunning(run);
     audio.setPaused(!run);
     return playing ? kPlayingWaitTicks : kIdleWaitTicks;
@@ -483,6 +503,7 @@ void ASVideoPlayerControl::Private::adoptSource(ASVideoPlayerDataSource* next)
     hasVideo = next && next->playerHasVideo();
     hasAudio = next && next->playerHasAudio();
     anchorPending = true;
+    awaitingPaint = false;
     wantNextFrame = false;
     seekFrameOnScreen = false;
     lastShownTicks = -1;
@@ -522,6 +543,7 @@ void ASVideoPlayerControl::Private::applySeek(long long target)
     skipAudio = hasAudio;
     skipTarget = target;
     anchorPending = true;
+    awaitingPaint = false;
     seekFrameOnScreen = false;
     lastShownTicks = -1;
     lastProgressTicks = -1;
@@ -549,7 +571,10 @@ void ASVideoPlayerControl::Private::deliver(WendloStatus event)
 
 void ASVideoPlayerControl::Private::pullVideo(bool* starved)
 {
-    while (hasVideo && !videoEnded && videoQueue.size() < kVideoQueueLength) {
+    // Before the first frame of a start or seek is shown nothing else is
+    // needed: it goes on screen as soon as it is decoded.
+    while (hasVideo && !videoEnded && videoQueue.size() < kVideoQueueLength
+           && !(anchorPending && !videoQueue.empty())) {
         ASVideoFrame* frame = nullptr;
         const int result = active->playerNextVideoFrame(&frame);
         if (result == 0 && frame) {
@@ -627,20 +652,12 @@ long long ASVideoPlayerControl::Private::playStep()
     audio.flush();
     bool starved = false;
     pullVideo(&starved);
-    if (anchorPending) {
-        if (hasVideo && !videoEnded) {
-            if (videoQueue.empty())
-                return kStarvedWaitTicks;
-            clock.setPosition(ASPlayerClock::ticksOf(videoQueue.front()));
-        } else if (hasAudio && !audioEnded) {
-            const int result = fetchAudio();
-            if (result != 0)
-                return result == 1 ? 0 : kStarvedWaitTicks;
-            clock.setPosition(ASPlayerClock::ticksOf(heldAudio));
-        }
-        anchorPending = false;
-        clock.setRunning(true);
-        audio.setPaused(false);
+    if (anchorPending)
+        return anchorOnFirstFrame();
+    if (awaitingPaint) {
+        const long long wait = waitForFirstPaint(&starved);
+        if (awaitingPaint)
+            return wait;
     }
     pullAudio();
     if (audio.isOpen()) {
@@ -690,6 +707,60 @@ long long ASVideoPlayerControl::Private::playStep()
     if (starved)
         wait = std::min(wait, kStarvedWaitTicks);
     return std::max(wait, 0LL);
+}
+
+// Sets the clock at the first frame of a start or seek and shows that frame
+// at once; the clock runs when it is on screen. Returns the wait.
+long long ASVideoPlayerControl::Private::anchorOnFirstFrame()
+{
+    if (hasVideo && !videoEnded) {
+        if (videoQueue.empty())
+            return kStarvedWaitTicks;
+        ASVideoFrame* first = videoQueue.front();
+        videoQueue.pop_front();
+        const long long ticks = ASPlayerClock::ticksOf(first);
+        clock.setPosition(ticks);
+        paintedTicks = kNoPaint;
+        awaitingPaint = firstViewOnScreen();
+        awaitedTicks = ticks;
+        paintDeadline = std::chrono::steady_clock::now() + std::chrono::microseconds(kFirstPaintWaitTicks);
+        anchorPending = false;
+        present(first, true);
+        if (awaitingPaint)
+            return 0;
+    } else if (hasAudio && !audioEnded) {
+        const int result = fetchAudio();
+        if (result != 0)
+            return result == 1 ? 0 : kStarvedWaitTicks;
+        clock.setPosition(ASPlayerClock::ticksOf(heldAudio));
+    }
+    anchorPending = false;
+    clock.setRunning(true);
+    audio.setPaused(false);
+    return 0;
+}
+
+// Reads ahead while the first frame is being drawn; starts the clock at that
+// frame once it is on screen, or when the surface takes too long.
+long long ASVideoPlayerControl::Private::waitForFirstPaint(bool* starved)
+{
+    const auto now = std::chrono::steady_clock::now();
+    if (paintedTicks != awaitedTicks && now < paintDeadline) {
+        pullVideo(starved);
+        const long long left = std::chrono::duration_cast<std::chrono::microseconds>(paintDeadline - now).count();
+        return std::min(left, *starved ? kStarvedWaitTicks : kIdleWaitTicks);
+    }
+    awaitingPaint = false;
+    clock.setPosition(awaitedTicks);
+    clock.setRunning(true);
+    audio.setPaused(false);
+    return 0;
+}
+
+bool ASVideoPlayerControl::Private::firstViewOnScreen() const
+{
+    std::lock_guard<std::mutex> lock(viewMutex);
+    return !views.empty() && views.front()->isOnScreen();
 }
 
 // While not playing: shows the next frame (after a seek, the first one at or

@@ -48,23 +48,26 @@ void main()
 }
 )";
 
+// Chroma always arrives as one texture of U,V pairs (NV12 as decoded,
+// planar pictures interleaved on upload): a software rasteriser then reads two
+// textures per pixel instead of three.
 const char* const kFragmentShader = R"(
 varying vec2 vTexCoord;
 uniform sampler2D planeY;
-uniform sampler2D planeU;
-uniform sampler2D planeV;
+uniform sampler2D planeUV;
 uniform mat3 yuvToRgb;
 uniform vec3 yuvOffset;
-uniform float interleavedChroma;
 void main()
 {
-    // NV12 keeps U and V side by side in one two-channel texture.
-    vec2 chroma = interleavedChroma > 0.5 ? texture2D(planeU, vTexCoord).CHROMA_PAIR
-                                          : vec2(texture2D(planeU, vTexCoord).r, texture2D(planeV, vTexCoord).r);
-    vec3 yuv = vec3(texture2D(planeY, vTexCoord).r, chroma) - yuvOffset;
+    vec3 yuv = vec3(texture2D(planeY, vTexCoord).r, texture2D(planeUV, vTexCoord).CHROMA_PAIR) - yuvOffset;
     gl_FragColor = vec4(clamp(yuvToRgb * yuv, 0.0, 1.0), 1.0);
 }
 )";
+
+// A picture of odd sizes: the rasteriser builds its code per texture shape
+// class (power-of-two sizes or not), and video is rarely a power of two.
+constexpr int kWarmWidth = 6;
+constexpr int kWarmHeight = 6;
 
 }  // namespace
 
@@ -78,25 +81,45 @@ struct ASVideoWidget::Private {
     const ASVideoFrame* current = nullptr;
     std::atomic<bool> updateQueued{false};
 
+    std::atomic<bool> onScreen{false};
+
     // GUI thread only, with the context current.
+    struct Program {
+        std::unique_ptr<QOpenGLShaderProgram> shader;
+        int yuvToRgb = -1;
+        int yuvOffset = -1;
+        bool usable() const { return shader && shader->isLinked(); }
+    };
     QOpenGLFunctions* gl = nullptr;
-    std::unique_ptr<QOpenGLShaderProgram> program;
-    GLuint textures[3] = {0, 0, 0};
-    QSize textureSizes[3];
+    Program program;
+    bool warmed = false;
+    // Luma, and chroma as U,V pairs.
+    static constexpr int kPlanes = 2;
+    GLuint textures[kPlanes] = {0, 0};
+    QSize textureSizes[kPlanes];
     bool singleChannelRed = false;
     bool canSetRowLength = true;
     const ASVideoFrame* uploaded = nullptr;  // borrowed from `current`
     QSize pictureSize;
-    bool interleavedChroma = false;
     ASColorMatrix matrix = ASColorMatrix::make(0.299f, 0.114f, false);
     std::vector<unsigned char> packed;
+    std::vector<unsigned char> chromaPairs;
 
+    void buildProgram(Program& program, const QByteArray& header);
+    void warmUp();
+    void draw(const Program& program);
     void upload(const AVFrame* frame);
-    // `channels` is 1 for a plane of one component, 2 for NV12's UV pairs.
+    // Fills `chromaPairs` with the U and V samples side by side.
+    void interleave(const uint8_t* u, int uStride, const uint8_t* v, int vStride, int width, int height);
+    // `channels` is 1 for a plane of one component, 2 for U,V pairs.
     void uploadPlane(int index, const uint8_t* data, int stride, int width, int height, int channels = 1);
 };
 
-ASVideoWidget::ASVideoWidget(QWidget* parent) : QOpenGLWidget(parent), d(new Private) {}
+ASVideoWidget::ASVideoWidget(QWidget* parent) : QOpenGLWidget(parent), d(new Private)
+{
+    // Every paint draws the whole surface; nothing of the last one is kept.
+    setUpdateBehavior(QOpenGLWidget::NoPartialUpdate);
+}
 
 ASVideoWidget::~ASVideoWidget()
 {
@@ -104,8 +127,8 @@ ASVideoWidget::~ASVideoWidget()
         d->control->detachView(this);
     if (d->textures[0] && context()) {
         makeCurrent();
-        d->gl->glDeleteTextures(3, d->textures);
-        d->program.reset();
+        d->gl->glDeleteTextures(Private::kPlanes, d->textures);
+        d->program.shader.reset();
         doneCurrent();
     }
     std::lock_guard<std::mutex> lock(d->frameMutex);
@@ -150,6 +173,23 @@ void ASVideoWidget::showFrame(const ASVideoFrame* frame)
         }, Qt::QueuedConnection);
 }
 
+bool ASVideoWidget::isOnScreen() const
+{
+    return d->onScreen;
+}
+
+void ASVideoWidget::showEvent(QShowEvent* event)
+{
+    d->onScreen = true;
+    QOpenGLWidget::showEvent(event);
+}
+
+void ASVideoWidget::hideEvent(QHideEvent* event)
+{
+    d->onScreen = false;
+    QOpenGLWidget::hideEvent(event);
+}
+
 const ASVideoFrame* ASVideoWidget::currentFrame() const
 {
     std::lock_guard<std::mutex> lock(d->frameMutex);
@@ -174,14 +214,8 @@ void ASVideoWidget::initializeGL()
         header = "precision mediump float;\n";
     // Two-channel textures are RG where GL_RED exists, luminance-alpha before.
     header += d->singleChannelRed ? "#define CHROMA_PAIR rg\n" : "#define CHROMA_PAIR ra\n";
-    d->program.reset(new QOpenGLShaderProgram);
-    d->program->addShaderFromSourceCode(QOpenGLShader::Vertex, header + kVertexShader);
-    d->program->addShaderFromSourceCode(QOpenGLShader::Fragment, header + kFragmentShader);
-    d->program->bindAttributeLocation("position", 0);
-    d->program->bindAttributeLocation("texCoord", 1);
-    if (!d->program->link())
-        qWarning("Wendlo: the video shader does not link: %s", qPrintable(d->program->log()));
-    d->gl->glGenTextures(3, d->textures);
+    d->buildProgram(d->program, header);
+    d->gl->glGenTextures(Private::kPlanes, d->textures);
     for (GLuint texture : d->textures) {
         d->gl->glBindTexture(GL_TEXTURE_2D, texture);
         d->gl->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
@@ -192,6 +226,64 @@ void ASVideoWidget::initializeGL()
     d->uploaded = nullptr;
     for (QSize& size : d->textureSizes)
         size = QSize();
+    d->warmed = false;
+}
+
+void ASVideoWidget::Private::buildProgram(Program& program, const QByteArray& header)
+{
+    program.shader.reset(new QOpenGLShaderProgram);
+    program.shader->addShaderFromSourceCode(QOpenGLShader::Vertex, header + kVertexShader);
+    program.shader->addShaderFromSourceCode(QOpenGLShader::Fragment, header + kFragmentShader);
+    program.shader->bindAttributeLocation("position", 0);
+    program.shader->bindAttributeLocation("texCoord", 1);
+    if (!program.shader->link()) {
+        qWarning("Wendlo: the video shader does not link: %s", qPrintable(program.shader->log()));
+        return;
+    }
+    // The samplers never change units.
+    program.shader->bind();
+    program.shader->setUniformValue("planeY", 0);
+    program.shader->setUniformValue("planeUV", 1);
+    program.shader->release();
+    program.yuvToRgb = program.shader->uniformLocation("yuvToRgb");
+    program.yuvOffset = program.shader->uniformLocation("yuvOffset");
+}
+
+// Draws a tiny picture of each layout once, into the surface's own
+// framebuffer, so that the driver compiles what it needs on the first paint
+// (usually before playback starts) and not while the first frames are due.
+void ASVideoWidget::Private::warmUp()
+{
+    std::vector<uint8_t> pixels(kWarmWidth * kWarmHeight * 2, 128);
+    uploadPlane(0, pixels.data(), kWarmWidth, kWarmWidth, kWarmHeight);
+    uploadPlane(1, pixels.data(), kWarmWidth * 2, kWarmWidth, kWarmHeight, 2);
+    gl->glViewport(0, 0, 1, 1);
+    draw(program);
+}
+
+void ASVideoWidget::Private::draw(const Program& program)
+{
+    if (!program.usable())
+        return;
+    static const GLfloat positions[] = {-1.0f, -1.0f, 1.0f, -1.0f, -1.0f, 1.0f, 1.0f, 1.0f};
+    static const GLfloat texCoords[] = {0.0f, 1.0f, 1.0f, 1.0f, 0.0f, 0.0f, 1.0f, 0.0f};
+    QOpenGLShaderProgram* shader = program.shader.get();
+    shader->bind();
+    shader->setUniformValue(program.yuvToRgb, QMatrix3x3(matrix.matrix));
+    shader->setUniformValue(program.yuvOffset, QVector3D(matrix.offset[0], matrix.offset[1], matrix.offset[2]));
+    for (int i = 0; i < kPlanes; ++i) {
+        gl->glActiveTexture(GL_TEXTURE0 + i);
+        gl->glBindTexture(GL_TEXTURE_2D, textures[i]);
+    }
+    shader->enableAttributeArray(0);
+    shader->enableAttributeArray(1);
+    shader->setAttributeArray(0, GL_FLOAT, positions, 2);
+    shader->setAttributeArray(1, GL_FLOAT, texCoords, 2);
+    gl->glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+    shader->disableAttributeArray(0);
+    shader->disableAttributeArray(1);
+    shader->release();
+    gl->glActiveTexture(GL_TEXTURE0);
 }
 
 void ASVideoWidget::resizeGL(int, int)
@@ -237,6 +329,21 @@ void ASVideoWidget::Private::uploadPlane(int index, const uint8_t* data, int str
         gl->glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
 }
 
+void ASVideoWidget::Private::interleave(const uint8_t* u, int uStride, const uint8_t* v, int vStride, int width,
+                                         int height)
+{
+    chromaPairs.resize(static_cast<size_t>(width) * 2 * height);
+    uint8_t* out = chromaPairs.data();
+    for (int row = 0; row < height; ++row) {
+        const uint8_t* uRow = u + static_cast<size_t>(row) * uStride;
+        const uint8_t* vRow = v + static_cast<size_t>(row) * vStride;
+        for (int x = 0; x < width; ++x) {
+            *out++ = uRow[x];
+            *out++ = vRow[x];
+        }
+    }
+}
+
 void ASVideoWidget::Private::upload(const AVFrame* frame)
 {
     const AVPixFmtDescriptor* desc = av_pix_fmt_desc_get(static_cast<AVPixelFormat>(frame->format));
@@ -245,12 +352,11 @@ void ASVideoWidget::Private::upload(const AVFrame* frame)
     const int chromaWidth = AV_CEIL_RSHIFT(frame->width, desc->log2_chroma_w);
     const int chromaHeight = AV_CEIL_RSHIFT(frame->height, desc->log2_chroma_h);
     uploadPlane(0, frame->data[0], frame->linesize[0], frame->width, frame->height);
-    interleavedChroma = frame->format == AV_PIX_FMT_NV12;
-    if (interleavedChroma) {
+    if (frame->format == AV_PIX_FMT_NV12) {
         uploadPlane(1, frame->data[1], frame->linesize[1], chromaWidth, chromaHeight, 2);
     } else {
-        uploadPlane(1, frame->data[1], frame->linesize[1], chromaWidth, chromaHeight);
-        uploadPlane(2, frame->data[2], frame->linesize[2], chromaWidth, chromaHeight);
+        interleave(frame->data[1], frame->linesize[1], frame->data[2], frame->linesize[2], chromaWidth, chromaHeight);
+        uploadPlane(1, chromaPairs.data(), chromaWidth * 2, chromaWidth, chromaHeight, 2);
     }
     matrix = ASColorMatrix::forFrame(frame);
     pictureSize = ASPictureGeometry::displaySize(frame);
@@ -272,50 +378,34 @@ void ASVideoWidget::paintGL()
         release->release();
 
     QOpenGLFunctions* gl = d->gl;
+    if (!d->warmed) {
+        d->warmUp();
+        d->warmed = true;
+    }
     const qreal ratio = devicePixelRatioF();
     const QSize area(qRound(width() * ratio), qRound(height() * ratio));
-    gl->glViewport(0, 0, area.width(), area.height());
-    gl->glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
-    gl->glClear(GL_COLOR_BUFFER_BIT);
 
     // `current` changes only on this thread, so it stays valid while drawing.
     const ASVideoFrame* frame = d->current;
     const AVFrame* av = frame ? frame->frame() : nullptr;
-    if (!av || !av->data[0] || !d->program || !d->program->isLinked())
-        return;
-    const bool fresh = d->uploaded != frame;
+    const bool drawable = av && av->data[0] && d->program.usable();
+    const bool fresh = drawable && d->uploaded != frame;
     if (fresh) {
         d->upload(av);
         d->uploaded = frame;
     }
-    const QRect target = ASPictureGeometry::letterbox(d->pictureSize, area);
+    const QRect target = drawable ? ASPictureGeometry::letterbox(d->pictureSize, area) : QRect();
+    // A picture covering the whole surface paints every pixel itself.
+    if (target.isEmpty() || target.size() != area) {
+        gl->glViewport(0, 0, area.width(), area.height());
+        gl->glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+        gl->glClear(GL_COLOR_BUFFER_BIT);
+    }
     if (target.isEmpty())
         return;
     // GL's origin is the bottom-left corner.
     gl->glViewport(target.x(), area.height() - target.y() - target.height(), target.width(), target.height());
-
-    static const GLfloat positions[] = {-1.0f, -1.0f, 1.0f, -1.0f, -1.0f, 1.0f, 1.0f, 1.0f};
-    static const GLfloat texCoords[] = {0.0f, 1.0f, 1.0f, 1.0f, 0.0f, 0.0f, 1.0f, 0.0f};
-    d->program->bind();
-    d->program->setUniformValue("planeY", 0);
-    d->program->setUniformValue("planeU", 1);
-    d->program->setUniformValue("planeV", 2);
-    d->program->setUniformValue("yuvToRgb", QMatrix3x3(d->matrix.matrix));
-    d->program->setUniformValue("interleavedChroma", d->interleavedChroma ? 1.0f : 0.0f);
-    d->program->setUniformValue("yuvOffset", QVector3D(d->matrix.offset[0], d->matrix.offset[1], d->matrix.offset[2]));
-    for (int i = 0; i < 3; ++i) {
-        gl->glActiveTexture(GL_TEXTURE0 + i);
-        gl->glBindTexture(GL_TEXTURE_2D, d->textures[i]);
-    }
-    d->program->enableAttributeArray(0);
-    d->program->enableAttributeArray(1);
-    d->program->setAttributeArray(0, GL_FLOAT, positions, 2);
-    d->program->setAttributeArray(1, GL_FLOAT, texCoords, 2);
-    gl->glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
-    d->program->disableAttributeArray(0);
-    d->program->disableAttributeArray(1);
-    d->program->release();
-    gl->glActiveTexture(GL_TEXTURE0);
+    d->draw(d->program);
 
     if (fresh && d->control)
         d->control->viewDidPaintFrame(this, ASPlayerClock::ticksOf(frame));

@@ -28,11 +28,16 @@ public:
     void showFrame(const ASVideoFrame* frame);
     // A new reference to the frame on screen, or null. Safe on any thread.
     const ASVideoFrame* currentFrame() const;
+    // Whether the surface is shown, so that its paints will come. Safe on
+    // any thread.
+    bool isOnScreen() const;
 
 protected:
     void initializeGL() override;
     void resizeGL(int w, int h) override;
     void paintGL() override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
     struct Private;

@@ -335,6 +335,36 @@ TEST(ASVideoPlayerControlTest, SeekingShowsTheFirstFrameAtOrAfterTheTarget)
     }
 }
 
+// The first frame at or after the target goes on screen as soon as the source
+// has it: nothing more is read before it is shown.
+TEST(ASVideoPlayerControlTest, TheSeekFrameIsShownBeforeReadingAhead)
+{
+    // 7.3 s at 25 fps: the key frame at 7.2 s (frame 180), then frames 181
+    // and 182 before the target, frame 183 (7.32 s) at it.
+    const long long target = 7300000;
+    const int targetMark = 183 % 200 + 16;
+    for (bool playing : {true, false}) {
+        SCOPED_TRACE(playing ? "playing" : "paused");
+        ScriptedSource source(10, 25);
+        Player player(&source);
+        std::atomic<int> readsBeforeShown{-1};
+        player.delegate.hook = [&](const ASVideoFrame* frame, ASVideoFrame**, int) {
+            if (markOf(frame) == targetMark && source.seeks > 0)
+                readsBeforeShown = source.videoCallsSinceSeek.load();
+            return 0;
+        };
+        player.control->play();
+        ASSERT_TRUE(waitFor([&] { return lastPosition(player.delegate) >= 200000; }));
+        if (!playing) {
+            player.control->pause(true);
+            ASSERT_TRUE(player.waitStatus(WendloStatusPaused));
+        }
+        ASSERT_EQ(player.control->seek(target), 0);
+        ASSERT_TRUE(waitFor([&] { return readsBeforeShown >= 0; }));
+        EXPECT_EQ(readsBeforeShown, 4);
+    }
+}
+
 TEST(ASVideoPlayerControlTest, AfterTheEndSeekAndRefreshShowTheFirstFrame)
 {
     ScriptedSource source(0.3, 25);

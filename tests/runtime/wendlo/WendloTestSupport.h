@@ -108,6 +108,7 @@ public:
     int gop = 12;
     int stallAfter = -1;
     std::atomic<int> videoCalls{0};
+    std::atomic<int> videoCallsSinceSeek{0};
     std::atomic<int> seeks{0};
 
     ASAudioDescription* playerAudioDescription() override { return nullptr; }
@@ -131,6 +132,7 @@ public:
     int playerSeek(long long ticks) override
     {
         ++seeks;
+        videoCallsSinceSeek = 0;
         const int target = static_cast<int>(ticks * m_fps / 1000000);
         m_nextVideo = std::max(0, std::min(target, m_videoFrames) / gop * gop);
         m_nextAudio = std::max(0, static_cast<int>(ticks * 48000 / 1000000 / 1024) - 1);
@@ -141,6 +143,7 @@ public:
     int playerNextVideoFrame(ASVideoFrame** out) override
     {
         ++videoCalls;
+        ++videoCallsSinceSeek;
         if (stallAfter >= 0 && m_nextVideo >= stallAfter)
             return -1;
         if (m_nextVideo >= m_videoFrames)

@@ -185,3 +185,54 @@ TEST(ASVideoWidgetSurfaceTest, OtherPixelFormatsReachTheScreen)
     EXPECT_NEAR(g.blue(), 0, 6);
     surface.widget.setPlayerContol(nullptr);
 }
+
+namespace {
+
+// A surface that is shown but draws nothing: the test reports its paints.
+class SilentSurface : public ASVideoWidget {
+protected:
+    void initializeGL() override {}
+    void paintGL() override {}
+};
+
+long long lastPosition(const RecordingDelegate& delegate)
+{
+    const auto progress = delegate.progress();
+    return progress.empty() ? -1 : progress.back().first;
+}
+
+}  // namespace
+
+// A surface on screen gets the first frame with the clock held there; the
+// clock runs from the moment the surface reports it drew that frame, so the
+// time a first paint takes does not make the next frames late.
+TEST(ASVideoWidgetSurfaceTest, TheClockStartsWhenTheFirstFrameIsDrawn)
+{
+    constexpr long long kSecond = 1000000;
+    ScriptedSource source(3, 25);
+    RecordingDelegate delegate;
+    ASVideoPlayerControl control;
+    control.setDelegate(&delegate);
+    control.setDataSource(&source);
+    SilentSurface surface;
+    surface.resize(32, 32);
+    surface.show();
+    ASSERT_TRUE(waitFor([&] { return surface.isOnScreen(); }));
+    surface.setPlayerContol(&control);
+
+    control.play();
+    ASSERT_TRUE(waitFor([&] { return !delegate.displays().empty(); }));
+    EXPECT_EQ(control.position(), 0);
+    EXPECT_EQ(delegate.displays().size(), 1u);
+    control.viewDidPaintFrame(&surface, 0);
+    ASSERT_TRUE(waitFor([&] { return lastPosition(delegate) >= 5 * kSecond / 25; }));
+    const auto displays = delegate.displays();
+    EXPECT_EQ(displays[0].first, 16);
+    EXPECT_EQ(displays[1].first, 17);
+
+    // A surface that never reports a paint does not hold the clock for ever.
+    control.seek(2 * kSecond);
+    ASSERT_TRUE(waitFor([&] { return lastPosition(delegate) >= 2 * kSecond + 5 * kSecond / 25; }));
+    surface.setPlayerContol(nullptr);
+    control.setDataSource(nullptr);
+}
