@@ -13,6 +13,7 @@
 #include <climits>
 #include <cstdio>
 
+#include "ASDemuxerSource.h"
 #include "ASTimebase.h"
 #include "ASVideoPlayerControl.h"
 #include "ASVideoWidget.h"
@@ -94,6 +95,11 @@ int JTPlayer::ConvertTimebaseToProgressTicks(int64_t ticks)
 
 int64_t JTPlayer::ConvertProgressTicksToTimebase(int ms) { return int64_t(ms) * ASTimebase / 1000; }
 
+ASDemuxerSource* JTPlayer::fileSource(JTMedia* media)
+{
+    return dynamic_cast<ASDemuxerSource*>(media->source());
+}
+
 void JTPlayer::playMedia(JTMedia* media)
 {
     if (!media)
@@ -119,6 +125,8 @@ void JTPlayer::detachMedia()
         return;
     // Waits until the player's thread no longer reads the old media.
     m_control->setDataSource(nullptr);
+    if (ASDemuxerSource* file = fileSource(m_media))
+        file->setSkipFramesBeforeSeekTarget(m_sourceSkippedBeforeSeekTarget);
     m_media->release();
     m_media = nullptr;
     m_ownsMedia = false;
@@ -144,6 +152,13 @@ void JTPlayer::open(JTMedia* media, bool owned)
     m_cutStart = media->cutStart();
     m_cutLength = media->cutLength();
     setWindowTitle(media->defaultOutputName());
+    if (ASDemuxerSource* file = fileSource(media)) {
+        // The window shows the first frame at or after a seek's target, so
+        // the pictures before it need not be decoded in full. A conversion
+        // never reads the source while the window has it.
+        m_sourceSkippedBeforeSeekTarget = file->skipsFramesBeforeSeekTarget();
+        file->setSkipFramesBeforeSeekTarget(true);
+    }
     m_control->setDataSource(media);
     m_seekTarget = m_cutStart;
     ++m_seekCount;

@@ -7,6 +7,7 @@
 
 #include "WendloDelegate.h"
 
+class ASDemuxerSource;
 class ASVideoPlayerControl;
 class ASVideoWidget;
 class JTMedia;
@@ -79,6 +80,8 @@ private:
     JTPlayer();
     void open(JTMedia* media, bool owned);
     void detachMedia();
+    // Borrowed; the media's file source, or null for a DVD title or a merge.
+    static ASDemuxerSource* fileSource(JTMedia* media);
     void placeBar();
     void showPosition(int64_t ticks);
 
@@ -96,6 +99,9 @@ private:
     ASVideoWidget* m_surface = nullptr;
     JTMedia* m_media = nullptr;
     bool m_ownsMedia = false;
+    // What the media's file source did with frames before a seek's target
+    // before this window took it; handed back when the window lets go.
+    bool m_sourceSkippedBeforeSeekTarget = false;
     // The media's cut, read on the GUI thread only.
     int64_t m_cutStart = 0;
     int64_t m_cutLength = 0;

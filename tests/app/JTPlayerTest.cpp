@@ -9,6 +9,7 @@
 
 #include <climits>
 
+#include "ASDemuxerSource.h"
 #include "ASTimebase.h"
 #include "ASVideoPlayerControl.h"
 #include "JTMedia.h"
@@ -114,6 +115,14 @@ void JTPlayerTest::sliderSeeksIntoTheCut()
     emit static_cast<JTSlider*>(progressSlider())->sliderReleasedAt(15000);
     QVERIFY(positionNear(25 * kSecond));
     QCOMPARE(timeLabel()->text(), QStringLiteral("00:00:15/00:00:30"));
+
+    // The window's seeks skip what lies before their target; once the window
+    // lets go, a conversion of the item gets every frame again.
+    auto* file = dynamic_cast<ASDemuxerSource*>(media->source());
+    QVERIFY(file);
+    QVERIFY(file->skipsFramesBeforeSeekTarget());
+    JTPlayer::releaseMedia(media);
+    QVERIFY(!file->skipsFramesBeforeSeekTarget());
     media->release();
 }
 
