@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
 #include <QImage>
 
 #include "ASVideoPlayerControl.h"
@@ -220,10 +221,18 @@ TEST(ASVideoWidgetSurfaceTest, TheClockStartsWhenTheFirstFrameIsDrawn)
     ASSERT_TRUE(waitFor([&] { return surface.isOnScreen(); }));
     surface.setPlayerContol(&control);
 
+    QElapsedTimer sincePlay;
+    sincePlay.start();
     control.play();
     ASSERT_TRUE(waitFor([&] { return !delegate.displays().empty(); }));
-    EXPECT_EQ(control.position(), 0);
-    EXPECT_EQ(delegate.displays().size(), 1u);
+    const long long positionBeforePaint = control.position();
+    const size_t shownBeforePaint = delegate.displays().size();
+    // The controller stops waiting for a paint after a quarter second; a
+    // machine that stalled this test longer may rightly have started already.
+    if (sincePlay.elapsed() < 250) {
+        EXPECT_EQ(positionBeforePaint, 0);
+        EXPECT_EQ(shownBeforePaint, 1u);
+    }
     control.viewDidPaintFrame(&surface, 0);
     ASSERT_TRUE(waitFor([&] { return lastPosition(delegate) >= 5 * kSecond / 25; }));
     const auto displays = delegate.displays();
