@@ -62,6 +62,22 @@ protected:
         file.write(text);
     }
 
+    // A one-second picture-only clip.mp4 on the site.
+    void writeSilentClip()
+    {
+        ffmpeg({"-f", "lavfi", "-i", "testsrc=size=160x120:rate=10", "-t", "1", "-c:v", "libx264", "-pix_fmt",
+                "yuv420p", m_site + "/clip.mp4"});
+    }
+
+    // A page naming one video object, the site's clip.mp4, with `title`.
+    void writeVideoObjectPage(const QString& name, const QByteArray& title, const QuenraTestPageServer& server)
+    {
+        writeSiteFile(name, "<!DOCTYPE html><html><head><title>x</title>\n"
+                            "<script type=\"application/ld+json\">{\"@context\":\"https://schema.org\","
+                            "\"@type\":\"VideoObject\",\"name\":\"" + title + "\",\"contentUrl\":\""
+                                + server.url("clip.mp4").toUtf8() + "\"}</script>\n</head><body></body></html>\n");
+    }
+
     static void runPass(Lintrow& downloader, bool download, const QString& folder = QString())
     {
         if (download)
@@ -226,17 +242,12 @@ TEST_F(LintrowEndToEndTest, PlaylistDownloadsItsCheckedEntriesInOrder)
 // a playlist and for a title that no file name may hold as it is.
 TEST_F(LintrowEndToEndTest, NamesFromTheFormatQueryAreTheNameQuerysNames)
 {
-    ffmpeg({"-f", "lavfi", "-i", "testsrc=size=160x120:rate=10", "-t", "1", "-c:v", "libx264", "-pix_fmt", "yuv420p",
-            m_site + "/clip.mp4"});
+    writeSilentClip();
     writeSiteFile("list.html", "<!DOCTYPE html><html><head><title>Loopback List</title></head><body>\n"
                                "<video src=\"clip.mp4\"></video>\n<video src=\"clip.mp4?b\"></video>\n</body></html>\n");
     QuenraTestPageServer server(m_site, 15000, m_serverEnvironment);
     ASSERT_TRUE(server.isRunning());
-    writeSiteFile("slash.html",
-                  "<!DOCTYPE html><html><head><title>x</title>\n"
-                  "<script type=\"application/ld+json\">{\"@context\":\"https://schema.org\",\"@type\":\"VideoObject\","
-                  "\"name\":\"AC/DC: Live?\",\"contentUrl\":\"" + server.url("clip.mp4").toUtf8() + "\"}</script>\n"
-                  "</head><body></body></html>\n");
+    writeVideoObjectPage("slash.html", "AC/DC: Live?", server);
     for (const QString& page : {QStringLiteral("list.html"), QStringLiteral("slash.html?v=slash")}) {
         QStringList names[2];
         for (int combined = 0; combined < 2; ++combined) {
@@ -258,15 +269,10 @@ TEST_F(LintrowEndToEndTest, NamesFromTheFormatQueryAreTheNameQuerysNames)
 // may be gone by then, the video is still fetched.
 TEST_F(LintrowEndToEndTest, DownloadReusesWhatTheFormatQueryLearnt)
 {
-    ffmpeg({"-f", "lavfi", "-i", "testsrc=size=160x120:rate=10", "-t", "1", "-c:v", "libx264", "-pix_fmt", "yuv420p",
-            m_site + "/clip.mp4"});
+    writeSilentClip();
     QuenraTestPageServer server(m_site, 15000, m_serverEnvironment);
     ASSERT_TRUE(server.isRunning());
-    writeSiteFile("clip.html",
-                  "<!DOCTYPE html><html><head><title>x</title>\n"
-                  "<script type=\"application/ld+json\">{\"@context\":\"https://schema.org\",\"@type\":\"VideoObject\","
-                  "\"name\":\"Kept Clip\",\"contentUrl\":\"" + server.url("clip.mp4").toUtf8() + "\"}</script>\n"
-                  "</head><body></body></html>\n");
+    writeVideoObjectPage("clip.html", "Kept Clip", server);
     const QString temporary = m_dir.filePath(QStringLiteral("tmp"));
     {
         Lintrow downloader(server.url("clip.html?v=clip"), 120000, false);
