@@ -23,6 +23,7 @@
 #include "BenchArguments.h"
 #include "BenchMeasure.h"
 #include "BenchReport.h"
+#include "BenchStatistics.h"
 #include "BenchWorkFolder.h"
 
 #include <algorithm>
@@ -78,13 +79,6 @@ Timed run(const QString& program, const QStringList& arguments)
         + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
     timed.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
     return timed;
-}
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    const size_t n = values.size();
-    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
 // "python3 -m http.server" on a free loopback port over one folder.

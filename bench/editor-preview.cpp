@@ -32,6 +32,7 @@
 #include "ASVideoSettingCrop.h"
 #include "ASVideoSettingEffect.h"
 #include "ASVideoWidget.h"
+#include "BenchStatistics.h"
 #include "ASWaterMarkViewItem.h"
 #include "WendloDelegate.h"
 #include "WendloStatus.h"
@@ -62,14 +63,6 @@ bool spin(const std::function<bool()>& done, int timeoutMs)
         QThread::usleep(500);
     }
     return true;
-}
-
-double percentile(std::vector<double> values, double p)
-{
-    if (values.empty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    return values[std::min(values.size() - 1, size_t(p * double(values.size() - 1) + 0.5))];
 }
 
 struct StopWatcher : WendloDelegate {

@@ -36,18 +36,12 @@
 #include "ASVideoPlayerControl.h"
 #include "ASVideoPlayerDataSource.h"
 #include "ASVideoWidget.h"
+#include "BenchStatistics.h"
 #include "WendloDelegate.h"
 
 namespace {
 
 constexpr int kFps = 25;
-
-double cpuSeconds(int who)
-{
-    rusage usage{};
-    getrusage(who, &usage);
-    return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-}
 
 bool makeClip(const QString& path, int seconds)
 {
@@ -149,14 +143,6 @@ std::map<QString, double> cpuByThread()
             result[name] += (fields[11].toDouble() + fields[12].toDouble()) / ticksPerSecond;
     }
     return result;
-}
-
-double percentile(std::vector<double> values, double p)
-{
-    if (values.empty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    return values[std::min(values.size() - 1, static_cast<size_t>(p * (values.size() - 1) + 0.5))];
 }
 
 struct FfplayRun {

@@ -29,6 +29,7 @@
 #include "BenchArguments.h"
 #include "BenchMeasure.h"
 #include "BenchReport.h"
+#include "BenchStatistics.h"
 #include "BenchWorkFolder.h"
 
 #include "JTConvertItemWidget.h"
@@ -86,25 +87,6 @@ bool waitUntil(const std::function<bool()>& done, int timeoutMs, qint64* longest
     if (longestStallMs)
         *longestStallMs = stall;
     return true;
-}
-
-// User plus system time of this process (`RUSAGE_SELF`) or of its
-// finished children (`RUSAGE_CHILDREN`), in seconds.
-double cpuSeconds(int who)
-{
-    rusage usage{};
-    getrusage(who, &usage);
-    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
-        + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-}
-
-double median(std::vector<double> values)
-{
-    if (values.empty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    const size_t middle = values.size() / 2;
-    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
 }
 
 struct Round {
