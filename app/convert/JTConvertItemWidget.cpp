@@ -394,7 +394,9 @@ void JTConvertItemWidget::finishTask()
     m_task->release();
     m_task = nullptr;
     m_destination = nullptr;
-    nameOutput(succeeded);
+    // Only a complete file gets a real name; a failed one is not left
+    // looking like a result.
+    m_media->finishOutput(succeeded);
 }
 
 void JTConvertItemWidget::explainFailure()
@@ -410,20 +412,6 @@ void JTConvertItemWidget::explainFailure()
     }
 }
 
-// Only a complete file gets a real name; a failed one is not left looking
-// like a result.
-void JTConvertItemWidget::nameOutput(bool succeeded)
-{
-    QString problem;
-    if (!succeeded) {
-        m_media->discardOutput();
-        m_media->setState(JTMediaStateFailed);
-    } else if (m_media->commitOutput(&problem)) {
-        m_media->setState(JTMediaStateCompleted);
-    } else {
-        fail(problem);
-    }
-}
 
 void JTConvertItemWidget::abortConversion()
 {

@@ -88,9 +88,6 @@ private:
     void createTask(ASFormatDescription* preset);
     void finishTask();
     void explainFailure();
-    // Names the finished output and marks the media Completed; or removes it
-    // and marks the media Failed.
-    void nameOutput(bool succeeded);
     void fail(const QString& reason);
     void showStatus(const QString& text, const QColor& color);
     QString setElided(class QLabel* label, const QString& text);

@@ -209,17 +209,11 @@ void JTConvertMergeWidget::finishTask()
 {
     m_running = false;
     releaseTask();
-    QString problem;
-    if (m_result.load() != ASTranscodingCompleteSuccess) {
-        m_merge->discardOutput();
-        m_merge->setState(JTMediaStateFailed);
-    } else if (m_merge->commitOutput(&problem)) {
+    const bool succeeded = m_result.load() == ASTranscodingCompleteSuccess;
+    if (m_merge->finishOutput(succeeded))
         m_outputPath = m_merge->outputPath();
-        m_merge->setState(JTMediaStateCompleted);
-    } else {
-        m_reason = problem;
-        m_merge->setState(JTMediaStateFailed);
-    }
+    else if (succeeded)
+        m_reason = m_merge->failureReason(); // the file could not be named
 }
 
 void JTConvertMergeWidget::buttonSlot()

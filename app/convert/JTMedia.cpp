@@ -290,6 +290,20 @@ bool JTMedia::commitOutput(QString* problem)
 
 void JTMedia::discardOutput() { m_output.reset(); }
 
+bool JTMedia::finishOutput(bool succeeded)
+{
+    QString problem;
+    if (succeeded && commitOutput(&problem)) {
+        setState(JTMediaStateCompleted);
+        return true;
+    }
+    if (!problem.isEmpty())
+        setFailureReason(problem);
+    discardOutput();
+    setState(JTMediaStateFailed);
+    return false;
+}
+
 // --- the transcoding side ---
 
 bool JTMedia::seekTo(int64_t time) { return m_reader && m_reader->seekTo(time); }

@@ -119,6 +119,11 @@ public:
     bool commitOutput(QString* problem);
     // Removes the unfinished file.
     void discardOutput();
+    // After a conversion has ended: names its file and marks the media
+    // Completed when it succeeded, else removes the file and marks it Failed,
+    // with the failure reason set when the file could not be named. True
+    // when Completed.
+    bool finishOutput(bool succeeded);
     // Why the last conversion failed, in the user's words; empty otherwise.
     QString failureReason() const { return m_failure; }
     void setFailureReason(const QString& reason) { m_failure = reason; }
