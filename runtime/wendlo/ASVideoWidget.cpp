@@ -105,9 +105,9 @@ struct ASVideoWidget::Private {
     std::vector<unsigned char> packed;
     std::vector<unsigned char> chromaPairs;
 
-    void buildProgram(Program& program, const QByteArray& header);
+    void buildProgram(const QByteArray& header);
     void warmUp();
-    void draw(const Program& program);
+    void draw();
     void upload(const AVFrame* frame);
     // Fills `chromaPairs` with the U and V samples side by side.
     void interleave(const uint8_t* u, int uStride, const uint8_t* v, int vStride, int width, int height);
@@ -214,7 +214,7 @@ void ASVideoWidget::initializeGL()
         header = "precision mediump float;\n";
     // Two-channel textures are RG where GL_RED exists, luminance-alpha before.
     header += d->singleChannelRed ? "#define CHROMA_PAIR rg\n" : "#define CHROMA_PAIR ra\n";
-    d->buildProgram(d->program, header);
+    d->buildProgram(header);
     d->gl->glGenTextures(Private::kPlanes, d->textures);
     for (GLuint texture : d->textures) {
         d->gl->glBindTexture(GL_TEXTURE_2D, texture);
@@ -229,7 +229,7 @@ void ASVideoWidget::initializeGL()
     d->warmed = false;
 }
 
-void ASVideoWidget::Private::buildProgram(Program& program, const QByteArray& header)
+void ASVideoWidget::Private::buildProgram(const QByteArray& header)
 {
     program.shader.reset(new QOpenGLShaderProgram);
     program.shader->addShaderFromSourceCode(QOpenGLShader::Vertex, header + kVertexShader);
@@ -258,10 +258,10 @@ void ASVideoWidget::Private::warmUp()
     uploadPlane(0, pixels.data(), kWarmWidth, kWarmWidth, kWarmHeight);
     uploadPlane(1, pixels.data(), kWarmWidth * 2, kWarmWidth, kWarmHeight, 2);
     gl->glViewport(0, 0, 1, 1);
-    draw(program);
+    draw();
 }
 
-void ASVideoWidget::Private::draw(const Program& program)
+void ASVideoWidget::Private::draw()
 {
     if (!program.usable())
         return;
@@ -405,7 +405,7 @@ void ASVideoWidget::paintGL()
         return;
     // GL's origin is the bottom-left corner.
     gl->glViewport(target.x(), area.height() - target.y() - target.height(), target.width(), target.height());
-    d->draw(d->program);
+    d->draw();
 
     if (fresh && d->control)
         d->control->viewDidPaintFrame(this, ASPlayerClock::ticksOf(frame));
