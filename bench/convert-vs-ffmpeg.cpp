@@ -25,7 +25,7 @@
 #include "ASAudioDescription.h"
 #include "ASBitRateDescription.h"
 #include "ASChannelDescription.h"
-#include "ASFormatDecriptionCategory.h"
+#include "ASFormatDescriptionCategory.h"
 #include "ASFormatDescription.h"
 #include "ASFormatDescriptionMgr.h"
 #include "ASFrameRateDescription.h"
@@ -77,7 +77,7 @@ bool writeCatalogue(const QString& folder)
     auto* preset = new ASFormatDescription("Bench 720p", "H.264 1280x720 2.5 Mbit/s, AAC 128 kbit/s", 0, ASFormatIDMP4);
     preset->addVideoDescription(new ASVideoDescription(video));
     preset->addAudioDescription(new ASAudioDescription(audio));
-    auto* category = new ASFormatDecriptionCategory("Bench", "Benchmark", 0, nullptr);
+    auto* category = new ASFormatDescriptionCategory("Bench", "Benchmark", 0, nullptr);
     category->addDescription(*preset);
     ASFormatDescriptionMgr catalogue(nullptr);
     category->setSuperCategory(catalogue.getRootCategory());

@@ -26,7 +26,7 @@
 #include "ASEditorSourceItem.h"
 #include "ASEffectViewItem.h"
 #include "ASVideoEditorContext.h"
-#include "ASVideoEidtorForm.h"
+#include "ASVideoEditorForm.h"
 #include "ASVideoFrame.h"
 #include "ASVideoPlayerControl.h"
 #include "ASVideoSettingCrop.h"
@@ -94,13 +94,13 @@ WendloStatistics playPlain(const QString& clip, int seconds)
     ASVideoPlayerControl control;
     control.setDelegate(&watcher);
     control.setDataSource(&data);
-    surface.setPlayerContol(&control);
+    surface.setPlayerControl(&control);
     spin([] { return false; }, 300);
     control.play();
     spin([&] { return watcher.stopped.load(); }, (seconds + 60) * 1000);
     const WendloStatistics stats = control.statistics();
     control.setDataSource(nullptr);
-    surface.setPlayerContol(nullptr);
+    surface.setPlayerControl(nullptr);
     source->release();
     return stats;
 }
@@ -137,9 +137,9 @@ int main(int argc, char** argv)
     std::vector<double> latencies;
     WendloStatistics edited;
     {
-        ASVideoEidtorForm form;
+        ASVideoEditorForm form;
         form.setCachePath(dir.filePath("editor"));
-        form.setSoureItem(source, context);
+        form.setSourceItem(source, context);
         form.setupFilterTab();
         ASVideoSettingCrop* crop = context->cropItem();
         crop->setCropRatio(1);

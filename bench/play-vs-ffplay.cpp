@@ -68,7 +68,7 @@ public:
         return *out ? 0 : m_source->decodeEnd(ASMediaTypeAudio) ? 1 : -1;
     }
     int playerSeek(long long ticks) override { return m_source->seekTo(ticks) ? 0 : -1; }
-    bool playerHasAudio() override { return m_source->hasAudioStraam(); }
+    bool playerHasAudio() override { return m_source->hasAudioStream(); }
     long long playerAudioDuration() override { return static_cast<long long>(m_source->getFileDuration()); }
     int playerNextVideoFrame(ASVideoFrame** out) override
     {
@@ -200,7 +200,7 @@ int main(int argc, char** argv)
     ASVideoPlayerControl control;
     control.setDelegate(&watcher);
     control.setDataSource(&dataSource);
-    surface.setPlayerContol(&control);
+    surface.setPlayerControl(&control);
     spin([] { return false; }, 300);
 
     const double cpuBefore = cpuSeconds(RUSAGE_SELF);
@@ -229,7 +229,7 @@ int main(int argc, char** argv)
     }
     control.stop();
     control.setDataSource(nullptr);
-    surface.setPlayerContol(nullptr);
+    surface.setPlayerControl(nullptr);
     source->release();
 
     const FfplayRun ffplay = playWithFfplay(clip);

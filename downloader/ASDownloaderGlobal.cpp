@@ -2,7 +2,7 @@
 
 #include "ASDownloaderLog.h"
 
-const quint32 ASINFINTETIMEOUT = 4294967295u;
+const quint32 ASINFINITETIMEOUT = 4294967295u;
 
 const char ASFormatIDKey[] = "ID";
 const char ASFormatExtKey[] = "EXT";

@@ -24,7 +24,7 @@ enum ASDownloaderState {
 Q_DECLARE_METATYPE(ASDownloaderState)
 
 // Information time-out meaning "wait as long as the tool runs".
-LINTROW_EXPORT extern const quint32 ASINFINTETIMEOUT;
+LINTROW_EXPORT extern const quint32 ASINFINITETIMEOUT;
 
 // Column keys of the tool's "--list-formats" table.
 LINTROW_EXPORT extern const char ASFormatIDKey[];

@@ -63,7 +63,7 @@ ASVideoFormat* ASPlayListItem::findBestAudioForVideo(const QList<ASVideoFormat*>
     return best;
 }
 
-void ASPlayListItem::mergeAndFilterOrignalFmt()
+void ASPlayListItem::mergeAndFilterOriginalFmt()
 {
     qDeleteAll(m_mergedFormats);
     m_mergedFormats.clear();

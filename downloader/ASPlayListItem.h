@@ -42,8 +42,8 @@ public:
     // The tool's own duration text, e.g. "1:02:03".
     QString formatDuration() const { return m_formatDuration; }
     void setFormatDuration(const QString& text) { m_formatDuration = text; }
-    QString thumbnialCacheFile() const { return m_thumbnailCacheFile; }
-    void setThumbnialCacheFile(const QString& path) { m_thumbnailCacheFile = path; }
+    QString thumbnailCacheFile() const { return m_thumbnailCacheFile; }
+    void setThumbnailCacheFile(const QString& path) { m_thumbnailCacheFile = path; }
 
     // The thumbnail, decoded on first request from the cache file and kept
     // (owned by the item, never reloaded); null when the file does not exist.
@@ -68,7 +68,7 @@ public:
     // Builds the tidy list from the raw one: drops duplicates, pairs each
     // video-only format with the best audio-only one it can merge with, and
     // sorts the choices best first. Run once the table is read.
-    void mergeAndFilterOrignalFmt();
+    void mergeAndFilterOriginalFmt();
 
     // The audio-only entry of `list` that `video` merges with and that no
     // later candidate beats (ties go to the later one); null when none fits.

@@ -426,7 +426,7 @@ void Lintrow::loadInfoOperate()
         QMutexLocker lock(&m_mutex);
         m_errorString = error;
     }
-    emit loadInfoComplteSignal(this);
+    emit loadInfoCompleteSignal(this);
 }
 
 QStringList Lintrow::queryArguments(const QString& query) const
@@ -454,7 +454,7 @@ void Lintrow::runQueries(const QList<ASToolRun*>& runs)
 {
     for (ASToolRun* run : runs)
         run->start(kStartWaitMs);
-    const qint64 limit = m_timeoutMs == ASINFINTETIMEOUT ? -1 : qint64(m_timeoutMs);
+    const qint64 limit = m_timeoutMs == ASINFINITETIMEOUT ? -1 : qint64(m_timeoutMs);
     QElapsedTimer clock;
     clock.start();
     ASToolRun::waitAll(runs, [&] {
@@ -501,7 +501,7 @@ void Lintrow::finishItem(ASPlayListItem* item, int position)
     std::unique_ptr<ASPlayListItem> owned(item);
     if (!owned || owned->numberOfOriFormats() == 0)
         return;
-    owned->mergeAndFilterOrignalFmt();
+    owned->mergeAndFilterOriginalFmt();
     // Created here on the worker thread; read on the owner's.
     owned->moveToThread(thread());
     QMutexLocker lock(&m_mutex);
@@ -616,7 +616,7 @@ void Lintrow::parseThumbnails(const QString& output)
             m_thumbnailFiles << file;
         }
         if (ASPlayListItem* item = itemAt(next)) {
-            item->setThumbnialCacheFile(file);
+            item->setThumbnailCacheFile(file);
             ++next;
         }
     }
@@ -777,7 +777,7 @@ void Lintrow::waitForDownload(ASToolRun& tool, const QString& tempFile)
     ASToolRun::waitAll({&tool}, [&] {
         if (m_stopRequested || m_terminateRequested)
             return ASToolRun::Ending::Stopped;
-        if (m_stallTimeoutMs == ASINFINTETIMEOUT)
+        if (m_stallTimeoutMs == ASINFINITETIMEOUT)
             return ASToolRun::Ending::Running;
         qint64 idle = tool.idleMs();
         if (idle >= quietCheckMs) {

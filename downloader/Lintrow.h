@@ -29,7 +29,7 @@ class QImage;
 //
 // Typical use, on the owner's thread:
 //   auto* d = new Lintrow(url, 60000, false, parent);
-//   connect(d, &Lintrow::loadInfoComplteSignal, ...);    // state 1, or 2 when nothing was found
+//   connect(d, &Lintrow::loadInfoCompleteSignal, ...);    // state 1, or 2 when nothing was found
 //   d->loadInfo();
 //   ... d->playlistItems()[0]->setIndexOfFormatSelected(i);
 //   connect(d, &Lintrow::downloaderCompleteSignal, ...); // 4, 5, 6, 9
@@ -40,7 +40,7 @@ class QImage;
 class LINTROW_EXPORT Lintrow : public QThread {
     Q_OBJECT
 public:
-    // timeoutMs bounds every information run of the tool; ASINFINTETIMEOUT
+    // timeoutMs bounds every information run of the tool; ASINFINITETIMEOUT
     // waits as long as it takes. With playlist false the tool is told
     // "--no-playlist" and looks at the one video of the URL.
     Lintrow(const QString& url, quint32 timeoutMs, bool playlist, QObject* parent = nullptr);
@@ -82,7 +82,7 @@ public:
     };
     void setInfoQueries(int queries) { m_infoQueries = queries; }
     // A download whose tool shows no progress (no output, no growing file)
-    // for this long is stopped and fails; ASINFINTETIMEOUT never gives up.
+    // for this long is stopped and fails; ASINFINITETIMEOUT never gives up.
     void setStallTimeout(quint32 ms) { m_stallTimeoutMs = ms; }
 
     ASDownloaderState state() const { return ASDownloaderState(m_state.load()); }
@@ -148,7 +148,7 @@ public:
 
 signals:
     // End of every information pass, whatever it found.
-    void loadInfoComplteSignal(Lintrow* self);
+    void loadInfoCompleteSignal(Lintrow* self);
     // Start of every download pass (state 3 already set).
     void downloaderStartSignal(Lintrow* self);
     // progress in percent; index of the playlist item; info the speed text.

@@ -31,7 +31,7 @@ int ASEditorPlayerDelegate::playerWillDisplayVideoFrame(ASObject*, const ASVideo
     ASVideoFrame* edited = nullptr;
     // The context takes over the frame it is given; the player keeps its own.
     if (!m_pipeline || !m_pipeline->take(frame, &edited))
-        edited = context->graghVideoFrameWith(new ASVideoFrame(*frame));
+        edited = context->graphVideoFrameWith(new ASVideoFrame(*frame));
     if (!edited)
         return -1;
     *out = edited;
@@ -44,6 +44,6 @@ int ASEditorPlayerDelegate::playerWillPlayAudioFrame(ASObject*, const ASAudioFra
     if (!frame || !m_filtersActive || !context)
         return 0;
     frame->retain();
-    *out = context->graghAudioFrameWith(const_cast<ASAudioFrame*>(frame));
+    *out = context->graphAudioFrameWith(const_cast<ASAudioFrame*>(frame));
     return 0;
 }

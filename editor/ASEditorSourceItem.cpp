@@ -50,7 +50,7 @@ int ASEditorSourceItem::playerSeek(long long ticks)
 
 bool ASEditorSourceItem::playerHasAudio()
 {
-    return m_source && m_source->hasAudioStraam();
+    return m_source && m_source->hasAudioStream();
 }
 
 long long ASEditorSourceItem::playerAudioDuration()

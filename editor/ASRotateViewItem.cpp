@@ -3,7 +3,7 @@
 #include <QHBoxLayout>
 #include <QPushButton>
 
-#include "ASVideoSettingRatota.h"
+#include "ASVideoSettingRotate.h"
 
 ASRotateViewItem::ASRotateViewItem(QWidget* parent)
     : QWidget(parent), m_left(new QPushButton(this)), m_right(new QPushButton(this)), m_flipH(new QPushButton(this)),
@@ -26,7 +26,7 @@ ASRotateViewItem::ASRotateViewItem(QWidget* parent)
     retranslateUi();
 }
 
-void ASRotateViewItem::setModel(ASVideoSettingRatota* model)
+void ASRotateViewItem::setModel(ASVideoSettingRotate* model)
 {
     m_model = model;
 }
@@ -53,7 +53,7 @@ void ASRotateViewItem::rotateLeft()
 {
     if (!m_model)
         return;
-    m_model->setDegress(rotatedLeft(m_model->degress()));
+    m_model->setDegrees(rotatedLeft(m_model->degrees()));
     emit rotationChanged();
 }
 
@@ -61,7 +61,7 @@ void ASRotateViewItem::rotateRight()
 {
     if (!m_model)
         return;
-    m_model->setDegress(rotatedRight(m_model->degress()));
+    m_model->setDegrees(rotatedRight(m_model->degrees()));
     emit rotationChanged();
 }
 

@@ -3,7 +3,7 @@
 #include <QWidget>
 
 class QPushButton;
-class ASVideoSettingRatota;
+class ASVideoSettingRotate;
 
 // The Rotate tab: quarter turns left and right and the two flips, bound to
 // the rotate model (borrowed). GUI thread.
@@ -12,7 +12,7 @@ class ASRotateViewItem : public QWidget {
 public:
     explicit ASRotateViewItem(QWidget* parent = nullptr);
 
-    void setModel(ASVideoSettingRatota* model);
+    void setModel(ASVideoSettingRotate* model);
     void retranslateUi();
 
     // The degrees after a turn to the left / right from `degrees`.
@@ -28,7 +28,7 @@ signals:
     void rotationChanged();
 
 private:
-    ASVideoSettingRatota* m_model = nullptr;
+    ASVideoSettingRotate* m_model = nullptr;
     QPushButton* m_left;
     QPushButton* m_right;
     QPushButton* m_flipH;

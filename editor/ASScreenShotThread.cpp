@@ -11,6 +11,6 @@ ASScreenShotThread::ASScreenShotThread(const QString& path, ASVideoPlayerControl
 
 void ASScreenShotThread::run()
 {
-    m_result = m_player ? m_player->snapshootToPath(QDir::toNativeSeparators(m_path).toLocal8Bit().constData()) : -1;
+    m_result = m_player ? m_player->snapshotToPath(QDir::toNativeSeparators(m_path).toLocal8Bit().constData()) : -1;
     emit screenShotDone();
 }

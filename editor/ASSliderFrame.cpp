@@ -191,7 +191,7 @@ void ASSliderFrame::mouseReleaseEvent(QMouseEvent*)
 {
     m_pressed = false;
     if (m_mode == DragKnob && m_delegate)
-        m_delegate->knodValueChanged();
+        m_delegate->knobValueChanged();
 }
 
 void ASSliderFrame::knobFromX(int x)
@@ -216,7 +216,7 @@ void ASSliderFrame::startFromX(int x)
     }
     drawRect();
     if (m_delegate)
-        m_delegate->StartKnodValueChanged();
+        m_delegate->startKnobValueChanged();
 }
 
 void ASSliderFrame::endFromX(int x)
@@ -235,5 +235,5 @@ void ASSliderFrame::endFromX(int x)
         m_end = std::max(m_start, int64_t(d) * r / w);
     drawRect();
     if (m_delegate)
-        m_delegate->endKnodValueChanged();
+        m_delegate->endKnobValueChanged();
 }

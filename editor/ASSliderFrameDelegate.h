@@ -5,9 +5,9 @@ class ASSliderFrameDelegate {
 public:
     virtual ~ASSliderFrameDelegate() = default;
     // The user released the playback knob.
-    virtual void knodValueChanged() = 0;
+    virtual void knobValueChanged() = 0;
     // The trim start handle moved.
-    virtual void StartKnodValueChanged() = 0;
+    virtual void startKnobValueChanged() = 0;
     // The trim end handle moved.
-    virtual void endKnodValueChanged() = 0;
+    virtual void endKnobValueChanged() = 0;
 };

@@ -113,7 +113,7 @@ void ASSubtitleViewItem::externalPicked(int index)
         m_model->setSubTitlePathWith(kNone);
     } else {
         m_model->setSubTitlePathWith(m_external->itemData(index).toString());
-        m_model->setExbeddedSubTitleIdx(index);
+        m_model->setExternalSubTitleIdx(index);
     }
     const QSignalBlocker block(m_embedded);
     m_embedded->setCurrentIndex(0);
@@ -126,7 +126,7 @@ bool ASSubtitleViewItem::chooseExternal(const QString& path)
     const QString native = QDir::toNativeSeparators(path);
     m_model->setSubTitlePathWith(native);
     reload();
-    m_model->setExbeddedSubTitleIdx(m_external->currentIndex());
+    m_model->setExternalSubTitleIdx(m_external->currentIndex());
     const QSignalBlocker block(m_embedded);
     m_embedded->setCurrentIndex(0);
     return true;

@@ -2,7 +2,7 @@
 
 #include "JTCliClosestNames.h"
 
-#include "ASFormatDecriptionCategory.h"
+#include "ASFormatDescriptionCategory.h"
 #include "ASFormatDescription.h"
 #include "ASFormatDescriptionMgr.h"
 #include "ASPlatform.h"
@@ -26,11 +26,11 @@ QString pathText(const QList<int>& path)
     return parts.join(QLatin1Char('/'));
 }
 
-void walk(const ASFormatDecriptionCategory* category, const QList<int>& path,
-          const std::function<void(const ASFormatDecriptionCategory*, const QList<int>&)>& visit)
+void walk(const ASFormatDescriptionCategory* category, const QList<int>& path,
+          const std::function<void(const ASFormatDescriptionCategory*, const QList<int>&)>& visit)
 {
     for (int i = 0; i < category->getNumOfSubCategories(); ++i) {
-        const ASFormatDecriptionCategory* sub = category->getDecriptionCategoryWith(i);
+        const ASFormatDescriptionCategory* sub = category->getDescriptionCategoryWith(i);
         const QList<int> subPath = path + QList<int>{ i };
         visit(sub, subPath);
         walk(sub, subPath, visit);
@@ -80,7 +80,7 @@ std::vector<JTCliConvertCatalogue::Category> JTCliConvertCatalogue::categories()
     std::vector<Category> found;
     if (m_manager)
         walk(m_manager->getRootCategory(), {},
-             [&](const ASFormatDecriptionCategory* category, const QList<int>& path) { found.push_back({ path, category }); });
+             [&](const ASFormatDescriptionCategory* category, const QList<int>& path) { found.push_back({ path, category }); });
     return found;
 }
 
@@ -98,9 +98,9 @@ const ASFormatDescription* JTCliConvertCatalogue::at(const QList<int>& categoryP
 {
     if (!m_manager || categoryPath.isEmpty())
         return nullptr;
-    const ASFormatDecriptionCategory* category = m_manager->getRootCategory();
+    const ASFormatDescriptionCategory* category = m_manager->getRootCategory();
     for (int step : categoryPath) {
-        category = category->getDecriptionCategoryWith(step);
+        category = category->getDescriptionCategoryWith(step);
         if (!category)
             return nullptr;
     }
@@ -156,10 +156,10 @@ const ASFormatDescription* JTCliConvertCatalogue::find(const QString& text, QStr
     return nullptr;
 }
 
-QString JTCliConvertCatalogue::categoryTitle(const ASFormatDecriptionCategory* category)
+QString JTCliConvertCatalogue::categoryTitle(const ASFormatDescriptionCategory* category)
 {
     QStringList names;
-    for (const ASFormatDecriptionCategory* node = category; node && node->getSuperCategory();
+    for (const ASFormatDescriptionCategory* node = category; node && node->getSuperCategory();
          node = node->getSuperCategory())
         names.prepend(QString::fromUtf8(node->getName()));
     return names.join(QStringLiteral(" / "));

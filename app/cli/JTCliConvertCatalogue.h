@@ -6,7 +6,7 @@
 #include <memory>
 #include <vector>
 
-class ASFormatDecriptionCategory;
+class ASFormatDescriptionCategory;
 class ASFormatDescription;
 class ASFormatDescriptionMgr;
 
@@ -21,7 +21,7 @@ class JTCliConvertCatalogue {
 public:
     struct Category {
         QList<int> path;
-        const ASFormatDecriptionCategory* category;
+        const ASFormatDescriptionCategory* category;
     };
     struct Preset {
         QList<int> categoryPath;
@@ -52,7 +52,7 @@ public:
     const ASFormatDescription* at(const QList<int>& categoryPath, int index) const;
 
     // The names along the category's path: "Devices / Apple".
-    static QString categoryTitle(const ASFormatDecriptionCategory* category);
+    static QString categoryTitle(const ASFormatDescriptionCategory* category);
 
 private:
     struct Releaser {

@@ -96,7 +96,7 @@ bool JTCliConvertChoices::applyTo(ASFormatDescription* preset, QString* problem)
         const int index = pick(codecs, videoCodec, QStringLiteral("video codec"), problem);
         if (index < 0)
             return false;
-        preset->setCurrentVidoeIdx(index);
+        preset->setCurrentVideoIdx(index);
     }
     if (!audioCodec.isEmpty()) {
         const QStringList codecs = entriesOf(preset->getMaxSupportAudioNum(), [&](int i) {

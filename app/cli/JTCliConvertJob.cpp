@@ -174,7 +174,7 @@ void JTCliConvertJob::finish()
 {
     bool keep = false;
     if (m_task) {
-        m_task->waitUtilExit();
+        m_task->waitUntilExit();
         m_failure = QString::fromStdString(m_task->failureReason());
         m_warning = QString::fromStdString(m_task->warning());
         keep = outputWorthKeeping();
@@ -241,7 +241,7 @@ void JTCliConvertJob::taskCompleteWithResultCode(ASTranscodingCompleteResult res
 void JTCliConvertJob::releaseEngineObjects()
 {
     if (m_task) {
-        m_task->waitUtilExit();
+        m_task->waitUntilExit();
         m_task->release();
         m_task = nullptr;
     }

@@ -190,7 +190,7 @@ private:
                 } else {
                     const uint seconds = value.toUInt(&ok);
                     ok = ok && seconds <= 4294967u;
-                    options.timeoutMs = seconds == 0 ? ASINFINTETIMEOUT : seconds * 1000u;
+                    options.timeoutMs = seconds == 0 ? ASINFINITETIMEOUT : seconds * 1000u;
                 }
                 if (!ok) {
                     problem = QStringLiteral("bad value \"%1\" for %2").arg(value, arg);
@@ -215,7 +215,7 @@ private:
     static bool loadInformation(Lintrow& downloader, QString& reason)
     {
         QEventLoop loop;
-        QObject::connect(&downloader, &Lintrow::loadInfoComplteSignal, &loop, &QEventLoop::quit);
+        QObject::connect(&downloader, &Lintrow::loadInfoCompleteSignal, &loop, &QEventLoop::quit);
         downloader.loadInfo();
         runUntilDone(loop, downloader);
         if (downloader.hasVideo())

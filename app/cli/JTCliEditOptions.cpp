@@ -7,7 +7,7 @@
 #include "ASVideoEditorContext.h"
 #include "ASVideoSettingCrop.h"
 #include "ASVideoSettingEffect.h"
-#include "ASVideoSettingRatota.h"
+#include "ASVideoSettingRotate.h"
 #include "ASVideoSettingSubtitle.h"
 #include "ASVideoSettingVolume.h"
 #include "ASVideoSettingWaterMark.h"
@@ -361,9 +361,9 @@ bool JTCliEditOptions::applyCrop(ASVideoEditorContext* context, const QString& i
 void JTCliEditOptions::applyRotate(ASVideoEditorContext* context) const
 {
     const Values& v = *m_values;
-    auto* rotate = static_cast<ASVideoSettingRatota*>(context->ensureItemsUpTo(ASVideoEditorContext::kRotatePosition));
+    auto* rotate = static_cast<ASVideoSettingRotate*>(context->ensureItemsUpTo(ASVideoEditorContext::kRotatePosition));
     if (v.rotate)
-        rotate->setDegress(*v.rotate);
+        rotate->setDegrees(*v.rotate);
     if (v.flipH)
         rotate->setHFlip(true);
     if (v.flipV)

@@ -9,7 +9,7 @@
 #include "ASAudioDescription.h"
 #include "ASCodecID.h"
 #include "ASCodecMeta.h"
-#include "ASFormatDecriptionCategory.h"
+#include "ASFormatDescriptionCategory.h"
 #include "ASFormatDescription.h"
 #include "ASVideoDescription.h"
 

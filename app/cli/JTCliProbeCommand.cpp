@@ -288,7 +288,7 @@ private:
         const int64_t duration = source.getFileDuration();
         const qint64 bytes = QFileInfo(file).size();
         out << file << "\n";
-        out << "  container  " << QString::fromUtf8(source.inputFormateName()) << "\n";
+        out << "  container  " << QString::fromUtf8(source.inputFormatName()) << "\n";
         out << "  duration   " << durationText(duration) << "\n";
         out << "  size       " << sizeText(bytes) << "\n";
         if (duration > 0)
@@ -304,7 +304,7 @@ private:
         const qint64 bytes = QFileInfo(file).size();
         JTCliJsonLine line;
         line.add(QStringLiteral("file"), file);
-        line.add(QStringLiteral("container"), QString::fromUtf8(source.inputFormateName()));
+        line.add(QStringLiteral("container"), QString::fromUtf8(source.inputFormatName()));
         if (duration >= 0)
             line.add(QStringLiteral("duration"), duration / 1000000.0);
         else

@@ -387,7 +387,7 @@ void JTConvertItemWidget::updateUIOnMainThread(bool complete)
 
 void JTConvertItemWidget::finishTask()
 {
-    m_task->waitUtilExit();
+    m_task->waitUntilExit();
     const bool succeeded = m_result.load() == ASTranscodingCompleteSuccess;
     if (!succeeded)
         explainFailure();
@@ -420,7 +420,7 @@ void JTConvertItemWidget::abortConversion()
     // The completion this causes must not reach a list that is dropping us.
     disconnect(this, &JTConvertItemWidget::convertCompleted, nullptr, nullptr);
     m_task->stopTranscoding();
-    m_task->waitUtilExit();
+    m_task->waitUntilExit();
     m_task->release();
     m_task = nullptr;
     m_destination = nullptr;

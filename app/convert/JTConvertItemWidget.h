@@ -57,7 +57,7 @@ signals:
     void convertStarted();
     void convertPaused();
     void convertResumed();
-    void convertStoped();
+    void convertStopped();
     void convertCompleted();
     void updateUISignal(bool complete);
     void updateProgressSignal(double value);

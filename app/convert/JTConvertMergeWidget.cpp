@@ -77,7 +77,7 @@ void JTConvertMergeWidget::releaseTask()
 {
     if (!m_task)
         return;
-    m_task->waitUtilExit();
+    m_task->waitUntilExit();
     m_task->release();
     m_task = nullptr;
     m_destination = nullptr;

@@ -194,7 +194,7 @@ void JTConvertWidget::connectItem(JTConvertItemWidget* item)
     connect(item, &JTConvertItemWidget::convertStarted, this, &JTConvertWidget::convertItemStartedSlot);
     connect(item, &JTConvertItemWidget::convertPaused, this, &JTConvertWidget::convertItemPausedSlot);
     connect(item, &JTConvertItemWidget::convertResumed, this, &JTConvertWidget::convertItemResumedSlot);
-    connect(item, &JTConvertItemWidget::convertStoped, this, &JTConvertWidget::convertItemStopedSlot);
+    connect(item, &JTConvertItemWidget::convertStopped, this, &JTConvertWidget::convertItemStoppedSlot);
     connect(item, &JTConvertItemWidget::convertCompleted, this, &JTConvertWidget::convertItemCompletedSlot,
             Qt::QueuedConnection);
 }
@@ -416,7 +416,7 @@ void JTConvertWidget::convertItemPausedSlot() { updateState(); }
 
 void JTConvertWidget::convertItemResumedSlot() { updateState(); }
 
-void JTConvertWidget::convertItemStopedSlot() { updateState(); }
+void JTConvertWidget::convertItemStoppedSlot() { updateState(); }
 
 void JTConvertWidget::updateState()
 {

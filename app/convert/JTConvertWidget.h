@@ -75,7 +75,7 @@ public slots:
     void convertItemStartedSlot();
     void convertItemPausedSlot();
     void convertItemResumedSlot();
-    void convertItemStopedSlot();
+    void convertItemStoppedSlot();
     void convertItemCompletedSlot();
 
 protected:

@@ -8,7 +8,7 @@
 
 #include "ASDemuxerSource.h"
 #include "ASVideoEditorContext.h"
-#include "ASVideoEidtorForm.h"
+#include "ASVideoEditorForm.h"
 #include "JTMedia.h"
 #include "JTUtility.h"
 
@@ -41,10 +41,10 @@ bool JTEditor::openEditor(JTMedia* media)
     }
     m_media = media;
     media->seekTo(0);
-    auto* form = new ASVideoEidtorForm(this);
+    auto* form = new ASVideoEditorForm(this);
     m_form = form;
     form->setWindowIcon(QApplication::windowIcon());
-    form->setSoureItem(source, media->editorContext());
+    form->setSourceItem(source, media->editorContext());
     form->jtsetupFilterTab(!media->isDVDTitle());
     form->setDelegate(this);
     const QScreen* screen = QGuiApplication::primaryScreen();

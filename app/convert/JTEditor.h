@@ -3,14 +3,14 @@
 #include <QPointer>
 #include <QWidget>
 
-#include "ASVideoEditroFormDelegate.h"
-#include "ASVideoEidtorForm.h"
+#include "ASVideoEditorFormDelegate.h"
+#include "ASVideoEditorForm.h"
 #include "JTMedia.h"
 
 // The program's single editor host: a hidden window that opens the editor
 // for one media item at a time and answers it. Apply-to-all requests leave
 // as signals for the conversion list that holds the item. GUI thread.
-class JTEditor : public QWidget, public ASVideoEditroFormDelegate {
+class JTEditor : public QWidget, public ASVideoEditorFormDelegate {
     Q_OBJECT
 public:
     // The single host, created on first use and deleted when the
@@ -22,7 +22,7 @@ public:
     // False when the item has nothing the editor can play.
     bool openEditor(JTMedia* media);
     // The open editor window, or null.
-    ASVideoEidtorForm* form() const { return m_form; }
+    ASVideoEditorForm* form() const { return m_form; }
     JTMedia* media() const { return m_media; }
 
     QString videoCapturePath() override;
@@ -40,6 +40,6 @@ signals:
 private:
     explicit JTEditor(QWidget* parent = nullptr);
 
-    QPointer<ASVideoEidtorForm> m_form;
+    QPointer<ASVideoEditorForm> m_form;
     QPointer<JTMedia> m_media;
 };

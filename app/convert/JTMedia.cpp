@@ -339,7 +339,7 @@ ASVideoDescription* JTMedia::videoDescription() const { return m_reader ? m_read
 
 bool JTMedia::hasVideoStream() { return m_reader && m_reader->hasVideoStream(); }
 
-bool JTMedia::hasAudioStraam() { return m_reader && m_reader->hasAudioStraam(); }
+bool JTMedia::hasAudioStream() { return m_reader && m_reader->hasAudioStream(); }
 
 bool JTMedia::decodeEnd(ASMediaType type) { return !m_reader || m_reader->decodeEnd(type); }
 
@@ -349,7 +349,7 @@ int64_t JTMedia::getVideoFrameRateNum() const { return m_reader ? m_reader->getV
 
 int64_t JTMedia::getVideoFrameRateDen() const { return m_reader ? m_reader->getVideoFrameRateDen() : 0; }
 
-const char* JTMedia::inputFormateName() const { return m_reader ? m_reader->inputFormateName() : ""; }
+const char* JTMedia::inputFormatName() const { return m_reader ? m_reader->inputFormatName() : ""; }
 
 int64_t JTMedia::getStartTime(ASMediaType type) { return m_reader ? m_reader->getStartTime(type) : 0; }
 
@@ -382,7 +382,7 @@ int JTMedia::playerSeek(long long ticks) { return m_source && m_source->seekTo(t
 bool JTMedia::playerHasAudio()
 {
     ASIOSource* io = m_source ? m_source->ioSource() : nullptr;
-    return io ? io->getNumberOfAudioStream() != 0 : (m_source && m_source->hasAudioStraam());
+    return io ? io->getNumberOfAudioStream() != 0 : (m_source && m_source->hasAudioStream());
 }
 
 bool JTMedia::playerHasVideo()

@@ -235,7 +235,7 @@ void JTDownloadItemWidget::progressClicked()
     if (state == ASDownloaderStateDownloading) {
         m_resource->setState(ASDownloaderStateTerminated);
         m_resource->url()->downloader()->terminateDownload();
-        emit downloadStoped();
+        emit downloadStopped();
     } else if (state == ASDownloaderStateCompleted) {
         const QString file = m_resource->downloadedFile();
         ASPlatform::showInFileManager(QFileInfo::exists(file) ? file : JTUtility::downloadPath());

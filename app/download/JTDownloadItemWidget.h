@@ -39,7 +39,7 @@ signals:
     void downloadStarted();
     void downloadPaused();
     void downloadResumed();
-    void downloadStoped();
+    void downloadStopped();
     void downloadCompleted();
     void downloadStateChanged();
 

@@ -80,7 +80,7 @@ void JTDownloadWidget::addURL(const QString& text)
     JTDownloadItemWidget* item = addCard();
     item->setLoading(url);
     Lintrow* downloader = address->downloader();
-    connect(downloader, &Lintrow::loadInfoComplteSignal, this, &JTDownloadWidget::loadCompletedSlot);
+    connect(downloader, &Lintrow::loadInfoCompleteSignal, this, &JTDownloadWidget::loadCompletedSlot);
     connect(downloader, &Lintrow::downloaderStartSignal, this, &JTDownloadWidget::downloaderStartSlot);
     connect(downloader, &Lintrow::downloaderProgress, this, &JTDownloadWidget::downloaderProgressSlot);
     connect(downloader, &Lintrow::downloaderCompleteSignal, this, &JTDownloadWidget::downloaderCompleteSlot);

@@ -11,7 +11,7 @@
 
 #include <algorithm>
 
-#include "ASFormatDecriptionCategory.h"
+#include "ASFormatDescriptionCategory.h"
 #include "ASFormatDescription.h"
 #include "ASFormatDescriptionMgr.h"
 #include "ASImageInfo.h"
@@ -124,7 +124,7 @@ void JTFormat::loadRecent()
     }
     if (m_recent->getRootCategory()->getNumOfSubCategories() == 0) {
         m_recent->getRootCategory()->addCategory(
-            new ASFormatDecriptionCategory("Recently", "Recently", 0, m_recent->getRootCategory()));
+            new ASFormatDescriptionCategory("Recently", "Recently", 0, m_recent->getRootCategory()));
     }
 }
 
@@ -133,9 +133,9 @@ void JTFormat::fillCategoryTree()
     ui->categoryList->clear();
     if (!m_catalogue)
         return;
-    const ASFormatDecriptionCategory* root = m_catalogue->getRootCategory();
+    const ASFormatDescriptionCategory* root = m_catalogue->getRootCategory();
     for (int i = 0; i < root->getNumOfSubCategories(); ++i) {
-        const ASFormatDecriptionCategory* top = root->getDecriptionCategoryWith(i);
+        const ASFormatDescriptionCategory* top = root->getDescriptionCategoryWith(i);
         auto* item = new QTreeWidgetItem();
         item->setText(0, QString::fromUtf8(top->getDescription()));
         const QPixmap icon = iconForFace(top->getFaceID());
@@ -143,7 +143,7 @@ void JTFormat::fillCategoryTree()
             item->setIcon(0, icon);
         item->setData(0, kPathRole, i);
         for (int j = 0; j < top->getNumOfSubCategories(); ++j) {
-            const ASFormatDecriptionCategory* sub = top->getDecriptionCategoryWith(j);
+            const ASFormatDescriptionCategory* sub = top->getDescriptionCategoryWith(j);
             auto* child = new QTreeWidgetItem(item);
             child->setText(0, QString::fromUtf8(sub->getDescription()));
             const QPixmap subIcon = iconForFace(sub->getFaceID());
@@ -156,13 +156,13 @@ void JTFormat::fillCategoryTree()
     }
 }
 
-ASFormatDecriptionCategory* JTFormat::categoryAt(const QList<int>& path) const
+ASFormatDescriptionCategory* JTFormat::categoryAt(const QList<int>& path) const
 {
     if (!m_catalogue || path.isEmpty())
         return nullptr;
-    ASFormatDecriptionCategory* category = m_catalogue->getRootCategory();
+    ASFormatDescriptionCategory* category = m_catalogue->getRootCategory();
     for (int index : path) {
-        category = category->getDecriptionCategoryWith(index);
+        category = category->getDescriptionCategoryWith(index);
         if (!category)
             return nullptr;
     }
@@ -171,7 +171,7 @@ ASFormatDecriptionCategory* JTFormat::categoryAt(const QList<int>& path) const
 
 ASFormatDescription* JTFormat::findFormat(const QList<int>& categoryPath, int index) const
 {
-    const ASFormatDecriptionCategory* category = categoryAt(categoryPath);
+    const ASFormatDescriptionCategory* category = categoryAt(categoryPath);
     return category ? category->getDescriptionWith(index) : nullptr;
 }
 
@@ -189,10 +189,10 @@ bool JTFormat::locate(const ASFormatDescription* preset, QList<int>* path, int* 
 {
     if (!preset || !m_catalogue)
         return false;
-    const ASFormatDecriptionCategory* root = m_catalogue->getRootCategory();
+    const ASFormatDescriptionCategory* root = m_catalogue->getRootCategory();
     for (int i = 0; i < root->getNumOfSubCategories(); ++i) {
-        const ASFormatDecriptionCategory* top = root->getDecriptionCategoryWith(i);
-        auto search = [&](const ASFormatDecriptionCategory* category, const QList<int>& at) {
+        const ASFormatDescriptionCategory* top = root->getDescriptionCategoryWith(i);
+        auto search = [&](const ASFormatDescriptionCategory* category, const QList<int>& at) {
             for (int k = 0; k < category->getNumOfFormatDescriptions(); ++k) {
                 if (*category->getDescriptionWith(k) == *preset) {
                     *path = at;
@@ -204,7 +204,7 @@ bool JTFormat::locate(const ASFormatDescription* preset, QList<int>* path, int* 
         };
         if (top->getNumOfSubCategories() > 0) {
             for (int j = 0; j < top->getNumOfSubCategories(); ++j) {
-                if (search(top->getDecriptionCategoryWith(j), {i, j}))
+                if (search(top->getDescriptionCategoryWith(j), {i, j}))
                     return true;
             }
         } else if (search(top, {i})) {
@@ -251,10 +251,10 @@ QPixmap JTFormat::iconFor(const ASFormatDescription* preset) const
 void JTFormat::fillFormats(const QList<int>& categoryPath)
 {
     ui->formatList->clear();
-    const ASFormatDecriptionCategory* category = categoryAt(categoryPath);
+    const ASFormatDescriptionCategory* category = categoryAt(categoryPath);
     if (!category)
         return;
-    auto addRows = [this](const ASFormatDecriptionCategory* from, const QList<int>& path) {
+    auto addRows = [this](const ASFormatDescriptionCategory* from, const QList<int>& path) {
         for (int k = 0; k < from->getNumOfFormatDescriptions(); ++k) {
             ASFormatDescription* preset = from->getDescriptionWith(k);
             auto* row = new QListWidgetItem(ui->formatList);
@@ -267,7 +267,7 @@ void JTFormat::fillFormats(const QList<int>& categoryPath)
     };
     if (category->getNumOfSubCategories() > 0) {
         for (int j = 0; j < category->getNumOfSubCategories(); ++j)
-            addRows(category->getDecriptionCategoryWith(j), categoryPath.mid(0, 1) << j);
+            addRows(category->getDescriptionCategoryWith(j), categoryPath.mid(0, 1) << j);
     } else {
         addRows(category, categoryPath);
     }

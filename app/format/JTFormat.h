@@ -7,7 +7,7 @@
 
 #include <functional>
 
-class ASFormatDecriptionCategory;
+class ASFormatDescriptionCategory;
 class ASFormatDescription;
 class ASFormatDescriptionMgr;
 class ASImageResourceMgr;
@@ -75,7 +75,7 @@ private:
     void fillCategoryTree();
     void selectCategory(const QList<int>& path);
     void place(const QRect& anchor);
-    ASFormatDecriptionCategory* categoryAt(const QList<int>& path) const;
+    ASFormatDescriptionCategory* categoryAt(const QList<int>& path) const;
     QPixmap decodeIcon(int64_t faceID) const;
 
     Ui::JTFormatUI* ui;

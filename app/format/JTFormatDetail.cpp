@@ -55,7 +55,7 @@ void JTFormatDetail::show(const ASFormatDescription* preset, Callback callback)
     ui->vCodecComboBox->clear();
     for (int i = 0; i < m_preset->getMaxSupportVideoNum(); ++i)
         ui->vCodecComboBox->addItem(QString::fromUtf8(ASCodecMeta::codecIdToString(m_preset->getVideoDesWith(i)->codecID())));
-    ui->vCodecComboBox->setCurrentIndex(m_preset->getCurrentVidoeIdx());
+    ui->vCodecComboBox->setCurrentIndex(m_preset->getCurrentVideoIdx());
     ui->aCodecComboBox->clear();
     for (int i = 0; i < m_preset->getMaxSupportAudioNum(); ++i)
         ui->aCodecComboBox->addItem(QString::fromUtf8(ASCodecMeta::codecIdToString(m_preset->getAudioDesWith(i)->codecID())));
@@ -121,7 +121,7 @@ void JTFormatDetail::on_cancelButton_clicked() { close(); }
 
 void JTFormatDetail::on_vCodecComboBox_activated(int index)
 {
-    m_preset->setCurrentVidoeIdx(index);
+    m_preset->setCurrentVideoIdx(index);
     fillVideo();
 }
 

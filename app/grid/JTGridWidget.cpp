@@ -10,7 +10,7 @@
 
 #include "JTGridContentWidget.h"
 #include "JTGridItem.h"
-#include "JTGuidWidget.h"
+#include "JTGuideWidget.h"
 
 JTGridWidget::JTGridWidget(QWidget* parent)
     : QWidget(parent)
@@ -38,15 +38,15 @@ QWidget* JTGridWidget::itemParent() const { return content(); }
 
 int JTGridWidget::layoutWidth() const { return content()->width(); }
 
-bool JTGridWidget::isShowingBackground() const { return ui->guidWidget->isVisible() || ui->scrollArea->isHidden(); }
+bool JTGridWidget::isShowingBackground() const { return ui->guideWidget->isVisible() || ui->scrollArea->isHidden(); }
 
-void JTGridWidget::setBackground(const QString& picturePath) { ui->guidWidget->setPicture(picturePath); }
+void JTGridWidget::setBackground(const QString& picturePath) { ui->guideWidget->setPicture(picturePath); }
 
-void JTGridWidget::setHint(const QString& hint) { ui->guidWidget->setHint(hint); }
+void JTGridWidget::setHint(const QString& hint) { ui->guideWidget->setHint(hint); }
 
 void JTGridWidget::showBackground(bool show)
 {
-    ui->guidWidget->setVisible(show);
+    ui->guideWidget->setVisible(show);
     ui->scrollArea->setVisible(!show);
 }
 

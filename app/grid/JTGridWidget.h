@@ -7,7 +7,7 @@
 
 class JTGridItem;
 class JTGridContentWidget;
-class JTGuidWidget;
+class JTGuideWidget;
 
 namespace Ui {
 class JTGridWidgetUI;

@@ -144,7 +144,7 @@ void JTPlayer::open(JTMedia* media, bool owned)
     m_surface = new ASVideoWidget(this);
     ui->videoLayout->addWidget(m_surface);
     ui->playBar->setParent(m_surface);
-    m_surface->setPlayerContol(m_control);
+    m_surface->setPlayerControl(m_control);
 
     detachMedia();
     m_media = media;
@@ -235,7 +235,7 @@ void JTPlayer::on_snapButton_clicked()
     QString path = folder + QLatin1Char('/') + stamp + QStringLiteral(".jpeg");
     for (int n = 1; QFileInfo::exists(path); ++n)
         path = QStringLiteral("%1/%2 %3.jpeg").arg(folder, stamp).arg(n);
-    const int result = m_control->snapshootToPath(QFile::encodeName(QDir::toNativeSeparators(path)).constData());
+    const int result = m_control->snapshotToPath(QFile::encodeName(QDir::toNativeSeparators(path)).constData());
     if (result == 0) {
         m_lastSnapshot = path;
         ui->snapButton->setToolTip(tr("Snapshot (last: %1)").arg(QDir::toNativeSeparators(path)));

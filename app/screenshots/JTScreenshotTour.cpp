@@ -25,7 +25,7 @@
 #include "ASEffectViewItem.h"
 #include "ASFormatDescription.h"
 #include "ASVideoEditorContext.h"
-#include "ASVideoEidtorForm.h"
+#include "ASVideoEditorForm.h"
 #include "ASVideoPlayerControl.h"
 #include "ASVideoSettingCrop.h"
 #include "ASWaterMarkViewItem.h"
@@ -259,7 +259,7 @@ int main(int argc, char** argv)
     // preview; then the same window in German.
     if (JTConvertItemWidget* item = itemNamed(list, QStringLiteral("Garden"))) {
         JTEditor::instance()->openEditor(item->media());
-        if (ASVideoEidtorForm* form = JTEditor::instance()->form()) {
+        if (ASVideoEditorForm* form = JTEditor::instance()->form()) {
             form->move(centred(form).topLeft());
             settle(600);
             form->playerPause();

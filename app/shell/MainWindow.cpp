@@ -114,7 +114,7 @@ int MainWindow::currentPage() const { return ui->stackedWidget->currentIndex(); 
 
 void MainWindow::showPage(int index)
 {
-    QAbstractButton* tabs[] = {ui->tabBottonJT, ui->tabBottonDR, ui->tabBottonVD};
+    QAbstractButton* tabs[] = {ui->tabButtonJT, ui->tabButtonDR, ui->tabButtonVD};
     ui->stackedWidget->setCurrentIndex(index);
     ui->titlebarWidget->setHighlighted(tabs[index]);
 }
@@ -173,11 +173,11 @@ void MainWindow::addDVDSlot(const QString& fileName)
     m_ripper->addDVD(fileName);
 }
 
-void MainWindow::on_tabBottonJT_clicked() { showPage(0); }
+void MainWindow::on_tabButtonJT_clicked() { showPage(0); }
 
-void MainWindow::on_tabBottonDR_clicked() { showPage(1); }
+void MainWindow::on_tabButtonDR_clicked() { showPage(1); }
 
-void MainWindow::on_tabBottonVD_clicked() { showPage(2); }
+void MainWindow::on_tabButtonVD_clicked() { showPage(2); }
 
 void MainWindow::on_minimizeButton_clicked() { showMinimized(); }
 

@@ -51,9 +51,9 @@ public slots:
     void addDVDSlot(const QString& fileName);
 
 private slots:
-    void on_tabBottonJT_clicked();
-    void on_tabBottonDR_clicked();
-    void on_tabBottonVD_clicked();
+    void on_tabButtonJT_clicked();
+    void on_tabButtonDR_clicked();
+    void on_tabButtonVD_clicked();
     void on_minimizeButton_clicked();
     void on_menuButton_clicked();
     void on_actionAdd_Files_triggered();

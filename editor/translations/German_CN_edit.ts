@@ -2,7 +2,7 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="de_DE">
 <context>
-    <name>ASVideoEidtorForm</name>
+    <name>ASVideoEditorForm</name>
     <message>
         <source>Trim</source>
         <translation>Schneiden</translation>

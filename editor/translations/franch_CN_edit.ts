@@ -2,7 +2,7 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="fr_FR">
 <context>
-    <name>ASVideoEidtorForm</name>
+    <name>ASVideoEditorForm</name>
     <message>
         <source>Trim</source>
         <translation>Découper</translation>

@@ -68,8 +68,8 @@ public:
     // The setters do not check the range.
     int getCurrentAudioIdx() const { return m_currentAudioIdx; }
     void setCurrentAudioIdx(int index) { m_currentAudioIdx = index; }
-    int getCurrentVidoeIdx() const { return m_currentVideoIdx; }
-    void setCurrentVidoeIdx(int index) { m_currentVideoIdx = index; }
+    int getCurrentVideoIdx() const { return m_currentVideoIdx; }
+    void setCurrentVideoIdx(int index) { m_currentVideoIdx = index; }
 
     // Output file extension for the format ID ("mp4" for unknown IDs).
     // Static text.

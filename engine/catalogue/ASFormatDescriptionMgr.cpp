@@ -1,6 +1,6 @@
 #include "ASFormatDescriptionMgr.h"
 
-#include "ASFormatDecriptionCategory.h"
+#include "ASFormatDescriptionCategory.h"
 #include "ASImageResourceMgr.h"
 #include "ASStorage.h"
 
@@ -9,7 +9,7 @@ const char* const kClassName = "ASFormatDescriptionMgr";
 }
 
 ASFormatDescriptionMgr::ASFormatDescriptionMgr(ASImageResourceMgr* resourceMgr)
-    : m_resourceMgr(resourceMgr), m_root(new ASFormatDecriptionCategory(nullptr))
+    : m_resourceMgr(resourceMgr), m_root(new ASFormatDescriptionCategory(nullptr))
 {
 }
 

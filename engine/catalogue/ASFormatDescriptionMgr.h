@@ -3,7 +3,7 @@
 #include "ASObject.h"
 #include "ASStorageObject.h"
 
-class ASFormatDecriptionCategory;
+class ASFormatDescriptionCategory;
 class ASImageResourceMgr;
 
 // The preset catalogue: a root category (owned) holding the tree, plus the
@@ -36,7 +36,7 @@ public:
     // Borrowed; may be null.
     ASImageResourceMgr* getResourceMgr() const { return m_resourceMgr; }
     // Borrowed; never null.
-    ASFormatDecriptionCategory* getRootCategory() const { return m_root; }
+    ASFormatDescriptionCategory* getRootCategory() const { return m_root; }
 
     // Appends to this root a copy of each sub-category of the other root
     // (their super category becomes this root) and of each of its presets.
@@ -49,5 +49,5 @@ public:
 
 private:
     ASImageResourceMgr* m_resourceMgr;
-    ASFormatDecriptionCategory* m_root;
+    ASFormatDescriptionCategory* m_root;
 };

@@ -16,7 +16,7 @@ ASDVDCache::~ASDVDCache()
 {
     m_quit = true;
     m_wake.setEvent();
-    waitUtilExit();
+    waitUntilExit();
 }
 
 ASDVDCache::Block ASDVDCache::cachedBlock(unsigned block)
@@ -108,7 +108,7 @@ void ASDVDCache::AsyncReadDVDToCache(unsigned sector)
     m_wake.setEvent();
 }
 
-void ASDVDCache::excute(void*)
+void ASDVDCache::execute(void*)
 {
     while (!m_quit) {
         if (!m_requested.exchange(false)) {

@@ -42,7 +42,7 @@ public:
 
 protected:
     // Runs on the cache's own thread: reads the blocks asked for.
-    void excute(void* param) override;
+    void execute(void* param) override;
 
 private:
     using Block = std::shared_ptr<const std::vector<unsigned char>>;

@@ -15,11 +15,11 @@ const char* const ASDVDLoader::kEncryptedMessage = "this DVD is encrypted and ca
 ASDVDLoader::ASDVDLoader(ASDVDLoaderDelegate* delegate) : m_delegate(delegate) {}
 
 // Waiting here keeps the thread from outliving the object it runs in.
-ASDVDLoader::~ASDVDLoader() { waitUtilExit(); }
+ASDVDLoader::~ASDVDLoader() { waitUntilExit(); }
 
 void ASDVDLoader::StartLoad(const std::string& path)
 {
-    waitUtilExit();
+    waitUntilExit();
     m_path = path;
     start(nullptr);
 }
@@ -70,7 +70,7 @@ ASDemuxerSource* openTitle(ASDVDTitle* title)
 
 }  // namespace
 
-void ASDVDLoader::excute(void*)
+void ASDVDLoader::execute(void*)
 {
     NotifyStarted();
     auto* disc = new ASDVDContextPrivate(m_path);

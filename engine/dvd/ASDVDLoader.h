@@ -31,7 +31,7 @@ public:
 
 protected:
     // Runs on the loader's thread.
-    void excute(void* param) override;
+    void execute(void* param) override;
 
 private:
     void NotifyStarted();

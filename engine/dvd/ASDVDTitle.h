@@ -127,7 +127,7 @@ public:
     unsigned convertAllIndexToVideoStream(unsigned stream) override;
     unsigned convertAllIndexToAudioStream(unsigned stream) override;
     unsigned convertAllIndexToSubStream(unsigned stream) override;
-    const char* inputFormateName() override { return "vob"; }
+    const char* inputFormatName() override { return "vob"; }
 
 private:
     struct ProgramChain {

@@ -13,7 +13,7 @@ ASDecoderCache::ASDecoderCache(ASDemuxerSource* source) : m_source(source) { sta
 ASDecoderCache::~ASDecoderCache()
 {
     stop();
-    waitUtilExit();
+    waitUntilExit();
     discardFrames();
 }
 
@@ -24,7 +24,7 @@ void ASDecoderCache::stop()
     m_consumerEvent.setEvent();
 }
 
-void ASDecoderCache::excute(void*)
+void ASDecoderCache::execute(void*)
 {
     while (!m_quit) {
         if (!m_full) {

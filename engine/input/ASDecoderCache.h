@@ -42,7 +42,7 @@ public:
 
 protected:
     // Runs on the cache's own thread.
-    void excute(void* param) override;
+    void execute(void* param) override;
 
 private:
     // Stores `frame` unless the cache is disabled; returns the frame count.

@@ -643,7 +643,7 @@ ASBufferSrcParameter* ASDemuxerSource::bufferSrcParameterFromStream(int stream) 
 
 bool ASDemuxerSource::hasVideoStream() { return m_hasVideoDecoder; }
 
-bool ASDemuxerSource::hasAudioStraam() { return m_hasAudioDecoder; }
+bool ASDemuxerSource::hasAudioStream() { return m_hasAudioDecoder; }
 
 float ASDemuxerSource::getVideoFrameRate()
 {
@@ -656,7 +656,7 @@ int64_t ASDemuxerSource::getVideoFrameRateNum() const { return m_ioSource->getVi
 
 int64_t ASDemuxerSource::getVideoFrameRateDen() const { return m_ioSource->getVideoFrameRateDen(); }
 
-const char* ASDemuxerSource::inputFormateName() const { return m_ioSource->inputFormateName(); }
+const char* ASDemuxerSource::inputFormatName() const { return m_ioSource->inputFormatName(); }
 
 int64_t ASDemuxerSource::getStartTime(ASMediaType type)
 {

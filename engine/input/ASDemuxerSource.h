@@ -88,12 +88,12 @@ public:
     ASAudioDescription* audioDescription() const override;
     ASVideoDescription* videoDescription() const override;
     bool hasVideoStream() override;
-    bool hasAudioStraam() override;
+    bool hasAudioStream() override;
     bool decodeEnd(ASMediaType type) override;
     float getVideoFrameRate() override;
     int64_t getVideoFrameRateNum() const override;
     int64_t getVideoFrameRateDen() const override;
-    const char* inputFormateName() const override;
+    const char* inputFormatName() const override;
     int64_t getStartTime(ASMediaType type) override;
 
     // Select container stream `stream` and reopen the decoder of that kind.

@@ -509,7 +509,7 @@ unsigned ASFileIOSource::convertAllIndexToSubStream(unsigned stream)
     return ordinalOf(stream, AVMEDIA_TYPE_SUBTITLE);
 }
 
-const char* ASFileIOSource::inputFormateName()
+const char* ASFileIOSource::inputFormatName()
 {
     return m_formatContext && m_formatContext->iformat ? m_formatContext->iformat->name : nullptr;
 }

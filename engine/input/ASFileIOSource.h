@@ -78,7 +78,7 @@ public:
     unsigned convertAllIndexToVideoStream(unsigned stream) override;
     unsigned convertAllIndexToAudioStream(unsigned stream) override;
     unsigned convertAllIndexToSubStream(unsigned stream) override;
-    const char* inputFormateName() override;
+    const char* inputFormatName() override;
     const char* getStreamTag(unsigned stream, const char* key) override;
     // The AV_DISPOSITION_* flags of `stream` (default track, cover picture
     // ...); 0 when it is out of range.

@@ -106,7 +106,7 @@ public:
     virtual unsigned convertAllIndexToAudioStream(unsigned stream) = 0;
     virtual unsigned convertAllIndexToSubStream(unsigned stream) = 0;
     // Borrowed short name of the demuxer.
-    virtual const char* inputFormateName() = 0;
+    virtual const char* inputFormatName() = 0;
     // Borrowed value of the tag `key` ("title", "language" ...) of `stream`,
     // or null when the stream has no such tag.
     virtual const char* getStreamTag(unsigned /*stream*/, const char* /*key*/) { return nullptr; }

@@ -70,12 +70,12 @@ public:
 
     // A merge always offers both kinds, whatever its members hold.
     bool hasVideoStream() override { return true; }
-    bool hasAudioStraam() override { return true; }
+    bool hasAudioStream() override { return true; }
     // Audio: whether the last member's audio is exhausted (at once for an
     // empty merge). Every other kind: true, since nextVideo returns null
     // only when the whole merge has no more video.
     bool decodeEnd(ASMediaType type) override;
-    const char* inputFormateName() const override { return ""; }
+    const char* inputFormatName() const override { return ""; }
     const char* sourceFilePath() override { return nullptr; }
     ASIOSource* ioSource() override { return nullptr; }
     AVBufferRef* contextBufferRef() override { return nullptr; }

@@ -69,7 +69,7 @@ public:
     // New description, or null.
     virtual ASVideoDescription* videoDescription() const = 0;
     virtual bool hasVideoStream() = 0;
-    virtual bool hasAudioStraam() = 0;
+    virtual bool hasAudioStream() = 0;
     // True once the stream of that kind has delivered everything.
     virtual bool decodeEnd(ASMediaType type) = 0;
     // Frames per second, 0 when unknown.
@@ -77,7 +77,7 @@ public:
     virtual int64_t getVideoFrameRateNum() const = 0;
     virtual int64_t getVideoFrameRateDen() const = 0;
     // Short name of the demuxer ("mov,mp4,m4a,3gp,3g2,mj2", "vob" ...); borrowed.
-    virtual const char* inputFormateName() const = 0;
+    virtual const char* inputFormatName() const = 0;
     // Start time of the current stream of that kind, in its stream time base.
     virtual int64_t getStartTime(ASMediaType type) = 0;
     // The window of the input that a merge plays: its start and its length.

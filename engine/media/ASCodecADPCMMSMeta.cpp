@@ -1,6 +1,6 @@
 #include "ASCodecADPCMMSMeta.h"
 
-ASCodecADPCMMSMeta::ASCodecADPCMMSMeta(ASCodecID codecID) : ASCodeS16LEMeta(codecID)
+ASCodecADPCMMSMeta::ASCodecADPCMMSMeta(ASCodecID codecID) : ASCodecS16LEMeta(codecID)
 {
     setName("ADPCM-MS");
 }

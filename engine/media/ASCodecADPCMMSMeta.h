@@ -1,9 +1,9 @@
 #pragma once
 
-#include "ASCodeS16LEMeta.h"
+#include "ASCodecS16LEMeta.h"
 
-// Microsoft ADPCM: offered with the tables of ASCodeS16LEMeta.
-class ASCodecADPCMMSMeta : public ASCodeS16LEMeta {
+// Microsoft ADPCM: offered with the tables of ASCodecS16LEMeta.
+class ASCodecADPCMMSMeta : public ASCodecS16LEMeta {
 public:
     explicit ASCodecADPCMMSMeta(ASCodecID codecID = ASCodecIDADPCMMS);
 };

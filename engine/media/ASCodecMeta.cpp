@@ -9,11 +9,11 @@
 #include "ASResolutionDescription.h"
 #include "ASSampleRateDescription.h"
 
-#include "ASCodeAC3Meta.h"
-#include "ASCodeALACMeta.h"
-#include "ASCodeOpusMeta.h"
-#include "ASCodePCMDVDMeta.h"
-#include "ASCodeS16LEMeta.h"
+#include "ASCodecAC3Meta.h"
+#include "ASCodecALACMeta.h"
+#include "ASCodecOpusMeta.h"
+#include "ASCodecPCMDVDMeta.h"
+#include "ASCodecS16LEMeta.h"
 #include "ASCodecAACMeta.h"
 #include "ASCodecADPCMMSMeta.h"
 #include "ASCodecAMRNBMeta.h"
@@ -23,8 +23,8 @@
 #include "ASCodecH263Meta.h"
 #include "ASCodecH264Meta.h"
 #include "ASCodecH265Meta.h"
-#include "ASCodecIMQQTMeta.h"
-#include "ASCodecIMQWAVMeta.h"
+#include "ASCodecIMAQTMeta.h"
+#include "ASCodecIMAWAVMeta.h"
 #include "ASCodecMJPEGMeta.h"
 #include "ASCodecMP2Meta.h"
 #include "ASCodecMP3Meta.h"
@@ -117,22 +117,22 @@ ASCodecMeta* ASCodecMeta::ASCodecMetaFromID(ASCodecID codecID)
     case ASCodecIDAAC: return new ASCodecAACMeta(codecID);
     case ASCodecIDMP3: return new ASCodecMP3Meta(codecID);
     case ASCodecIDMP2: return new ASCodecMP2Meta(codecID);
-    case ASCodecIDAC3: return new ASCodeAC3Meta(codecID);
-    case ASCodecIDS16LE: return new ASCodeS16LEMeta(codecID);
+    case ASCodecIDAC3: return new ASCodecAC3Meta(codecID);
+    case ASCodecIDS16LE: return new ASCodecS16LEMeta(codecID);
     case ASCodecIDS16BE: return new ASCodecS16BEMeta(codecID);
     case ASCodecIDWMAV1: return new ASCodecWMA1Meta(codecID);
     case ASCodecIDWMAV2: return new ASCodecWMA2Meta(codecID);
-    case ASCodecIDADPCMIMAWAV: return new ASCodecIMQWAVMeta(codecID);
-    case ASCodecIDADPCMIMAQT: return new ASCodecIMQQTMeta(codecID);
+    case ASCodecIDADPCMIMAWAV: return new ASCodecIMAWAVMeta(codecID);
+    case ASCodecIDADPCMIMAQT: return new ASCodecIMAQTMeta(codecID);
     case ASCodecIDADPCMMS: return new ASCodecADPCMMSMeta(codecID);
     case ASCodecIDAMRNB:
     case ASCodecIDNB: return new ASCodecAMRNBMeta(codecID);
     case ASCodecIDAMRWB:
     case ASCodecIDAMRWBPlus: return new ASCodecAMRWBMeta(codecID);
     case ASCodecIDVorbis: return new ASCodecVorbisMeta(codecID);
-    case ASCodecIDALAC: return new ASCodeALACMeta(codecID);
-    case ASCodecIDPCMDVD: return new ASCodePCMDVDMeta(codecID);
-    case ASCodecIDOpus: return new ASCodeOpusMeta(codecID);
+    case ASCodecIDALAC: return new ASCodecALACMeta(codecID);
+    case ASCodecIDPCMDVD: return new ASCodecPCMDVDMeta(codecID);
+    case ASCodecIDOpus: return new ASCodecOpusMeta(codecID);
     case ASCodecIDH264: return new ASCodecH264Meta(codecID);
     case ASCodecIDH265: return new ASCodecH265Meta(codecID);
     case ASCodecIDVP8: return new ASCodecVP8Meta(codecID);

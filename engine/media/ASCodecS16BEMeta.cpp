@@ -1,6 +1,6 @@
 #include "ASCodecS16BEMeta.h"
 
-ASCodecS16BEMeta::ASCodecS16BEMeta(ASCodecID codecID) : ASCodeS16LEMeta(codecID)
+ASCodecS16BEMeta::ASCodecS16BEMeta(ASCodecID codecID) : ASCodecS16LEMeta(codecID)
 {
     setName("s16be");
 }

@@ -1,6 +1,6 @@
 #include "ASCodecVorbisMeta.h"
 
-ASCodecVorbisMeta::ASCodecVorbisMeta(ASCodecID codecID) : ASCodeS16LEMeta(codecID)
+ASCodecVorbisMeta::ASCodecVorbisMeta(ASCodecID codecID) : ASCodecS16LEMeta(codecID)
 {
     setName("Vorbis");
 }

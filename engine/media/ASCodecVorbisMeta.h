@@ -1,9 +1,9 @@
 #pragma once
 
-#include "ASCodeS16LEMeta.h"
+#include "ASCodecS16LEMeta.h"
 
-// Vorbis: offered with the tables of ASCodeS16LEMeta.
-class ASCodecVorbisMeta : public ASCodeS16LEMeta {
+// Vorbis: offered with the tables of ASCodecS16LEMeta.
+class ASCodecVorbisMeta : public ASCodecS16LEMeta {
 public:
     explicit ASCodecVorbisMeta(ASCodecID codecID = ASCodecIDVorbis);
 };

@@ -1,6 +1,6 @@
 #include "ASCodecWMA1Meta.h"
 
-ASCodecWMA1Meta::ASCodecWMA1Meta(ASCodecID codecID) : ASCodeS16LEMeta(codecID)
+ASCodecWMA1Meta::ASCodecWMA1Meta(ASCodecID codecID) : ASCodecS16LEMeta(codecID)
 {
     setName("WMA1");
 }

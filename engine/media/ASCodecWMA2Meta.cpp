@@ -1,6 +1,6 @@
 #include "ASCodecWMA2Meta.h"
 
-ASCodecWMA2Meta::ASCodecWMA2Meta(ASCodecID codecID) : ASCodeS16LEMeta(codecID)
+ASCodecWMA2Meta::ASCodecWMA2Meta(ASCodecID codecID) : ASCodecS16LEMeta(codecID)
 {
     setName("WMA2");
 }

@@ -231,7 +231,7 @@ int ASTranscodingDestination::videoSetParameter(const AVCodec* codec, const ASVi
     ASEncoderPolicy::videoTimeBase(context, codec, *presetVideo, sourceRate, this);
     context->bit_rate = ASEncoderPolicy::videoBitRate(context->width, context->height, context->framerate, *presetVideo,
                                                       m_formatDescription->getVideoQuality(),
-                                                      m_source ? m_source->inputFormateName() : nullptr);
+                                                      m_source ? m_source->inputFormatName() : nullptr);
     context->pix_fmt = ASEncoderPolicy::videoPixelFormat(codec, *presetVideo);
     ASEncoderPolicy::videoSpecialSetup(context);
     context->thread_count = 0;

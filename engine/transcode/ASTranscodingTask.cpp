@@ -54,7 +54,7 @@ ASTranscodingTask::~ASTranscodingTask()
 {
     if (isRunning())
         setCanceled(true);
-    waitUtilExit();
+    waitUntilExit();
     if (m_pendingAudio)
         m_pendingAudio->release();
     if (m_destination)
@@ -140,7 +140,7 @@ bool ASTranscodingTask::checkTranscodeEnable(ASTranscodingSource* source, const 
     const bool presetVideo = preset && preset->getVideoDes() != nullptr;
     if (!source || !preset)
         missing = "nothing to convert";
-    else if (preset->getAudioDes() && !presetVideo && !source->hasAudioStraam())
+    else if (preset->getAudioDes() && !presetVideo && !source->hasAudioStream())
         missing = "the preset needs an audio stream, which the source does not have";
     else if (presetVideo && !source->hasVideoStream())
         missing = "the preset needs a video stream, which the source does not have";
@@ -166,7 +166,7 @@ void ASTranscodingTask::setFailureReason(const std::string& reason)
 
 // `canceled` is not cleared here: a stop that arrives before the thread
 // gets going must still end the job.
-void ASTranscodingTask::excute(void*)
+void ASTranscodingTask::execute(void*)
 {
     sendStateWith(ASTranscodingStateRunning, ASTranscodingCompleteSuccess);
     const int64_t frameDuration = m_destination->getFrameDuration();

@@ -22,7 +22,7 @@ class ASVideoFrame;
 // window [convertStartTime, convertTime) and hands the frames to the
 // destination, which encodes and writes them.
 //
-// Create with new, free with release() after waitUtilExit(). The task takes
+// Create with new, free with release() after waitUntilExit(). The task takes
 // over the caller's reference to the destination (released with the task);
 // the source and the delegate are borrowed and must outlive the job.
 //
@@ -94,7 +94,7 @@ public:
 
 protected:
     // The worker loop; runs on the task's thread.
-    void excute(void* param) override;
+    void execute(void* param) override;
 
 private:
     // The two frame steps return kStepContinue, kStepFinished or kStepRefused.

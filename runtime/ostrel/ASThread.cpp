@@ -2,7 +2,7 @@
 
 #include <system_error>
 
-ASThread::~ASThread() { waitUtilExit(); }
+ASThread::~ASThread() { waitUntilExit(); }
 
 bool ASThread::start(void* param)
 {
@@ -12,7 +12,7 @@ bool ASThread::start(void* param)
     try {
         m_running = true;
         m_thread = std::thread([this, param] {
-            excute(param);
+            execute(param);
             m_running = false;
         });
     } catch (const std::system_error&) {
@@ -22,7 +22,7 @@ bool ASThread::start(void* param)
     return true;
 }
 
-void ASThread::waitUtilExit()
+void ASThread::waitUntilExit()
 {
     std::thread finished;
     {

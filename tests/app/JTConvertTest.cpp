@@ -14,7 +14,7 @@
 
 #include <memory>
 
-#include "ASFormatDecriptionCategory.h"
+#include "ASFormatDescriptionCategory.h"
 #include "ASFormatDescription.h"
 #include "ASFormatDescriptionMgr.h"
 #include "ASTimebase.h"
@@ -76,15 +76,15 @@ bool isTemporaryName(const QString& name) { return name.contains(QStringLiteral(
 // The first catalogue preset whose file extension is `extension`.
 ASFormatDescription* presetWithExtension(const char* extension)
 {
-    std::function<ASFormatDescription*(const ASFormatDecriptionCategory*)> search
-        = [&](const ASFormatDecriptionCategory* category) -> ASFormatDescription* {
+    std::function<ASFormatDescription*(const ASFormatDescriptionCategory*)> search
+        = [&](const ASFormatDescriptionCategory* category) -> ASFormatDescription* {
         for (int k = 0; k < category->getNumOfFormatDescriptions(); ++k) {
             ASFormatDescription* preset = category->getDescriptionWith(k);
             if (qstrcmp(preset->getExtension(), extension) == 0 && preset->getMaxSupportVideoNum() > 0)
                 return preset;
         }
         for (int j = 0; j < category->getNumOfSubCategories(); ++j) {
-            if (ASFormatDescription* found = search(category->getDecriptionCategoryWith(j)))
+            if (ASFormatDescription* found = search(category->getDescriptionCategoryWith(j)))
                 return found;
         }
         return nullptr;

@@ -14,7 +14,7 @@
 #include <memory>
 
 #include "ASVideoEditorContext.h"
-#include "ASVideoEidtorForm.h"
+#include "ASVideoEditorForm.h"
 #include "ASVideoSettingEffect.h"
 #include "ASVideoSettingWaterMark.h"
 #include "ASEffectViewItem.h"
@@ -72,7 +72,7 @@ void JTEditorTest::editButtonOpensTheEditorAndCancelRestores()
     ASVideoEditorContext* before = media->editorContext();
 
     QTest::mouseClick(item->findChild<QPushButton*>(QStringLiteral("editButton")), Qt::LeftButton);
-    ASVideoEidtorForm* form = JTEditor::instance()->form();
+    ASVideoEditorForm* form = JTEditor::instance()->form();
     QVERIFY(form);
     QVERIFY(form->isVisible());
     QCOMPARE(form->context(), before);
@@ -95,7 +95,7 @@ void JTEditorTest::applyToAllReachesEveryItem()
     JTMedia* first = list->medias().at(0);
     JTMedia* second = list->medias().at(1);
     QVERIFY(JTEditor::instance()->openEditor(first));
-    ASVideoEidtorForm* form = JTEditor::instance()->form();
+    ASVideoEditorForm* form = JTEditor::instance()->form();
     form->effectItem()->slider(ASEffectViewItem::Saturation)->setValue(180);
     QTest::mouseClick(form->effectItem()->findChildren<QPushButton*>().last(), Qt::LeftButton);
     QVERIFY(second->editorContext()->effectItem());
@@ -124,7 +124,7 @@ void JTEditorTest::convertedAfterEditingEqualsTheCommandLine()
     JTMedia* media = list->medias().first();
 
     QVERIFY(JTEditor::instance()->openEditor(media));
-    ASVideoEidtorForm* form = JTEditor::instance()->form();
+    ASVideoEditorForm* form = JTEditor::instance()->form();
     form->effectItem()->slider(ASEffectViewItem::Brightness)->setValue(30);
     form->effectItem()->slider(ASEffectViewItem::Saturation)->setValue(160);
     form->rotateItem()->rotateRight();

@@ -6,7 +6,7 @@
 #include <QTest>
 #include <QTreeWidget>
 
-#include "ASFormatDecriptionCategory.h"
+#include "ASFormatDescriptionCategory.h"
 #include "ASFormatDescription.h"
 #include "ASFormatDescriptionMgr.h"
 #include "ASVideoDescription.h"
@@ -36,11 +36,11 @@ private:
 
 bool JTFormatTest::presetInSubCategory(QList<int>* path, int* index)
 {
-    const ASFormatDecriptionCategory* root = JTFormat::instance()->catalogue()->getRootCategory();
+    const ASFormatDescriptionCategory* root = JTFormat::instance()->catalogue()->getRootCategory();
     for (int i = 0; i < root->getNumOfSubCategories(); ++i) {
-        const ASFormatDecriptionCategory* top = root->getDecriptionCategoryWith(i);
+        const ASFormatDescriptionCategory* top = root->getDescriptionCategoryWith(i);
         for (int j = 0; j < top->getNumOfSubCategories(); ++j) {
-            const int count = top->getDecriptionCategoryWith(j)->getNumOfFormatDescriptions();
+            const int count = top->getDescriptionCategoryWith(j)->getNumOfFormatDescriptions();
             if (count > 1) {
                 *path = {i, j};
                 *index = count - 1;
@@ -54,28 +54,28 @@ bool JTFormatTest::presetInSubCategory(QList<int>* path, int* index)
 void JTFormatTest::treeShowsTopCategoriesInReverseOrder()
 {
     QVERIFY(JTFormat::instance()->isLoaded());
-    const ASFormatDecriptionCategory* root = JTFormat::instance()->catalogue()->getRootCategory();
+    const ASFormatDescriptionCategory* root = JTFormat::instance()->catalogue()->getRootCategory();
     const int count = root->getNumOfSubCategories();
     QVERIFY(count >= 3);
     QCOMPARE(tree()->topLevelItemCount(), count);
     for (int i = 0; i < count; ++i) {
         QCOMPARE(tree()->topLevelItem(count - 1 - i)->text(0),
-                 QString::fromUtf8(root->getDecriptionCategoryWith(i)->getDescription()));
+                 QString::fromUtf8(root->getDescriptionCategoryWith(i)->getDescription()));
         QCOMPARE(tree()->topLevelItem(count - 1 - i)->data(0, 256).toInt(), i);
     }
 }
 
 void JTFormatTest::clickingACategoryListsItsPresets()
 {
-    const ASFormatDecriptionCategory* root = JTFormat::instance()->catalogue()->getRootCategory();
+    const ASFormatDescriptionCategory* root = JTFormat::instance()->catalogue()->getRootCategory();
     const int count = root->getNumOfSubCategories();
     const int middle = count / 2;
-    const ASFormatDecriptionCategory* category = root->getDecriptionCategoryWith(middle);
+    const ASFormatDescriptionCategory* category = root->getDescriptionCategoryWith(middle);
     int expected = category->getNumOfFormatDescriptions();
     if (category->getNumOfSubCategories() > 0) {
         expected = 0;
         for (int j = 0; j < category->getNumOfSubCategories(); ++j)
-            expected += category->getDecriptionCategoryWith(j)->getNumOfFormatDescriptions();
+            expected += category->getDescriptionCategoryWith(j)->getNumOfFormatDescriptions();
     }
     JTFormat::instance()->categoryChanged(tree()->topLevelItem(count - 1 - middle), 0);
     QCOMPARE(list()->count(), expected);

@@ -16,7 +16,7 @@ std::unique_ptr<ASPlayListItem> itemFromFixture(const QString& fixture)
     auto item = std::make_unique<ASPlayListItem>();
     for (auto& row : acceptedRows(fixture))
         item->addFormat(row.release());
-    item->mergeAndFilterOrignalFmt();
+    item->mergeAndFilterOriginalFmt();
     return item;
 }
 
@@ -89,7 +89,7 @@ TEST(ASPlayListItemTest, MergedEntriesCarryTheirParts)
 TEST(ASPlayListItemTest, RebuildingTheTidyListKeepsOneSetOfPairs)
 {
     const auto item = itemFromFixture(QStringLiteral("list-formats-dash.txt"));
-    item->mergeAndFilterOrignalFmt();
+    item->mergeAndFilterOriginalFmt();
     EXPECT_EQ(tidyCodes(*item), QStringList({"0+2", "1+2", "2"}));
 }
 
@@ -144,12 +144,12 @@ TEST(ASPlayListItemTest, KeepsWhatTheQueriesLearn)
     item.setFilename(QStringLiteral("My Clip"));
     item.setDuration(185);
     item.setFormatDuration(QStringLiteral("3:05"));
-    item.setThumbnialCacheFile(QStringLiteral("/tmp/thumb.jpg"));
+    item.setThumbnailCacheFile(QStringLiteral("/tmp/thumb.jpg"));
     item.SetDownloadPathFile(QStringLiteral("/tmp/My Clip.mp4"));
     EXPECT_EQ(item.filename(), "My Clip");
     EXPECT_EQ(item.duration(), 185);
     EXPECT_EQ(item.formatDuration(), "3:05");
-    EXPECT_EQ(item.thumbnialCacheFile(), "/tmp/thumb.jpg");
+    EXPECT_EQ(item.thumbnailCacheFile(), "/tmp/thumb.jpg");
     EXPECT_EQ(item.GetDownloadPathFile(), "/tmp/My Clip.mp4");
 }
 

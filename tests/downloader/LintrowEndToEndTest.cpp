@@ -119,7 +119,7 @@ TEST_F(LintrowEndToEndTest, PageWithOneVideoDownloadsTwice)
     // Neither the tool's default " [clip]" nor the template's "-clip" remains.
     EXPECT_EQ(item->filename(), "Loopback Clip");
     EXPECT_EQ(item->duration(), 12);
-    EXPECT_TRUE(QFileInfo::exists(item->thumbnialCacheFile())) << qPrintable(item->thumbnialCacheFile());
+    EXPECT_TRUE(QFileInfo::exists(item->thumbnailCacheFile())) << qPrintable(item->thumbnailCacheFile());
     ASSERT_EQ(item->numberOfTidyFormats(), 1);
     EXPECT_EQ(item->tidyFormatList().first()->extension(), "mp4");
 

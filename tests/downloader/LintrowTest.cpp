@@ -26,7 +26,7 @@ const QString kUrl = QStringLiteral("http://127.0.0.1:9/watch?v=abc123");
 struct Recorder {
     explicit Recorder(Lintrow& downloader)
     {
-        QObject::connect(&downloader, &Lintrow::loadInfoComplteSignal, [this](Lintrow*) { ++infoCompleted; });
+        QObject::connect(&downloader, &Lintrow::loadInfoCompleteSignal, [this](Lintrow*) { ++infoCompleted; });
         QObject::connect(&downloader, &Lintrow::downloaderStartSignal, [this](Lintrow* self) {
             startedWhileDownloading = self->isDownloading() && self->state() == ASDownloaderStateDownloading;
             ++started;
@@ -135,7 +135,7 @@ TEST(LintrowTest, InformationPassRunsEveryQuery)
     EXPECT_EQ(downloader.filename(), "My Clip");
     EXPECT_EQ(downloader.duration(), 185);
     EXPECT_EQ(downloader.formatDuration(), "3:05");
-    EXPECT_EQ(downloader.playlistItems().first()->thumbnialCacheFile(), thumbnailArgs.at(2) + ".jpg");
+    EXPECT_EQ(downloader.playlistItems().first()->thumbnailCacheFile(), thumbnailArgs.at(2) + ".jpg");
     QStringList codes;
     for (const ASVideoFormat* format : downloader.formatList())
         codes << format->formatCode();
@@ -178,8 +178,8 @@ TEST(LintrowTest, PlaylistPassFillsEveryItemAndDownloadsTheChosenEntries)
     EXPECT_EQ(items[0]->duration(), 45);
     EXPECT_EQ(items[1]->duration(), 3723);
     EXPECT_EQ(items[1]->formatDuration(), "1:02:03");
-    EXPECT_EQ(items[0]->thumbnialCacheFile(), "/tmp/thumb-1.jpg");
-    EXPECT_EQ(items[1]->thumbnialCacheFile(), "/tmp/thumb-2.jpg");
+    EXPECT_EQ(items[0]->thumbnailCacheFile(), "/tmp/thumb-1.jpg");
+    EXPECT_EQ(items[1]->thumbnailCacheFile(), "/tmp/thumb-2.jpg");
 
     // Only the second entry is chosen: the tool is asked for that one alone,
     // with the arguments of a single download otherwise.
@@ -665,7 +665,7 @@ TEST(LintrowTest, TerminateStopsTheInformationPass)
     FakeTool tool;
     answerOneVideo(tool);
     tool.respond(QStringLiteral("formats"), "exec sleep 30\n");
-    Lintrow downloader(kUrl, ASINFINTETIMEOUT, false);
+    Lintrow downloader(kUrl, ASINFINITETIMEOUT, false);
     Recorder recorder(downloader);
     QElapsedTimer clock;
     clock.start();
@@ -689,7 +689,7 @@ TEST(LintrowTest, ThumbnailsGoWithTheObject)
     {
         Lintrow downloader(kUrl, 60000, false);
         runInfo(downloader);
-        thumbnail = downloader.playlistItems().first()->thumbnialCacheFile();
+        thumbnail = downloader.playlistItems().first()->thumbnailCacheFile();
         EXPECT_TRUE(QFile::exists(thumbnail)) << qPrintable(thumbnail);
     }
     EXPECT_FALSE(QFile::exists(thumbnail));
@@ -713,7 +713,7 @@ TEST(LintrowTest, OnlyTheChosenQueriesRun)
     EXPECT_EQ(downloader.state(), ASDownloaderStateInfoLoaded);
     EXPECT_EQ(downloader.filename(), "My Clip");
     EXPECT_EQ(downloader.duration(), 0);
-    EXPECT_TRUE(downloader.playlistItems().first()->thumbnialCacheFile().isEmpty());
+    EXPECT_TRUE(downloader.playlistItems().first()->thumbnailCacheFile().isEmpty());
     EXPECT_FALSE(tool.wasCalled("duration"));
     EXPECT_FALSE(tool.wasCalled("thumbnail"));
 }
@@ -888,7 +888,7 @@ TEST(LintrowTest, ToolNamesFollowThePlatform)
     EXPECT_EQ(Lintrow::pathForDownloadTool(), "yt-dlp");
     EXPECT_EQ(Lintrow::pathForFFMpeg(), "ffmpeg");
 #endif
-    EXPECT_EQ(ASINFINTETIMEOUT, 4294967295u);
+    EXPECT_EQ(ASINFINITETIMEOUT, 4294967295u);
     EXPECT_STREQ(ASFormatMoreInfo, "MORE INFO");
 }
 

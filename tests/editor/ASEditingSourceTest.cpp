@@ -9,7 +9,7 @@
 #include "ASVideoEditorContext.h"
 #include "ASVideoSettingCrop.h"
 #include "ASVideoSettingEffect.h"
-#include "ASVideoSettingRatota.h"
+#include "ASVideoSettingRotate.h"
 #include "ASVideoSettingVolume.h"
 #include "ASVideoSettingWaterMark.h"
 #include "ASVideoSettingsCut.h"
@@ -110,7 +110,7 @@ TEST(ASEditingSourceTest, KeptEditedSizeIsTheDescription)
     crop->setCropRatio(ASCrop_RatioFree);
     crop->setFrameWidth(200);
     crop->setFrameHeight(100);
-    context->rotateItem()->setDegress(90);
+    context->rotateItem()->setDegrees(90);
     Ref<ASDemuxerSource> source = openFixture(QuenraTestMedia::H264AacMp4);
     Ref<ASEditingSource> edited(new ASEditingSource(source.get(), context.get()));
     Ref<ASVideoDescription> des(edited->videoDescription());
@@ -144,11 +144,11 @@ TEST(ASEditingSourceTest, SettingsFlippedWhileFramesPass)
     constexpr int kFrames = 400;
     std::thread frames([&] {
         for (int k = 0; k < kFrames; ++k) {
-            if (ASVideoFrame* out = context->graghVideoFrameWith(makeFrame(64, 48, k, 80 + k % 50, k % 40, 10))) {
+            if (ASVideoFrame* out = context->graphVideoFrameWith(makeFrame(64, 48, k, 80 + k % 50, k % 40, 10))) {
                 videoOut += out->frame() && out->frame()->data[0] ? 1 : 0;
                 out->release();
             }
-            if (ASAudioFrame* out = context->graghAudioFrameWith(makeAudio(int64_t(k) * 1024, 0.3f))) {
+            if (ASAudioFrame* out = context->graphAudioFrameWith(makeAudio(int64_t(k) * 1024, 0.3f))) {
                 audioOut += out->frame() && out->frame()->nb_samples == 1024 ? 1 : 0;
                 out->release();
             }
@@ -163,7 +163,7 @@ TEST(ASEditingSourceTest, SettingsFlippedWhileFramesPass)
         case 1: context->effectItem()->setSaturation(k % 300); break;
         case 2: context->cropItem()->setCropRatio(k % 4); break;
         case 3: context->cropItem()->setFrameWidth(32 + k % 32); break;
-        case 4: context->rotateItem()->setDegress((k / 8) % 4 * 90); break;
+        case 4: context->rotateItem()->setDegrees((k / 8) % 4 * 90); break;
         case 5: context->rotateItem()->setHFlip(k % 16 == 5); break;
         case 6: context->waterMarkItem()->setEnableWaterMark(k % 16 == 6); break;
         default:

@@ -13,7 +13,7 @@
 #include "ASVideoEditorContext.h"
 #include "ASVideoSettingCrop.h"
 #include "ASVideoSettingEffect.h"
-#include "ASVideoSettingRatota.h"
+#include "ASVideoSettingRotate.h"
 #include "ASVideoSettingSubtitle.h"
 #include "ASVideoSettingVolume.h"
 #include "ASVideoSettingWaterMark.h"
@@ -50,26 +50,26 @@ TEST(ASVideoEditorContextTest, DefaultItemsPassFramesUnchanged)
     for (int k = 0; k < 3; ++k) {
         Ref<ASVideoFrame> in(makeFrame(320, 240, k, 90, 40, 30));
         const std::vector<uint8_t> before = planes(in.get());
-        Ref<ASVideoFrame> out(context->graghVideoFrameWith(in.release()));
+        Ref<ASVideoFrame> out(context->graphVideoFrameWith(in.release()));
         ASSERT_TRUE(out);
         EXPECT_EQ(out->frame()->width, 320);
         EXPECT_EQ(out->frame()->height, 240);
         EXPECT_EQ(planes(out.get()), before);
     }
     EXPECT_EQ(context->cropItem()->sizeWidth(), 320) << "the first frame sizes the crop";
-    Ref<ASAudioFrame> audio(context->graghAudioFrameWith(makeAudio(0)));
+    Ref<ASAudioFrame> audio(context->graphAudioFrameWith(makeAudio(0)));
     ASSERT_TRUE(audio);
     EXPECT_FLOAT_EQ(firstSample(audio.get()), 0.5f);
-    EXPECT_EQ(context->graghVideoFrameWith(nullptr), nullptr);
+    EXPECT_EQ(context->graphVideoFrameWith(nullptr), nullptr);
 }
 
 TEST(ASVideoEditorContextTest, SetterOnALiveGraphChangesTheNextFrame)
 {
     Ref<ASVideoEditorContext> context = contextUpTo(ASVideoEditorContext::kEffectPosition);
-    Ref<ASVideoFrame> plain(context->graghVideoFrameWith(makeFrame(320, 240, 0, 100)));
+    Ref<ASVideoFrame> plain(context->graphVideoFrameWith(makeFrame(320, 240, 0, 100)));
     ASSERT_TRUE(plain);
     context->effectItem()->setBrightness(50);
-    Ref<ASVideoFrame> bright(context->graghVideoFrameWith(makeFrame(320, 240, 1, 100)));
+    Ref<ASVideoFrame> bright(context->graphVideoFrameWith(makeFrame(320, 240, 1, 100)));
     ASSERT_TRUE(bright);
     EXPECT_GT(meanLuma(bright.get()), meanLuma(plain.get()) + 40);
     EXPECT_TRUE(context->videoNeedUpdateGraph(true, ASFilterParameterTypeEq));
@@ -89,7 +89,7 @@ TEST(ASVideoEditorContextTest, CropIsFittedBackUnlessTheEditedSizeIsKept)
         crop->setFrameHeight(120);
         crop->setFrameLeft(0);
         crop->setFrameTop(120);  // the upper left quarter
-        Ref<ASVideoFrame> out(context->graghVideoFrameWith(makeFrame(320, 240, 0, 60, 8, 8)));
+        Ref<ASVideoFrame> out(context->graphVideoFrameWith(makeFrame(320, 240, 0, 60, 8, 8)));
         ASSERT_TRUE(out);
         Ref<ASVideoFrame> sample(makeFrame(320, 240, 0));
         ASVideoDescription input(sample->frame(), nullptr);
@@ -112,8 +112,8 @@ TEST(ASVideoEditorContextTest, QuarterTurnMovesTheMarkerClockwise)
 {
     Ref<ASVideoEditorContext> context = contextUpTo(ASVideoEditorContext::kRotatePosition);
     context->setKeepEditedSize(true);
-    context->rotateItem()->setDegress(90);
-    Ref<ASVideoFrame> out(context->graghVideoFrameWith(makeFrame(320, 240, 0, 60, 20, 8)));
+    context->rotateItem()->setDegrees(90);
+    Ref<ASVideoFrame> out(context->graphVideoFrameWith(makeFrame(320, 240, 0, 60, 20, 8)));
     ASSERT_TRUE(out);
     EXPECT_EQ(out->frame()->width, 240);
     EXPECT_EQ(out->frame()->height, 320);
@@ -124,7 +124,7 @@ TEST(ASVideoEditorContextTest, QuarterTurnMovesTheMarkerClockwise)
     EXPECT_NEAR(cy, 24, 3);
 
     context->rotateItem()->setHFlip(true);
-    Ref<ASVideoFrame> flipped(context->graghVideoFrameWith(makeFrame(320, 240, 1, 60, 20, 8)));
+    Ref<ASVideoFrame> flipped(context->graphVideoFrameWith(makeFrame(320, 240, 1, 60, 20, 8)));
     ASSERT_TRUE(flipped);
     findMarker(flipped.get(), &cx, &cy);
     EXPECT_NEAR(cx, 12, 3);
@@ -149,7 +149,7 @@ TEST(ASVideoEditorContextTest, WaterMarkImageWithAwkwardPathsChangesOnlyItsRecta
         mark->setEnableWaterMark(true);
         Ref<ASVideoFrame> in(makeFrame(320, 240, 0, 100));
         const std::vector<uint8_t> before = planes(in.get());
-        Ref<ASVideoFrame> out(context->graghVideoFrameWith(in.release()));
+        Ref<ASVideoFrame> out(context->graphVideoFrameWith(in.release()));
         ASSERT_TRUE(out);
         const AVFrame* av = out->frame();
         int changedInside = 0, changedOutside = 0;
@@ -172,16 +172,16 @@ TEST(ASVideoEditorContextTest, VolumeAndFadeInOnTheAudioGraph)
     ASVideoSettingVolume* volume = context->volumeItem();
     volume->setDurationValue(10);
     volume->setVolumeValue(50.0f);
-    Ref<ASAudioFrame> half(context->graghAudioFrameWith(makeAudio(4800)));
+    Ref<ASAudioFrame> half(context->graphAudioFrameWith(makeAudio(4800)));
     ASSERT_TRUE(half);
     EXPECT_NEAR(firstSample(half.get()), 0.25f, 1e-3);
     EXPECT_EQ(half->frame()->pts, 4800) << "the input's pts comes back";
 
     volume->setEnableFadeIn(true);
-    Ref<ASAudioFrame> start(context->graghAudioFrameWith(makeAudio(0)));
+    Ref<ASAudioFrame> start(context->graphAudioFrameWith(makeAudio(0)));
     ASSERT_TRUE(start);
     EXPECT_NEAR(firstSample(start.get()), 0.0f, 1e-4) << "a fade-in starts silent";
-    Ref<ASAudioFrame> later(context->graghAudioFrameWith(makeAudio(48000 * 3)));
+    Ref<ASAudioFrame> later(context->graphAudioFrameWith(makeAudio(48000 * 3)));
     ASSERT_TRUE(later);
     EXPECT_NEAR(firstSample(later.get()), 0.25f, 1e-3) << "after the fade";
 }
@@ -208,7 +208,7 @@ TEST(ASVideoEditorContextTest, EverySettingReadsBackEqual)
     crop->setFrameTop(50);
     crop->setEnableCrop(true);
     crop->setPixRatio(2.0f);
-    context->rotateItem()->setDegress(270);
+    context->rotateItem()->setDegrees(270);
     context->rotateItem()->setVFlip(true);
     ASVideoSettingWaterMark* mark = context->waterMarkItem();
     mark->setImagePath(QStringLiteral("/tmp/a logo.png"));
@@ -258,7 +258,7 @@ TEST(ASVideoEditorContextTest, EverySettingReadsBackEqual)
     EXPECT_EQ(c->cropRatio(), ASCrop_Ratio4_3);
     EXPECT_TRUE(c->enableCrop());
     EXPECT_FLOAT_EQ(c->pixRatio(), 2.0f);
-    EXPECT_EQ(read->rotateItem()->degress(), 270);
+    EXPECT_EQ(read->rotateItem()->degrees(), 270);
     EXPECT_TRUE(read->rotateItem()->vFlip());
     EXPECT_FALSE(read->rotateItem()->hFlip());
     const ASVideoSettingWaterMark* m = read->waterMarkItem();
@@ -331,9 +331,9 @@ TEST(ASVideoEditorContextTest, CopyEffectAndWaterMarkCreateOrRebuild)
     EXPECT_EQ(empty->effectItem()->delegate(), empty.get());
 
     Ref<ASVideoEditorContext> live = contextUpTo(ASVideoEditorContext::kEffectPosition);
-    Ref<ASVideoFrame> plain(live->graghVideoFrameWith(makeFrame(64, 64, 0, 100)));
+    Ref<ASVideoFrame> plain(live->graphVideoFrameWith(makeFrame(64, 64, 0, 100)));
     live->copyEffectFrom(source.get());
-    Ref<ASVideoFrame> bright(live->graghVideoFrameWith(makeFrame(64, 64, 1, 100)));
+    Ref<ASVideoFrame> bright(live->graphVideoFrameWith(makeFrame(64, 64, 1, 100)));
     ASSERT_TRUE(bright);
     EXPECT_GT(meanLuma(bright.get()), meanLuma(plain.get()) + 20);
 

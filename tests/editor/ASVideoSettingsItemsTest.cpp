@@ -9,7 +9,7 @@
 #include "ASVideoEditorContext.h"
 #include "ASVideoSettingCrop.h"
 #include "ASVideoSettingEffect.h"
-#include "ASVideoSettingRatota.h"
+#include "ASVideoSettingRotate.h"
 #include "ASVideoSettingSubtitle.h"
 #include "ASVideoSettingVolume.h"
 #include "ASVideoSettingWaterMark.h"
@@ -109,21 +109,21 @@ TEST(ASVideoSettingCropTest, OriginIsClampedAndTheStepMeasuresTopFromTheBottom)
     EXPECT_EQ(argsOf(crop.get()), std::vector<std::string>{"crop=640:480:0:0"});
 }
 
-TEST(ASVideoSettingRatotaTest, StepsInOrderWithSwappedSizeForQuarterTurns)
+TEST(ASVideoSettingRotateTest, StepsInOrderWithSwappedSizeForQuarterTurns)
 {
-    Ref<ASVideoSettingRatota> rotate(new ASVideoSettingRatota());
+    Ref<ASVideoSettingRotate> rotate(new ASVideoSettingRotate());
     rotate->setWidth(1920);
     rotate->setHeight(1080);
     EXPECT_TRUE(argsOf(rotate.get()).empty());
-    rotate->setDegress(90);
+    rotate->setDegrees(90);
     rotate->setHFlip(true);
     rotate->setVFlip(true);
     EXPECT_EQ(argsOf(rotate.get()),
               (std::vector<std::string>{"rotate=90*PI/180:ow=1080:oh=1920", "vflip", "hflip"}));
-    rotate->setDegress(180);
+    rotate->setDegrees(180);
     EXPECT_EQ(argsOf(rotate.get()).front(), "rotate=180*PI/180:ow=1920:oh=1080");
-    rotate->setDegress(-90);
-    EXPECT_EQ(rotate->degress(), 270);
+    rotate->setDegrees(-90);
+    EXPECT_EQ(rotate->degrees(), 270);
     rotate->resetToDefault();
     EXPECT_TRUE(argsOf(rotate.get()).empty());
 }

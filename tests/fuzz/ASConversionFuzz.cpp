@@ -133,7 +133,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             task->setDelegate(&completion);
             task->setConvertStartTime(0);
             if (task->startTranscoding() == 0)
-                task->waitUtilExit();
+                task->waitUntilExit();
             task->release();
             std::remove(output.c_str());
         }

@@ -65,8 +65,8 @@ TEST(ASObjectTest, CopyStartsWithItsOwnReference)
 }
 
 struct Counter : ASThread {
-    ~Counter() override { waitUtilExit(); }
-    void excute(void* param) override
+    ~Counter() override { waitUntilExit(); }
+    void execute(void* param) override
     {
         auto* limit = static_cast<int*>(param);
         while (!stop && count < *limit)
@@ -81,10 +81,10 @@ TEST(ASThreadTest, RunsExcuteWithParamAndWaits)
     Counter counter;
     int limit = 1000;
     ASSERT_TRUE(counter.start(&limit));
-    counter.waitUtilExit();
+    counter.waitUntilExit();
     EXPECT_EQ(counter.count, 1000);
     EXPECT_FALSE(counter.isRunning());
-    counter.waitUtilExit(); // nothing runs: returns at once
+    counter.waitUntilExit(); // nothing runs: returns at once
 }
 
 TEST(ASThreadTest, CanBeStartedAgainAfterExit)
@@ -92,10 +92,10 @@ TEST(ASThreadTest, CanBeStartedAgainAfterExit)
     Counter counter;
     int limit = 10;
     ASSERT_TRUE(counter.start(&limit));
-    counter.waitUtilExit();
+    counter.waitUntilExit();
     limit = 20;
     ASSERT_TRUE(counter.start(&limit));
-    counter.waitUtilExit();
+    counter.waitUntilExit();
     EXPECT_EQ(counter.count, 20);
 }
 

@@ -4,7 +4,7 @@
 
 #include "ASAudioDescription.h"
 #include "ASCodecMeta.h"
-#include "ASFormatDecriptionCategory.h"
+#include "ASFormatDescriptionCategory.h"
 #include "ASFormatDescription.h"
 #include "ASFormatDescriptionMgr.h"
 #include "ASFormatMeta.h"
@@ -70,12 +70,12 @@ QString audioText(const ASFormatDescription* preset)
     return candidates.join(" ");
 }
 
-void printCategory(const ASFormatDecriptionCategory* category, const QList<int>& path, QTextStream& out)
+void printCategory(const ASFormatDescriptionCategory* category, const QList<int>& path, QTextStream& out)
 {
     out << pathText(path) << " category \"" << category->getDescription() << "\" (" << category->getName()
         << "), icon " << category->getFaceID() << "\n";
     for (int i = 0; i < category->getNumOfSubCategories(); ++i)
-        printCategory(category->getDecriptionCategoryWith(i), QList<int>(path) << i, out);
+        printCategory(category->getDescriptionCategoryWith(i), QList<int>(path) << i, out);
     for (int i = 0; i < category->getNumOfFormatDescriptions(); ++i) {
         const ASFormatDescription* preset = category->getDescriptionWith(i);
         ASFormatMeta* format = ASFormatMeta::formatMetaFromID(preset->getFormatID());
@@ -107,9 +107,9 @@ bool print(const QString& fcfgPath, const QString& resPath, QTextStream& out)
     if (!found)
         return false;
 
-    const ASFormatDecriptionCategory* root = catalogue.getRootCategory();
+    const ASFormatDescriptionCategory* root = catalogue.getRootCategory();
     for (int i = 0; i < root->getNumOfSubCategories(); ++i)
-        printCategory(root->getDecriptionCategoryWith(i), {i}, out);
+        printCategory(root->getDescriptionCategoryWith(i), {i}, out);
     out << images.getItemsNum() << " icons, " << blob.endOffset() << " bytes of images\n";
     return true;
 }

@@ -8,7 +8,7 @@
 
 #include "ASAudioDescription.h"
 #include "ASCodecMeta.h"
-#include "ASFormatDecriptionCategory.h"
+#include "ASFormatDescriptionCategory.h"
 #include "ASFormatDescription.h"
 #include "ASFormatDescriptionMgr.h"
 #include "ASImageInfo.h"
@@ -91,11 +91,11 @@ bool CatalogueWriter::write(const QList<CatalogueSource::Category>& categories, 
     return true;
 }
 
-bool CatalogueWriter::addCategory(const CatalogueSource::Category& source, ASFormatDecriptionCategory* parent)
+bool CatalogueWriter::addCategory(const CatalogueSource::Category& source, ASFormatDescriptionCategory* parent)
 {
     const QByteArray name = source.name.toUtf8();
     const QByteArray description = source.description.toUtf8();
-    auto* category = new ASFormatDecriptionCategory(name.constData(), description.constData(), faceFor(source.icon), parent);
+    auto* category = new ASFormatDescriptionCategory(name.constData(), description.constData(), faceFor(source.icon), parent);
     parent->addCategory(category);
     for (const CatalogueSource::Category& sub : source.categories) {
         if (!addCategory(sub, category))

@@ -7,7 +7,7 @@
 #include "CatalogueSource.h"
 
 class ASAudioDescription;
-class ASFormatDecriptionCategory;
+class ASFormatDescriptionCategory;
 class ASFormatDescription;
 class ASImageResourceMgr;
 class ASVideoDescription;
@@ -30,7 +30,7 @@ public:
     QString error() const { return m_error; }
 
 private:
-    bool addCategory(const CatalogueSource::Category& source, ASFormatDecriptionCategory* parent);
+    bool addCategory(const CatalogueSource::Category& source, ASFormatDescriptionCategory* parent);
     ASFormatDescription* makePreset(const CatalogueSource::Preset& source);
     ASVideoDescription* makeVideo(const CatalogueSource::Candidate& candidate);
     ASAudioDescription* makeAudio(const CatalogueSource::Candidate& candidate);

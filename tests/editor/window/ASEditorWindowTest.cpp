@@ -27,17 +27,17 @@
 #include "ASSliderFrame.h"
 #include "ASSliderFrameDelegate.h"
 #include "ASVideoEditorContext.h"
-#include "ASVideoEditroFormDelegate.h"
-#include "ASVideoEidtorForm.h"
+#include "ASVideoEditorFormDelegate.h"
+#include "ASVideoEditorForm.h"
 #include "ASVideoFrame.h"
 #include "ASVideoPlayerControl.h"
 #include "ASVideoSettingCrop.h"
 #include "ASVideoSettingEffect.h"
-#include "ASVideoSettingRatota.h"
+#include "ASVideoSettingRotate.h"
 #include "ASVideoSettingVolume.h"
 #include "ASVideoSettingWaterMark.h"
 #include "ASVideoWidget.h"
-#include "ASWarterMarkView.h"
+#include "ASWaterMarkView.h"
 #include "ASWaterMarkViewItem.h"
 #include "QuenraTestMedia.h"
 
@@ -47,7 +47,7 @@ extern "C" {
 
 namespace {
 
-struct RecordingDelegate : ASVideoEditroFormDelegate {
+struct RecordingDelegate : ASVideoEditorFormDelegate {
     ~RecordingDelegate() override
     {
         if (cancelled)
@@ -74,9 +74,9 @@ struct RecordingDelegate : ASVideoEditroFormDelegate {
 };
 
 struct CountingSliderDelegate : ASSliderFrameDelegate {
-    void knodValueChanged() override { ++knob; }
-    void StartKnodValueChanged() override { ++start; }
-    void endKnodValueChanged() override { ++end; }
+    void knobValueChanged() override { ++knob; }
+    void startKnobValueChanged() override { ++start; }
+    void endKnobValueChanged() override { ++end; }
     int knob = 0, start = 0, end = 0;
 };
 
@@ -115,10 +115,10 @@ struct OpenEditor {
         source = new ASDemuxerSource(path.c_str());
         opened = source->openIOSource(true) == 0;
         context = new ASVideoEditorContext();
-        form.reset(new ASVideoEidtorForm());
+        form.reset(new ASVideoEditorForm());
         form->setCachePath(cache);
         form->setDelegate(&delegate);
-        form->setSoureItem(source, context);
+        form->setSourceItem(source, context);
         if (host)
             form->jtsetupFilterTab(subtitles);
         else
@@ -144,7 +144,7 @@ struct OpenEditor {
     bool opened = false;
     ASVideoEditorContext* context;
     RecordingDelegate delegate;
-    std::unique_ptr<ASVideoEidtorForm> form;
+    std::unique_ptr<ASVideoEditorForm> form;
 };
 
 QPoint centreOf(const QRect& r)
@@ -191,14 +191,14 @@ private slots:
         auto* left = editor.form->rotateItem()->findChild<QPushButton*>(QStringLiteral("rotateLeftButton"));
         auto* right = editor.form->rotateItem()->findChild<QPushButton*>(QStringLiteral("rotateRightButton"));
         QVERIFY(left && right);
-        ASVideoSettingRatota* model = editor.context->rotateItem();
+        ASVideoSettingRotate* model = editor.context->rotateItem();
         QTest::mouseClick(left, Qt::LeftButton);
-        QCOMPARE(model->degress(), 270);
+        QCOMPARE(model->degrees(), 270);
         QTest::mouseClick(right, Qt::LeftButton);
         QTest::mouseClick(right, Qt::LeftButton);
-        QCOMPARE(model->degress(), 90);
+        QCOMPARE(model->degrees(), 90);
         QTest::mouseClick(left, Qt::LeftButton);
-        QCOMPARE(model->degress(), 0);
+        QCOMPARE(model->degrees(), 0);
     }
 
     void hostTabsWithoutSubtitlesKeepPositions()
@@ -233,7 +233,7 @@ private slots:
         QCOMPARE(editor.delegate.saves, 1);
         ASVideoEditorContext* restored = editor.delegate.cancelled;
         QCOMPARE(restored->effectItem()->brightness(), 0);
-        QCOMPARE(restored->rotateItem()->degress(), 0);
+        QCOMPARE(restored->rotateItem()->degrees(), 0);
         const QString again = m_dir.filePath(QStringLiteral("restored.data"));
         QVERIFY(restored->saveToFile(QFile::encodeName(again).constData()));
         QCOMPARE(fileBytes(again), saved);
@@ -368,7 +368,7 @@ private slots:
     {
         QFETCH(QSize, picture);
         double got = 0;
-        const QRect r = ASVideoEidtorForm::cropFrameWith(picture.width(), picture.height(), &got, QRect(10, 30, 400, 300));
+        const QRect r = ASVideoEditorForm::cropFrameWith(picture.width(), picture.height(), &got, QRect(10, 30, 400, 300));
         QTEST(r, "expected");
         QFETCH(double, scale);
         QVERIFY2(qAbs(got - scale) < 1e-9, qPrintable(QString::number(got)));
@@ -433,7 +433,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(editor.form.get()));
         editor.form->setSelectItemWith(3);
         QVERIFY(editor.form->waterMarkItem()->applyText(QStringLiteral("Quenra")));
-        ASWarterMarkView* view = editor.form->waterMarkView();
+        ASWaterMarkView* view = editor.form->waterMarkView();
         QVERIFY(view->isVisible());
         ASVideoSettingWaterMark* model = editor.context->waterMarkItem();
         QCOMPARE(model->imageWaterMark(), 1);

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "ASFormatDecriptionCategory.h"
+#include "ASFormatDescriptionCategory.h"
 #include "ASFormatDescription.h"
 #include "CatalogueTestSupport.h"
 
@@ -18,22 +18,22 @@ ASFormatDescription* presetNamed(const char* name)
 // root -> "Video" (presets A, B) and "Devices" -> "Apple" (preset C).
 class SmallTree : public ::testing::Test {
 protected:
-    SmallTree() : root(new ASFormatDecriptionCategory(nullptr))
+    SmallTree() : root(new ASFormatDescriptionCategory(nullptr))
     {
-        video = new ASFormatDecriptionCategory("Video", "General Video", 2, root.get());
+        video = new ASFormatDescriptionCategory("Video", "General Video", 2, root.get());
         video->addDescription(*presetNamed("A"));
         video->addDescription(*presetNamed("B"));
-        devices = new ASFormatDecriptionCategory("Devices", "Devices", 3, root.get());
-        apple = new ASFormatDecriptionCategory("Apple", "Apple", 4, devices);
+        devices = new ASFormatDescriptionCategory("Devices", "Devices", 3, root.get());
+        apple = new ASFormatDescriptionCategory("Apple", "Apple", 4, devices);
         apple->addDescription(*presetNamed("C"));
         devices->addCategory(apple);
         root->addCategory(video);
         root->addCategory(devices);
     }
-    Ref<ASFormatDecriptionCategory> root;
-    ASFormatDecriptionCategory* video;
-    ASFormatDecriptionCategory* devices;
-    ASFormatDecriptionCategory* apple;
+    Ref<ASFormatDescriptionCategory> root;
+    ASFormatDescriptionCategory* video;
+    ASFormatDescriptionCategory* devices;
+    ASFormatDescriptionCategory* apple;
 };
 
 TEST_F(SmallTree, LookupsOffTheListGiveNull)
@@ -44,17 +44,17 @@ TEST_F(SmallTree, LookupsOffTheListGiveNull)
     };
     for (const Case c : {Case{-1, false}, Case{0, true}, Case{1, true}, Case{2, false}}) {
         EXPECT_EQ(video->getDescriptionWith(c.index) != nullptr, c.found) << c.index;
-        EXPECT_EQ(root->getDecriptionCategoryWith(c.index) != nullptr, c.found) << c.index;
+        EXPECT_EQ(root->getDescriptionCategoryWith(c.index) != nullptr, c.found) << c.index;
     }
-    EXPECT_STREQ(root->getDecriptionCategoryWith(1)->getDecriptionCategoryWith(0)->getDescriptionWith(0)->getName(), "C");
+    EXPECT_STREQ(root->getDescriptionCategoryWith(1)->getDescriptionCategoryWith(0)->getDescriptionWith(0)->getName(), "C");
 }
 
 TEST_F(SmallTree, CopyIsDeepWithItsOwnBackPointers)
 {
-    Ref<ASFormatDecriptionCategory> copy(new ASFormatDecriptionCategory(*devices));
+    Ref<ASFormatDescriptionCategory> copy(new ASFormatDescriptionCategory(*devices));
     EXPECT_EQ(copy->getSuperCategory(), root.get()); // keeps the source's place
     ASSERT_EQ(copy->getNumOfSubCategories(), 1);
-    ASFormatDecriptionCategory* copiedApple = copy->getDecriptionCategoryWith(0);
+    ASFormatDescriptionCategory* copiedApple = copy->getDescriptionCategoryWith(0);
     EXPECT_NE(copiedApple, apple);
     EXPECT_EQ(copiedApple->getSuperCategory(), copy.get());
     EXPECT_STREQ(copiedApple->getName(), "Apple");
@@ -72,7 +72,7 @@ TEST_F(SmallTree, AssignmentReplacesContentAndKeepsThePlace)
     EXPECT_EQ(video->getSuperCategory(), root.get());
     EXPECT_EQ(video->getNumOfFormatDescriptions(), 0);
     ASSERT_EQ(video->getNumOfSubCategories(), 1);
-    EXPECT_EQ(video->getDecriptionCategoryWith(0)->getSuperCategory(), video);
+    EXPECT_EQ(video->getDescriptionCategoryWith(0)->getSuperCategory(), video);
 
     // Assigning a node from its own subtree copies before it clears.
     *devices = *apple;
@@ -86,8 +86,8 @@ TEST_F(SmallTree, CombineAppendsCopies)
 {
     root->combineCategory(devices);
     ASSERT_EQ(root->getNumOfSubCategories(), 3);
-    EXPECT_EQ(root->getDecriptionCategoryWith(2)->getSuperCategory(), root.get());
-    EXPECT_STREQ(root->getDecriptionCategoryWith(2)->getName(), "Apple");
+    EXPECT_EQ(root->getDescriptionCategoryWith(2)->getSuperCategory(), root.get());
+    EXPECT_STREQ(root->getDescriptionCategoryWith(2)->getName(), "Apple");
 
     video->combineCategory(video); // with itself: doubles once, then stops
     EXPECT_EQ(video->getNumOfFormatDescriptions(), 4);
@@ -95,14 +95,14 @@ TEST_F(SmallTree, CombineAppendsCopies)
 
 TEST_F(SmallTree, RemoveCategoryGoesByIdentity)
 {
-    Ref<ASFormatDecriptionCategory> lookalike(new ASFormatDecriptionCategory(*video));
+    Ref<ASFormatDescriptionCategory> lookalike(new ASFormatDescriptionCategory(*video));
     root->removeCategory(lookalike.get());
     EXPECT_EQ(root->getNumOfSubCategories(), 2);
     root->removeCategory(apple); // not a direct child
     EXPECT_EQ(root->getNumOfSubCategories(), 2);
     root->removeCategory(video);
     ASSERT_EQ(root->getNumOfSubCategories(), 1);
-    EXPECT_EQ(root->getDecriptionCategoryWith(0), devices);
+    EXPECT_EQ(root->getDescriptionCategoryWith(0), devices);
 }
 
 TEST_F(SmallTree, RemoveAndMovePresets)
@@ -123,9 +123,9 @@ TEST_F(SmallTree, RemoveAndMovePresets)
 
 TEST(FormatCategory, AddKeepsTheGivenSuperCategory)
 {
-    Ref<ASFormatDecriptionCategory> root(new ASFormatDecriptionCategory(nullptr));
-    Ref<ASFormatDecriptionCategory> elsewhere(new ASFormatDecriptionCategory(nullptr));
-    auto* child = new ASFormatDecriptionCategory("c", "d", 1, elsewhere.get());
+    Ref<ASFormatDescriptionCategory> root(new ASFormatDescriptionCategory(nullptr));
+    Ref<ASFormatDescriptionCategory> elsewhere(new ASFormatDescriptionCategory(nullptr));
+    auto* child = new ASFormatDescriptionCategory("c", "d", 1, elsewhere.get());
     root->addCategory(child);
     EXPECT_EQ(child->getSuperCategory(), elsewhere.get());
     child->setSuperCategory(root.get());

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <string>
 
-#include "ASFormatDecriptionCategory.h"
+#include "ASFormatDescriptionCategory.h"
 #include "ASFormatDescription.h"
 #include "ASFormatDescriptionMgr.h"
 #include "ASImageInfo.h"
@@ -33,7 +33,7 @@ protected:
         face = images.addImage("icon!", info, 1, 0);
 
         ASFormatDescriptionMgr written(&images);
-        auto* category = new ASFormatDecriptionCategory("Video", "General Video", face, written.getRootCategory());
+        auto* category = new ASFormatDescriptionCategory("Video", "General Video", face, written.getRootCategory());
         auto* preset = new ASFormatDescription("MP4 Video", "H.264 video and AAC audio", face, ASFormatIDMP4);
         ASVideoDescription* h264 = videoOf(ASCodecIDH264);
         h264->setResolutionSelectIdx(7);
@@ -46,7 +46,7 @@ protected:
         aac->setChannelLayoutListSelectIndex(2);
         aac->setBitRateSelectIdx(6);
         preset->addAudioDescription(aac);
-        preset->setCurrentVidoeIdx(1);
+        preset->setCurrentVideoIdx(1);
         preset->setVideoQuality(2);
         category->addDescription(*preset);
         written.getRootCategory()->addCategory(category);
@@ -71,9 +71,9 @@ TEST_F(RoundTrip, ReadsBackTheTreeAndTheIconIndex)
     ASFormatDescriptionMgr catalogue(&images);
     read(catalogue);
 
-    ASFormatDecriptionCategory* root = catalogue.getRootCategory();
+    ASFormatDescriptionCategory* root = catalogue.getRootCategory();
     ASSERT_EQ(root->getNumOfSubCategories(), 1);
-    ASFormatDecriptionCategory* category = root->getDecriptionCategoryWith(0);
+    ASFormatDescriptionCategory* category = root->getDescriptionCategoryWith(0);
     EXPECT_STREQ(category->getName(), "Video");
     EXPECT_STREQ(category->getDescription(), "General Video");
     EXPECT_EQ(category->getFaceID(), face);
@@ -85,7 +85,7 @@ TEST_F(RoundTrip, ReadsBackTheTreeAndTheIconIndex)
     EXPECT_STREQ(preset->getDescription(), "H.264 video and AAC audio");
     EXPECT_EQ(preset->getFaceID(), face);
     EXPECT_EQ(preset->getFormatID(), ASFormatIDMP4);
-    EXPECT_EQ(preset->getCurrentVidoeIdx(), 0);
+    EXPECT_EQ(preset->getCurrentVideoIdx(), 0);
     EXPECT_EQ(preset->getVideoQuality(), 0);
     ASSERT_EQ(preset->getMaxSupportVideoNum(), 2);
     ASSERT_EQ(preset->getMaxSupportAudioNum(), 1);
@@ -138,7 +138,7 @@ TEST_F(RoundTrip, AnotherIndexOrFileIsAbsent)
 TEST(FormatDescriptionMgr, AddingAnotherManagerCopiesItsTopLevel)
 {
     ASFormatDescriptionMgr recent(nullptr);
-    auto* category = new ASFormatDecriptionCategory("Recently", "Recently", 0, recent.getRootCategory());
+    auto* category = new ASFormatDescriptionCategory("Recently", "Recently", 0, recent.getRootCategory());
     recent.getRootCategory()->addCategory(category);
     auto* loose = new ASFormatDescription("Loose", "at the root", 0, ASFormatIDMKV);
     recent.getRootCategory()->addDescription(*loose);
@@ -146,10 +146,10 @@ TEST(FormatDescriptionMgr, AddingAnotherManagerCopiesItsTopLevel)
     ASFormatDescriptionMgr catalogue(nullptr);
     catalogue.addASFormatDescriptionMgr(&recent);
     catalogue.addASFormatDescriptionMgr(nullptr);
-    ASFormatDecriptionCategory* root = catalogue.getRootCategory();
+    ASFormatDescriptionCategory* root = catalogue.getRootCategory();
     ASSERT_EQ(root->getNumOfSubCategories(), 1);
-    EXPECT_NE(root->getDecriptionCategoryWith(0), category);
-    EXPECT_EQ(root->getDecriptionCategoryWith(0)->getSuperCategory(), root);
+    EXPECT_NE(root->getDescriptionCategoryWith(0), category);
+    EXPECT_EQ(root->getDescriptionCategoryWith(0)->getSuperCategory(), root);
     ASSERT_EQ(root->getNumOfFormatDescriptions(), 1);
     EXPECT_STREQ(root->getDescriptionWith(0)->getName(), "Loose");
     EXPECT_EQ(root->getSuperCategory(), nullptr);
@@ -222,7 +222,7 @@ TEST(DamagedCategory, MissingFaceIsAllOnesAndTextsAreTerminated)
         storage->writeStringForKey("m_name", name.data(), 128);
         storage->endSection("ASFormatDecriptionCategory_0");
     });
-    Ref<ASFormatDecriptionCategory> category(new ASFormatDecriptionCategory("x", "kept", 5, nullptr));
+    Ref<ASFormatDescriptionCategory> category(new ASFormatDescriptionCategory("x", "kept", 5, nullptr));
     Ref<ASStorage> storage = openStorageFile(folder.path("category.fcfg"), false);
     ASSERT_TRUE(category->readFromStorage(storage.get(), 0));
     EXPECT_EQ(category->getFaceID(), -1);

@@ -59,7 +59,7 @@ protected:
 TEST_F(TwoCandidates, CurrentIndexPicksTheCandidate)
 {
     EXPECT_EQ(preset->getVideoDes()->codecID(), ASCodecIDH264);
-    preset->setCurrentVidoeIdx(1);
+    preset->setCurrentVideoIdx(1);
     preset->setCurrentAudioIdx(1);
     EXPECT_EQ(preset->getVideoDes()->codecID(), ASCodecIDMPEG4);
     EXPECT_EQ(preset->getAudioDes()->codecID(), ASCodecIDMP3);
@@ -67,7 +67,7 @@ TEST_F(TwoCandidates, CurrentIndexPicksTheCandidate)
 
 TEST_F(TwoCandidates, CurrentIndexOffTheListGivesNull)
 {
-    preset->setCurrentVidoeIdx(2);
+    preset->setCurrentVideoIdx(2);
     preset->setCurrentAudioIdx(-1);
     EXPECT_EQ(preset->getVideoDes(), nullptr);
     EXPECT_EQ(preset->getAudioDes(), nullptr);
@@ -112,14 +112,14 @@ TEST_F(TwoCandidates, RemoveAndMove)
 
 TEST_F(TwoCandidates, CopyIsDeepAndDropsTheFixedDescriptions)
 {
-    preset->setCurrentVidoeIdx(1);
+    preset->setCurrentVideoIdx(1);
     preset->setVideoQuality(2);
     preset->setAudioQuality(1);
     preset->getVideoDesWith(0)->setResolutionSelectIdx(7);
     const ASFormatDescription copy(*preset);
 
     EXPECT_TRUE(copy == *preset);
-    EXPECT_EQ(copy.getCurrentVidoeIdx(), 1);
+    EXPECT_EQ(copy.getCurrentVideoIdx(), 1);
     EXPECT_EQ(copy.getVideoQuality(), 2);
     EXPECT_EQ(copy.getAudioQuality(), 1);
     ASSERT_EQ(copy.getMaxSupportVideoNum(), 2);
@@ -138,14 +138,14 @@ TEST_F(TwoCandidates, AssignmentAppendsAndResetsTheCurrentIndices)
     Ref<ASFormatDescription> target(new ASFormatDescription("Old", "old", 3, ASFormatIDAVI));
     target->addAudioDescription(audioOf(ASCodecIDAC3));
     target->setCurrentAudioIdx(0);
-    target->setCurrentVidoeIdx(4);
+    target->setCurrentVideoIdx(4);
     preset->setVideoQuality(2);
 
     *target = *preset;
     EXPECT_TRUE(*target == *preset);
     EXPECT_EQ(target->getFormatID(), ASFormatIDMP4);
     EXPECT_EQ(target->getVideoQuality(), 2);
-    EXPECT_EQ(target->getCurrentVidoeIdx(), 0);
+    EXPECT_EQ(target->getCurrentVideoIdx(), 0);
     EXPECT_EQ(target->getCurrentAudioIdx(), 0);
     ASSERT_EQ(target->getMaxSupportAudioNum(), 3);
     EXPECT_EQ(target->getAudioDesWith(0)->codecID(), ASCodecIDAC3);
@@ -163,7 +163,7 @@ TEST(FormatDescription, FixedDescriptionsWinOverTheLists)
     Ref<ASFormatDescription> preset(new ASFormatDescription(video.get(), audio.get(), ASFormatIDWEBM));
     preset->addVideoDescription(videoOf(ASCodecIDH264));
     preset->addVideoDescription(videoOf(ASCodecIDMPEG4));
-    preset->setCurrentVidoeIdx(1);
+    preset->setCurrentVideoIdx(1);
 
     ASSERT_NE(preset->getVideoDes(), nullptr);
     EXPECT_NE(preset->getVideoDes(), video.get()); // a copy of the given one

@@ -23,12 +23,12 @@ struct Walked {
 };
 
 // Reads every text, description and icon byte the picker would.
-void walk(const ASFormatDecriptionCategory* category, ASImageResourceMgr& images, Walked& walked)
+void walk(const ASFormatDescriptionCategory* category, ASImageResourceMgr& images, Walked& walked)
 {
     EXPECT_LT(strlen(category->getName()), 128u);
     EXPECT_LT(strlen(category->getDescription()), 512u);
     for (int i = 0; i < category->getNumOfSubCategories(); ++i)
-        walk(category->getDecriptionCategoryWith(i), images, walked);
+        walk(category->getDescriptionCategoryWith(i), images, walked);
     for (int i = 0; i < category->getNumOfFormatDescriptions(); ++i) {
         const ASFormatDescription* preset = category->getDescriptionWith(i);
         EXPECT_LT(strlen(preset->getName()), 128u);

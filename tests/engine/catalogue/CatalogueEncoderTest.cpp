@@ -249,7 +249,7 @@ TEST_F(CatalogueEncoderTest, FirstCandidatesEncodeAndMux)
 // Presets that cannot work on this machine come after all that can.
 TEST_F(CatalogueEncoderTest, PresetsWithoutAnEncoderComeLast)
 {
-    std::function<void(const ASFormatDecriptionCategory*)> visit = [&](const ASFormatDecriptionCategory* category) {
+    std::function<void(const ASFormatDescriptionCategory*)> visit = [&](const ASFormatDescriptionCategory* category) {
         bool seenUnusable = false;
         for (int i = 0; i < category->getNumOfFormatDescriptions(); ++i) {
             const ASFormatDescription* preset = category->getDescriptionWith(i);
@@ -261,7 +261,7 @@ TEST_F(CatalogueEncoderTest, PresetsWithoutAnEncoderComeLast)
             seenUnusable |= !usable;
         }
         for (int i = 0; i < category->getNumOfSubCategories(); ++i)
-            visit(category->getDecriptionCategoryWith(i));
+            visit(category->getDescriptionCategoryWith(i));
     };
     visit(shipped->root());
 }

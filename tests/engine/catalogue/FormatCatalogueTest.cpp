@@ -91,7 +91,7 @@ protected:
     void compareVideo(const ASVideoDescription* video, const QJsonObject& options, const std::string& where);
     void compareAudio(const ASAudioDescription* audio, const QJsonObject& options, const std::string& where);
     void comparePreset(const ASFormatDescription* preset, const QJsonObject& source, const std::string& where);
-    void compareCategory(const ASFormatDecriptionCategory* category, const QJsonObject& source, const std::string& where);
+    void compareCategory(const ASFormatDescriptionCategory* category, const QJsonObject& source, const std::string& where);
 
     static ShippedCatalogue* shipped;
 };
@@ -202,7 +202,7 @@ void ShippedCatalogueTest::comparePreset(const ASFormatDescription* preset, cons
     }
 }
 
-void ShippedCatalogueTest::compareCategory(const ASFormatDecriptionCategory* category, const QJsonObject& source,
+void ShippedCatalogueTest::compareCategory(const ASFormatDescriptionCategory* category, const QJsonObject& source,
                                            const std::string& where)
 {
     EXPECT_EQ(category->getName(), source.value("name").toString().toStdString()) << where;
@@ -210,8 +210,8 @@ void ShippedCatalogueTest::compareCategory(const ASFormatDecriptionCategory* cat
     const QJsonArray subs = source.value("categories").toArray();
     ASSERT_EQ(category->getNumOfSubCategories(), subs.size()) << where;
     for (int i = 0; i < subs.size(); ++i) {
-        EXPECT_EQ(category->getDecriptionCategoryWith(i)->getSuperCategory(), category) << where;
-        compareCategory(category->getDecriptionCategoryWith(i), subs[i].toObject(), where + "," + std::to_string(i));
+        EXPECT_EQ(category->getDescriptionCategoryWith(i)->getSuperCategory(), category) << where;
+        compareCategory(category->getDescriptionCategoryWith(i), subs[i].toObject(), where + "," + std::to_string(i));
     }
     const QJsonArray presets = source.value("presets").toArray();
     ASSERT_EQ(category->getNumOfFormatDescriptions(), presets.size()) << where;
@@ -231,17 +231,17 @@ TEST_F(ShippedCatalogueTest, TreeIsTheOneTheSourceDescribes)
 {
     const QJsonArray categories = loadSource().value("categories").toArray();
     ASSERT_FALSE(categories.isEmpty());
-    const ASFormatDecriptionCategory* root = shipped->root();
+    const ASFormatDescriptionCategory* root = shipped->root();
     EXPECT_EQ(root->getNumOfFormatDescriptions(), 0);
     ASSERT_EQ(root->getNumOfSubCategories(), categories.size());
     for (int i = 0; i < categories.size(); ++i)
-        compareCategory(root->getDecriptionCategoryWith(i), categories[i].toObject(), "[" + std::to_string(i));
+        compareCategory(root->getDescriptionCategoryWith(i), categories[i].toObject(), "[" + std::to_string(i));
 }
 
 TEST_F(ShippedCatalogueTest, DefaultPresetIsMp4WithH264AndAac)
 {
     // The program's default settings point both pages at path [0], index 0.
-    const ASFormatDecriptionCategory* first = shipped->root()->getDecriptionCategoryWith(0);
+    const ASFormatDescriptionCategory* first = shipped->root()->getDescriptionCategoryWith(0);
     ASSERT_NE(first, nullptr);
     const ASFormatDescription* preset = first->getDescriptionWith(0);
     ASSERT_NE(preset, nullptr);
@@ -288,10 +288,10 @@ TEST_F(ShippedCatalogueTest, PresetsCanBeToldApart)
 }
 
 // Every face ID of the tree, with what carries it.
-std::map<int64_t, std::string> faceIds(const ASFormatDecriptionCategory* category, std::map<int64_t, std::string> faces = {})
+std::map<int64_t, std::string> faceIds(const ASFormatDescriptionCategory* category, std::map<int64_t, std::string> faces = {})
 {
     for (int i = 0; i < category->getNumOfSubCategories(); ++i) {
-        const ASFormatDecriptionCategory* sub = category->getDecriptionCategoryWith(i);
+        const ASFormatDescriptionCategory* sub = category->getDescriptionCategoryWith(i);
         faces.emplace(sub->getFaceID(), sub->getName());
         faces = faceIds(sub, faces);
     }

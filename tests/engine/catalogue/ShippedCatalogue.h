@@ -13,7 +13,7 @@
 #include <memory>
 #include <string>
 
-#include "ASFormatDecriptionCategory.h"
+#include "ASFormatDescriptionCategory.h"
 #include "ASFormatDescription.h"
 #include "ASFormatDescriptionMgr.h"
 #include "ASImageResourceMgr.h"
@@ -37,7 +37,7 @@ struct ShippedCatalogue {
         read = catalogue.readFromStorage(quenratest::openStorageFile(fcfgPath, false).get(), 0);
     }
 
-    const ASFormatDecriptionCategory* root() const { return catalogue.getRootCategory(); }
+    const ASFormatDescriptionCategory* root() const { return catalogue.getRootCategory(); }
 
     // Calls `visit` for every preset, with its category path and index.
     void forEachPreset(const std::function<void(const QList<int>&, int, const ASFormatDescription*)>& visit) const
@@ -53,11 +53,11 @@ struct ShippedCatalogue {
     bool read = false;
 
 private:
-    static void walk(const ASFormatDecriptionCategory* category, const QList<int>& path,
+    static void walk(const ASFormatDescriptionCategory* category, const QList<int>& path,
                      const std::function<void(const QList<int>&, int, const ASFormatDescription*)>& visit)
     {
         for (int i = 0; i < category->getNumOfSubCategories(); ++i)
-            walk(category->getDecriptionCategoryWith(i), QList<int>(path) << i, visit);
+            walk(category->getDescriptionCategoryWith(i), QList<int>(path) << i, visit);
         for (int i = 0; i < category->getNumOfFormatDescriptions(); ++i)
             visit(path, i, category->getDescriptionWith(i));
     }

@@ -211,7 +211,7 @@ TEST_F(DVDTitleInfoTest, StreamNumberingChaptersSizeAndRate)
     EXPECT_EQ(title->GetTitleSize() % 2048, 0);
     EXPECT_EQ(title->getVideoFrameRateNum(), 25);
     EXPECT_EQ(title->getVideoFrameRateDen(), 1);
-    EXPECT_STREQ(title->inputFormateName(), "vob");
+    EXPECT_STREQ(title->inputFormatName(), "vob");
     EXPECT_EQ(std::string(title->sourceUrl()), context->GetDVDPath());
     EXPECT_EQ(title->GetTTUIndex(), 0);
     EXPECT_EQ(context->GetTitleAtIndex(1)->GetTTUIndex(), 2);

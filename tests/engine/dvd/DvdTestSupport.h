@@ -56,7 +56,7 @@ public:
         const bool finished = done.wait_for(lock, std::chrono::seconds(seconds), [this] { return completed; });
         lock.unlock();
         if (finished)
-            loader.waitUtilExit();
+            loader.waitUntilExit();
         return finished;
     }
 

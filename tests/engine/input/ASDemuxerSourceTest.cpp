@@ -192,7 +192,7 @@ INSTANTIATE_TEST_SUITE_P(WithAndWithoutCache, DecodeCacheTest, testing::Bool(),
 TEST(ASDemuxerSourceTest, RawStreamFramesAreNumberedByTheFrameRate)
 {
     Ref<ASDemuxerSource> source = openDemuxer(QuenraTestMedia::RawH264);
-    EXPECT_FALSE(source->hasAudioStraam());
+    EXPECT_FALSE(source->hasAudioStream());
     const std::vector<int64_t> times = videoTimes(source.get(), 50);
     ASSERT_EQ(times.size(), 50u);
     for (size_t i = 0; i < times.size(); ++i)
@@ -404,7 +404,7 @@ TEST(ASDemuxerSourceTest, BadInputsFailToOpenOrEndWhereTheirDataEnds)
         case NoDecoder:
             EXPECT_EQ(opened, -1);
             EXPECT_FALSE(source->hasVideoStream());
-            EXPECT_FALSE(source->hasAudioStraam());
+            EXPECT_FALSE(source->hasAudioStream());
             break;
         case Decodes: EXPECT_EQ(opened, 0); break;
         case OpensOrFails: break;

@@ -118,7 +118,7 @@ TEST(ASFileIOSourceTest, ChoosesBestStreamsAndTheirDecoders)
     EXPECT_EQ(source->getCurrentSubtitleStream(), 3);
     EXPECT_EQ(source->getVideoFrameRateNum(), 25);
     EXPECT_EQ(source->getVideoFrameRateDen(), 1);
-    EXPECT_STREQ(source->inputFormateName(), "matroska,webm");
+    EXPECT_STREQ(source->inputFormatName(), "matroska,webm");
     EXPECT_NEAR(static_cast<double>(source->getFileDuration()), 4000000.0, 100000.0);
     EXPECT_EQ(source->getTimeBase(4), nullptr);
 

@@ -15,11 +15,11 @@
 #include "ASSampleRateDescription.h"
 #include "QuenraTestRef.h"
 
-#include "ASCodeAC3Meta.h"
-#include "ASCodeALACMeta.h"
-#include "ASCodeOpusMeta.h"
-#include "ASCodePCMDVDMeta.h"
-#include "ASCodeS16LEMeta.h"
+#include "ASCodecAC3Meta.h"
+#include "ASCodecALACMeta.h"
+#include "ASCodecOpusMeta.h"
+#include "ASCodecPCMDVDMeta.h"
+#include "ASCodecS16LEMeta.h"
 #include "ASCodecAACMeta.h"
 #include "ASCodecADPCMMSMeta.h"
 #include "ASCodecAMRNBMeta.h"
@@ -29,8 +29,8 @@
 #include "ASCodecH263Meta.h"
 #include "ASCodecH264Meta.h"
 #include "ASCodecH265Meta.h"
-#include "ASCodecIMQQTMeta.h"
-#include "ASCodecIMQWAVMeta.h"
+#include "ASCodecIMAQTMeta.h"
+#include "ASCodecIMAWAVMeta.h"
 #include "ASCodecMJPEGMeta.h"
 #include "ASCodecMP2Meta.h"
 #include "ASCodecMP3Meta.h"
@@ -83,21 +83,21 @@ const CodecCase kCodecCases[] = {
     {1, exactly<ASCodecAACMeta>, "ASCodecAACMeta", "aac", 0, 0, 17, 13, 9, {32000, 640000}, kNone, kNone},
     {2, exactly<ASCodecMP3Meta>, "ASCodecMP3Meta", "mp3", 0, 0, 20, 10, 3, {32000, 640000}, kNone, kNone},
     {3, exactly<ASCodecMP2Meta>, "ASCodecMP2Meta", "MP2", 0, 0, 15, 7, 3, {32000, 320000}, kNone, kNone},
-    {4, exactly<ASCodeAC3Meta>, "ASCodeAC3Meta", "AC3", 0, 0, 17, 4, 12, kNone, kNone, kNone},
-    {5, exactly<ASCodeS16LEMeta>, "ASCodeS16LEMeta", "S16LE", 0, 0, 15, 11, 3, {32000, 320000}, kNone, kNone},
+    {4, exactly<ASCodecAC3Meta>, "ASCodecAC3Meta", "AC3", 0, 0, 17, 4, 12, kNone, kNone, kNone},
+    {5, exactly<ASCodecS16LEMeta>, "ASCodecS16LEMeta", "S16LE", 0, 0, 15, 11, 3, {32000, 320000}, kNone, kNone},
     {6, exactly<ASCodecS16BEMeta>, "ASCodecS16BEMeta", "s16be", 0, 0, 15, 11, 3, {32000, 320000}, kNone, kNone},
     {7, exactly<ASCodecWMA1Meta>, "ASCodecWMA1Meta", "WMA1", 0, 0, 15, 11, 3, {32000, 320000}, kNone, kNone},
     {8, exactly<ASCodecWMA2Meta>, "ASCodecWMA2Meta", "WMA2", 0, 0, 15, 11, 3, {32000, 320000}, kNone, kNone},
-    {9, exactly<ASCodecIMQWAVMeta>, "ASCodecIMQWAVMeta", "ADPCM-IMQ-WAV", 0, 0, 15, 11, 3, {32000, 320000}, kNone, kNone},
-    {10, exactly<ASCodecIMQQTMeta>, "ASCodecIMQQTMeta", "ADPCM-IMQ-QT", 0, 0, 15, 11, 3, {32000, 320000}, kNone, kNone},
+    {9, exactly<ASCodecIMAWAVMeta>, "ASCodecIMAWAVMeta", "ADPCM-IMQ-WAV", 0, 0, 15, 11, 3, {32000, 320000}, kNone, kNone},
+    {10, exactly<ASCodecIMAQTMeta>, "ASCodecIMAQTMeta", "ADPCM-IMQ-QT", 0, 0, 15, 11, 3, {32000, 320000}, kNone, kNone},
     {11, exactly<ASCodecADPCMMSMeta>, "ASCodecADPCMMSMeta", "ADPCM-MS", 0, 0, 15, 11, 3, {32000, 320000}, kNone, kNone},
     {12, exactly<ASCodecAMRNBMeta>, "ASCodecAMRNBMeta", "AMR-NB", 0, 0, 15, 2, 2, kNone, kNone, kNone},
     {13, exactly<ASCodecAMRWBMeta>, "ASCodecAMRWBMeta", "AMR-WB", 0, 0, 15, 2, 2, kNone, kNone, kNone},
     {14, exactly<ASCodecAMRWBMeta>, "ASCodecAMRWBMeta", "AMR-WB", 0, 0, 15, 2, 2, kNone, kNone, kNone},
     {15, exactly<ASCodecVorbisMeta>, "ASCodecVorbisMeta", "Vorbis", 0, 0, 15, 11, 3, {32000, 320000}, kNone, kNone},
-    {16, exactly<ASCodeALACMeta>, "ASCodeALACMeta", "ALAC", 0, 0, 15, 11, 3, {32000, 320000}, kNone, kNone},
-    {17, exactly<ASCodePCMDVDMeta>, "ASCodePCMDVDMeta", "PCM-DVD", 0, 0, 5, 3, 5, {192000, 320000}, kNone, kNone},
-    {18, exactly<ASCodeOpusMeta>, "ASCodeOpusMeta", "Opus", 0, 0, 7, 2, 3, {128000, 320000}, kNone, kNone},
+    {16, exactly<ASCodecALACMeta>, "ASCodecALACMeta", "ALAC", 0, 0, 15, 11, 3, {32000, 320000}, kNone, kNone},
+    {17, exactly<ASCodecPCMDVDMeta>, "ASCodecPCMDVDMeta", "PCM-DVD", 0, 0, 5, 3, 5, {192000, 320000}, kNone, kNone},
+    {18, exactly<ASCodecOpusMeta>, "ASCodecOpusMeta", "Opus", 0, 0, 7, 2, 3, {128000, 320000}, kNone, kNone},
     {19, exactly<ASCodecAACMeta>, "ASCodecAACMeta", "aac", 0, 0, 17, 13, 9, {32000, 640000}, kNone, kNone},
     {20, exactly<ASCodecAACMeta>, "ASCodecAACMeta", "aac", 0, 0, 17, 13, 9, {32000, 640000}, kNone, kNone},
     {101, exactly<ASCodecH264Meta>, "ASCodecH264Meta", "h264", 17, 9, 16, 0, 0, {640000, 640000000}, {120, 8192}, {120, 5120}},
@@ -457,7 +457,7 @@ TEST(CodecMetaClasses, DerivedCodecsShareTheirBasesTables)
 
     EXPECT_NE(dynamic_cast<ASCodecH264Meta*>(h265.get()), nullptr);
     EXPECT_NE(dynamic_cast<ASCodecMPEG4Meta*>(xvid.get()), nullptr);
-    EXPECT_NE(dynamic_cast<ASCodeS16LEMeta*>(vorbis.get()), nullptr);
+    EXPECT_NE(dynamic_cast<ASCodecS16LEMeta*>(vorbis.get()), nullptr);
     EXPECT_NE(dynamic_cast<ASCodecMPEG2VideoMeta*>(mpeg1.get()), nullptr);
     EXPECT_NE(dynamic_cast<ASCodecVP8Meta*>(vp9.get()), nullptr);
     EXPECT_EQ(dynamic_cast<ASCodecH264Meta*>(xvid.get()), nullptr);

@@ -11,7 +11,7 @@
 
 #include "ASCodecMeta.h"
 #include "ASDemuxerSource.h"
-#include "ASFormatDecriptionCategory.h"
+#include "ASFormatDescriptionCategory.h"
 #include "ASFormatDescriptionMgr.h"
 #include "StorageTestFile.h"
 #include "TranscodeTestKit.h"
@@ -46,10 +46,10 @@ Ref<ASFormatDescriptionMgr> loadCatalogue()
     return catalogue;
 }
 
-void collect(const ASFormatDecriptionCategory* category, const std::string& path, std::vector<std::string>* out)
+void collect(const ASFormatDescriptionCategory* category, const std::string& path, std::vector<std::string>* out)
 {
     for (int i = 0; i < category->getNumOfSubCategories(); ++i)
-        collect(category->getDecriptionCategoryWith(i), path + std::to_string(i) + "/", out);
+        collect(category->getDescriptionCategoryWith(i), path + std::to_string(i) + "/", out);
     for (int i = 0; i < category->getNumOfFormatDescriptions(); ++i)
         out->push_back(path + std::to_string(i));
 }
@@ -68,10 +68,10 @@ std::vector<std::string> presetAddresses()
 
 const ASFormatDescription* presetAt(const ASFormatDescriptionMgr& catalogue, const std::string& address)
 {
-    const ASFormatDecriptionCategory* category = catalogue.getRootCategory();
+    const ASFormatDescriptionCategory* category = catalogue.getRootCategory();
     const QStringList parts = QString::fromStdString(address).split('/');
     for (int i = 0; category && i + 1 < parts.size(); ++i)
-        category = category->getDecriptionCategoryWith(parts[i].toInt());
+        category = category->getDescriptionCategoryWith(parts[i].toInt());
     return category ? category->getDescriptionWith(parts.last().toInt()) : nullptr;
 }
 

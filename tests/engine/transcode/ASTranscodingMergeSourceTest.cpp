@@ -114,7 +114,7 @@ TEST(ASTranscodingMergeSource, MembersFollowEachOtherOnOneTimeline)
     ASTranscodingMergeSource* merge = pair.merge.get();
     EXPECT_EQ(merge->getFileDuration(), uint64_t(4 * kSecond));
     EXPECT_TRUE(merge->hasVideoStream());
-    EXPECT_TRUE(merge->hasAudioStraam());
+    EXPECT_TRUE(merge->hasAudioStream());
     ASSERT_TRUE(merge->seekTo(0));
 
     const Pulled pulled = pullAll(merge);

@@ -289,7 +289,7 @@ TEST(ASTranscodingTaskControls, PausingTwiceKeepsThePauseAndStoppingWhilePausedC
 
     job.task->stopTranscoding();
     ASSERT_TRUE(job.delegate.waitForCompletion());
-    job.task->waitUtilExit();
+    job.task->waitUntilExit();
     EXPECT_EQ(job.delegate.result, ASTranscodingCompleteCanceled);
     EXPECT_EQ(job.task->getState(), ASTranscodingStateFinished);
     EXPECT_EQ(job.delegate.progress().back(), 1.0f);
@@ -339,7 +339,7 @@ TEST(ASTranscodingTaskControls, PausedTaskSleeps)
 
     job.task->stopTranscoding();
     ASSERT_TRUE(delegate.waitForCompletion());
-    job.task->waitUtilExit();
+    job.task->waitUntilExit();
     EXPECT_EQ(delegate.result, ASTranscodingCompleteCanceled);
 }
 
@@ -363,7 +363,7 @@ TEST(ASTranscodingTaskControls, ResumingARunningJobChangesNothing)
 
     job.task->stopTranscoding();
     ASSERT_TRUE(job.delegate.waitForCompletion());
-    job.task->waitUtilExit();
+    job.task->waitUntilExit();
     EXPECT_EQ(job.delegate.result, ASTranscodingCompleteCanceled);
 }
 
@@ -373,7 +373,7 @@ TEST(ASTranscodingTaskControls, StopBeforeTheLoopRunsStillCancels)
     ASSERT_EQ(job.task->startTranscoding(), 0);
     job.task->stopTranscoding();
     ASSERT_TRUE(job.delegate.waitForCompletion());
-    job.task->waitUtilExit();
+    job.task->waitUntilExit();
     EXPECT_EQ(job.delegate.result, ASTranscodingCompleteCanceled);
 }
 

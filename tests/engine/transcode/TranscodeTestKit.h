@@ -230,7 +230,7 @@ public:
         return description;
     }
     bool hasVideoStream() override { return m_plan.video; }
-    bool hasAudioStraam() override { return m_plan.audio; }
+    bool hasAudioStream() override { return m_plan.audio; }
     bool decodeEnd(ASMediaType type) override
     {
         if (type == ASMediaTypeAudio)
@@ -245,7 +245,7 @@ public:
     }
     int64_t getVideoFrameRateNum() const override { return m_plan.video ? m_plan.frameRateNum : 0; }
     int64_t getVideoFrameRateDen() const override { return m_plan.video ? m_plan.frameRateDen : 0; }
-    const char* inputFormateName() const override { return m_plan.formatName; }
+    const char* inputFormatName() const override { return m_plan.formatName; }
     int64_t getStartTime(ASMediaType) override { return 0; }
 
 private:
@@ -399,7 +399,7 @@ inline RunResult runConversion(ASTranscodingSource* source, const ASFormatDescri
     run.started = task->startTranscoding();
     if (run.started == 0) {
         EXPECT_TRUE(delegate.waitForCompletion()) << "the conversion did not end";
-        task->waitUtilExit();
+        task->waitUntilExit();
         run.reason = delegate.reason;
     } else {
         run.reason = task->failureReason();

@@ -1,0 +1,139 @@
+#include "ASEditingSource.h"
+
+extern "C" {
+#include <libavutil/frame.h>
+#include <libavutil/mathematics.h>
+}
+
+#include "ASAudioFrame.h"
+#include "ASVideoDescription.h"
+#include "ASVideoEditorContext.h"
+#include "ASVideoFrame.h"
+#include "ASVideoSettingsCut.h"
+
+ASEditingSource::ASEditingSource(ASTranscodingSource* source, ASVideoEditorContext* context)
+    : m_source(source), m_context(context)
+{
+    m_source->retain();
+    m_context->retain();
+}
+
+ASEditingSource::~ASEditingSource()
+{
+    if (m_firstVideoFrame)
+        m_firstVideoFrame->release();
+    m_context->release();
+    m_source->release();
+}
+
+const ASVideoFrame* ASEditingSource::firstVideoFrame() const { return m_firstVideoFrame; }
+
+int64_t ASEditingSource::cutStart() const
+{
+    const int64_t start = m_context->cutModel()->startTime();
+    return start >= 1 ? start : 0;
+}
+
+int64_t ASEditingSource::cutLength()
+{
+    const ASVideoSettingsCut* cut = m_context->cutModel();
+    if (cut->endTime() > 0)
+        return cut->endTime() - cutStart();
+    return int64_t(m_source->getFileDuration());
+}
+
+bool ASEditingSource::pastDuration(int64_t pts)
+{
+    const uint64_t duration = m_source->getFileDuration();
+    return duration > 0 && pts != AV_NOPTS_VALUE && pts > int64_t(duration);
+}
+
+bool ASEditingSource::seekTo(int64_t time) { return m_source->seekTo(time); }
+
+ASAudioFrame* ASEditingSource::nextAudio()
+{
+    ASAudioFrame* frame = m_source->nextAudio();
+    if (!frame)
+        return nullptr;
+    if (pastDuration(frame->getFramePts())) {
+        frame->release();
+        return nullptr;
+    }
+    // Fades are placed on the output's timeline: inside the filters the
+    // audio is counted from the cut start, then given its own time back.
+    AVFrame* av = frame->frame();
+    const int64_t pts = av ? av->pts : AV_NOPTS_VALUE;
+    const int64_t start = cutStart();
+    const bool shift = start > 0 && pts != AV_NOPTS_VALUE && frame->timeBase();
+    int64_t offset = 0;
+    if (shift) {
+        offset = av_rescale_q(start, AVRational{1, int(1000000)}, *frame->timeBase());
+        av->pts = pts - offset;
+    }
+    ASAudioFrame* edited = m_context->graphAudioFrameWith(frame);
+    if (edited && shift && edited->frame())
+        edited->setFramePts(edited->frame()->pts + offset);
+    return edited;
+}
+
+ASVideoFrame* ASEditingSource::nextVideo()
+{
+    ASVideoFrame* frame = nullptr;
+    {
+        ASCriticalSectionLocker lock(m_frameLock);
+        frame = m_source->nextVideo();
+        if (!frame)
+            return nullptr;
+        if (pastDuration(frame->getFramePts())) {
+            frame->release();
+            return nullptr;
+        }
+        if (!m_firstVideoFrame)
+            m_firstVideoFrame = frame->deepCopy();
+    }
+    return m_context->graphVideoFrameWith(frame);
+}
+
+ASSubtitleFrame* ASEditingSource::nextSubtitle() { return m_source->nextSubtitle(); }
+uint64_t ASEditingSource::getFileDuration() { return m_source->getFileDuration(); }
+ASMetadata* ASEditingSource::metaData() const { return m_source->metaData(); }
+int ASEditingSource::subtitleCodecID() const { return m_source->subtitleCodecID(); }
+ASCodecID ASEditingSource::audioCodecID() { return m_source->audioCodecID(); }
+ASCodecID ASEditingSource::videoCodecID() { return m_source->videoCodecID(); }
+bool ASEditingSource::hasSubtitleStream() const { return m_source->hasSubtitleStream(); }
+const char* ASEditingSource::sourceFilePath() { return m_source->sourceFilePath(); }
+ASIOSource* ASEditingSource::ioSource() { return m_source->ioSource(); }
+AVBufferRef* ASEditingSource::contextBufferRef() { return m_source->contextBufferRef(); }
+
+void ASEditingSource::setDecodeCacheEnabled(bool enabled) { m_source->setDecodeCacheEnabled(enabled); }
+
+ASBufferSrcParameter* ASEditingSource::bufferSrcParameterFromStream(int stream) const
+{
+    return m_source->bufferSrcParameterFromStream(stream);
+}
+
+ASAudioDescription* ASEditingSource::audioDescription() const { return m_source->audioDescription(); }
+
+ASVideoDescription* ASEditingSource::videoDescription() const
+{
+    ASVideoDescription* des = m_source->videoDescription();
+    if (des && m_context->keepEditedSize()) {
+        int width = 0;
+        int height = 0;
+        m_context->editedVideoSize(*des, &width, &height);
+        des->setWidth(width);
+        des->setHeight(height);
+    }
+    return des;
+}
+
+bool ASEditingSource::hasVideoStream() { return m_source->hasVideoStream(); }
+bool ASEditingSource::hasAudioStream() { return m_source->hasAudioStream(); }
+bool ASEditingSource::decodeEnd(ASMediaType type) { return m_source->decodeEnd(type); }
+float ASEditingSource::getVideoFrameRate() { return m_source->getVideoFrameRate(); }
+int64_t ASEditingSource::getVideoFrameRateNum() const { return m_source->getVideoFrameRateNum(); }
+int64_t ASEditingSource::getVideoFrameRateDen() const { return m_source->getVideoFrameRateDen(); }
+const char* ASEditingSource::inputFormatName() const { return m_source->inputFormatName(); }
+int64_t ASEditingSource::getStartTime(ASMediaType type) { return m_source->getStartTime(type); }
+int64_t ASEditingSource::mergeStartTime() { return cutStart(); }
+int64_t ASEditingSource::mergeLength() { return cutLength(); }

@@ -1,0 +1,77 @@
+#pragma once
+
+#include <cstdint>
+
+#include "ASCriticalSection.h"
+#include "ASTranscodingSource.h"
+
+class ASVideoEditorContext;
+
+// A frame source that applies an editing context between a source and its
+// reader, as the desktop's media items do on their conversion side:
+// - video and audio frames stamped past the source's duration are dropped;
+// - the first video frame read is kept (firstVideoFrame);
+// - video goes through the context's graphVideoFrameWith, audio through
+//   graphAudioFrameWith, with audio timestamps counted from the cut start
+//   inside the filters (fades are placed on the output's timeline);
+// - the window a merge or a conversion plays is the trim model's cut.
+// Every other operation is passed to the wrapped source. With
+// keepEditedSize on, videoDescription() reports the edited size.
+//
+// Create with new, free with release(). Retains the source and the context.
+// The frame calls run on the conversion's worker thread.
+class ASEditingSource : public ASTranscodingSource {
+public:
+    ASEditingSource(ASTranscodingSource* source, ASVideoEditorContext* context);
+    ~ASEditingSource() override;
+    ASEditingSource(const ASEditingSource&) = delete;
+    ASEditingSource& operator=(const ASEditingSource&) = delete;
+
+    // Borrowed.
+    ASTranscodingSource* source() const { return m_source; }
+    ASVideoEditorContext* context() const { return m_context; }
+    // The first video frame read from the source, before editing; borrowed,
+    // null before the first read.
+    const ASVideoFrame* firstVideoFrame() const;
+
+    // Cut start in ticks when the trim model has one of at least 1 tick, else 0.
+    int64_t cutStart() const;
+    // end - start of the cut when it has an end above 0, else the duration.
+    int64_t cutLength();
+
+    bool seekTo(int64_t time) override;
+    ASAudioFrame* nextAudio() override;
+    ASVideoFrame* nextVideo() override;
+    ASSubtitleFrame* nextSubtitle() override;
+    uint64_t getFileDuration() override;
+    ASMetadata* metaData() const override;
+    int subtitleCodecID() const override;
+    ASCodecID audioCodecID() override;
+    ASCodecID videoCodecID() override;
+    bool hasSubtitleStream() const override;
+    const char* sourceFilePath() override;
+    ASIOSource* ioSource() override;
+    AVBufferRef* contextBufferRef() override;
+    void setDecodeCacheEnabled(bool enabled) override;
+    ASBufferSrcParameter* bufferSrcParameterFromStream(int stream) const override;
+    ASAudioDescription* audioDescription() const override;
+    ASVideoDescription* videoDescription() const override;
+    bool hasVideoStream() override;
+    bool hasAudioStream() override;
+    bool decodeEnd(ASMediaType type) override;
+    float getVideoFrameRate() override;
+    int64_t getVideoFrameRateNum() const override;
+    int64_t getVideoFrameRateDen() const override;
+    const char* inputFormatName() const override;
+    int64_t getStartTime(ASMediaType type) override;
+    int64_t mergeStartTime() override;
+    int64_t mergeLength() override;
+
+private:
+    bool pastDuration(int64_t pts);
+
+    ASTranscodingSource* m_source;
+    ASVideoEditorContext* m_context;
+    ASCriticalSection m_frameLock;
+    ASVideoFrame* m_firstVideoFrame = nullptr;
+};

@@ -1,0 +1,6 @@
+#include "ASCodecALACMeta.h"
+
+ASCodecALACMeta::ASCodecALACMeta(ASCodecID codecID) : ASCodecS16LEMeta(codecID)
+{
+    setName("ALAC");
+}
