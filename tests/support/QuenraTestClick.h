@@ -70,43 +70,43 @@ inline QString obstacle(const QWidget* widget, QPoint pos = QPoint())
 #define QT_CLICK_AT(widget, button, modifiers, pos)                                                         \
     do {                                                                                                    \
         QUENRA_TEST_REACH_QT(widget, pos);                                                                  \
-        QTest::mouseClick((widget), (button), (modifiers), (pos));                                          \
+        QTest::mouseClick(widget, button, modifiers, pos);                                          \
     } while (0)
 #define QT_CLICK(widget) QT_CLICK_AT(widget, Qt::LeftButton, Qt::KeyboardModifiers(), QPoint())
 #define QT_PRESS_AT(widget, button, modifiers, pos)                                                         \
     do {                                                                                                    \
         QUENRA_TEST_REACH_QT(widget, pos);                                                                  \
-        QTest::mousePress((widget), (button), (modifiers), (pos));                                          \
+        QTest::mousePress(widget, button, modifiers, pos);                                          \
     } while (0)
 #define QT_RELEASE_AT(widget, button, modifiers, pos)                                                       \
     do {                                                                                                    \
         QUENRA_TEST_REACH_QT(widget, QPoint());                                                             \
-        QTest::mouseRelease((widget), (button), (modifiers), (pos));                                        \
+        QTest::mouseRelease(widget, button, modifiers, pos);                                        \
     } while (0)
 #define QT_KEY(widget, key, modifiers)                                                                      \
     do {                                                                                                    \
         QUENRA_TEST_REACH_QT(widget, QPoint());                                                             \
-        QTest::keyClick((widget), (key), (modifiers));                                                      \
+        QTest::keyClick(widget, key, modifiers);                                                      \
     } while (0)
 
 #define GT_CLICK_AT(widget, button, modifiers, pos)                                                         \
     do {                                                                                                    \
         QUENRA_TEST_REACH_GT(widget, pos);                                                                  \
-        QTest::mouseClick((widget), (button), (modifiers), (pos));                                          \
+        QTest::mouseClick(widget, button, modifiers, pos);                                          \
     } while (0)
 #define GT_CLICK(widget) GT_CLICK_AT(widget, Qt::LeftButton, Qt::KeyboardModifiers(), QPoint())
 #define GT_PRESS_AT(widget, button, modifiers, pos)                                                         \
     do {                                                                                                    \
         QUENRA_TEST_REACH_GT(widget, pos);                                                                  \
-        QTest::mousePress((widget), (button), (modifiers), (pos));                                          \
+        QTest::mousePress(widget, button, modifiers, pos);                                          \
     } while (0)
 #define GT_RELEASE_AT(widget, button, modifiers, pos)                                                       \
     do {                                                                                                    \
         QUENRA_TEST_REACH_GT(widget, QPoint());                                                             \
-        QTest::mouseRelease((widget), (button), (modifiers), (pos));                                        \
+        QTest::mouseRelease(widget, button, modifiers, pos);                                        \
     } while (0)
 #define GT_KEY(widget, key, modifiers)                                                                      \
     do {                                                                                                    \
         QUENRA_TEST_REACH_GT(widget, QPoint());                                                             \
-        QTest::keyClick((widget), (key), (modifiers));                                                      \
+        QTest::keyClick(widget, key, modifiers);                                                      \
     } while (0)
