@@ -15,6 +15,7 @@
 #include "ASAudioDescription.h"
 #include "ASAudioFrame.h"
 #include "ASBufferSrcParameter.h"
+#include "ASDisposer.h"
 #include "ASFormatDescription.h"
 #include "ASLosslessAudio.h"
 #include "ASMetadata.h"
@@ -469,6 +470,30 @@ int ASTranscodingDestination::finalizeTranscoding()
     if (!(context->oformat->flags & AVFMT_NOFILE))
         avio_closep(&context->pb);
     return m_writeError;
+}
+
+void ASTranscodingDestination::abandonOutput()
+{
+    if (m_finalized)
+        return;
+    m_finalized = true;
+    // Only a file this destination opened is removed. No encoder thread
+    // writes to it: packets reach the file on the feeding thread only.
+    AVFormatContext* context = m_formatContext.get();
+    if (context && !(context->oformat->flags & AVFMT_NOFILE) && context->pb) {
+        avio_closep(&context->pb);
+        std::remove(m_outputPath);
+    }
+    // Freeing an encoder waits for the pictures its threads still hold:
+    // that wait happens on the disposer's thread, not the feeding one.
+    auto encoders = std::make_shared<std::vector<AVCodecContextPtr>>();
+    encoders->push_back(std::move(m_videoCodecCtx));
+    encoders->push_back(std::move(m_audioCodecCtx));
+    encoders->push_back(std::move(m_subtitleCodecCtx));
+    ASDisposer::dispose([encoders] { encoders->clear(); });
+    m_scaleGraph.reset();
+    m_resampleGraph.reset();
+    m_cover.reset();
 }
 
 // ---------------------------------------------------------------------------

@@ -88,6 +88,11 @@ public:
     // could not be written (including earlier packet writes); 0 otherwise.
     // Only the first call does anything.
     int finalizeTranscoding();
+    // Gives the output up instead of finishing it: the encoders are freed
+    // without draining, no trailer is written, and the file is closed and
+    // deleted. On the feeding thread, after the last frame; only the first
+    // call (and none after finalizeTranscoding) does anything.
+    void abandonOutput();
 
     // True once encoding or writing the output has failed; the file is then
     // incomplete whatever follows, and every later frame is refused.

@@ -121,6 +121,12 @@ void ASTranscodingTask::stopTranscoding()
     m_event.setEvent();
 }
 
+void ASTranscodingTask::abandonTranscoding()
+{
+    m_abandoned = true;
+    stopTranscoding();
+}
+
 void ASTranscodingTask::setCanceled(bool canceled)
 {
     m_canceled = canceled;
@@ -229,6 +235,13 @@ void ASTranscodingTask::execute(void*)
         m_pendingAudio = nullptr;
     }
 
+    if (m_abandoned.load()) {
+        // Draining a 1080p encoder and writing the index take seconds, all
+        // for a file about to be deleted.
+        m_destination->abandonOutput();
+        sendStateWith(ASTranscodingStateFinished, ASTranscodingCompleteCanceled);
+        return;
+    }
     addMetaData();
     if (m_destination->finalizeTranscoding() < 0)
         result = ASTranscodingCompleteFailed;

@@ -65,6 +65,12 @@ public:
     // Ends the job at the next iteration (at once when paused); the output is
     // finished normally and the job completes as canceled.
     void stopTranscoding();
+    // Gives the job up because its output will be thrown away: the loop ends
+    // at its next step, the encoders are not drained, no trailer is written,
+    // the output file is deleted, and the job completes as canceled. The
+    // thread ends within a frame's work. Any thread; never waits.
+    void abandonTranscoding();
+    bool isAbandoned() const { return m_abandoned.load(); }
 
     // Frames of each kind the destination has taken so far (silence that
     // fills audio holes included). Any thread; final once the job completed.
@@ -139,6 +145,7 @@ private:
     ASEvent m_event;
     std::atomic<bool> m_paused{false};
     std::atomic<bool> m_canceled{false};
+    std::atomic<bool> m_abandoned{false};
     std::atomic<bool> m_started{false};
     int64_t m_convertTime = 0;
     int64_t m_convertStartTime = 0;

@@ -1,4 +1,5 @@
 #include "ASCriticalSection.h"
+#include "ASDisposer.h"
 #include "ASEvent.h"
 #include "ASLogConfig.h"
 #include "ASObject.h"
@@ -11,6 +12,7 @@
 #include <cstdio>
 #include <fstream>
 #include <iostream>
+#include <mutex>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -76,7 +78,7 @@ struct Counter : ASThread {
     std::atomic<int> count{0};
 };
 
-TEST(ASThreadTest, RunsExcuteWithParamAndWaits)
+TEST(ASThreadTest, RunsExecuteWithParamAndWaits)
 {
     Counter counter;
     int limit = 1000;
@@ -199,3 +201,28 @@ TEST(ASLogConfigTest, UnopenableLogLeavesStreamsAlone)
 }
 
 } // namespace
+
+// Slow freeing happens on the disposer's thread, in the order it was handed
+// over, and the giver does not wait for it.
+TEST(ASDisposerTest, RunsWorkElsewhereInOrderWithoutWaiting)
+{
+    std::mutex mutex;
+    std::vector<int> order;
+    std::thread::id ranOn;
+    const auto before = std::chrono::steady_clock::now();
+    ASDisposer::dispose([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        std::lock_guard<std::mutex> lock(mutex);
+        order.push_back(1);
+        ranOn = std::this_thread::get_id();
+    });
+    ASDisposer::dispose([&] {
+        std::lock_guard<std::mutex> lock(mutex);
+        order.push_back(2);
+    });
+    EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::milliseconds(250));
+    ASSERT_TRUE(ASDisposer::drain(10000));
+    std::lock_guard<std::mutex> lock(mutex);
+    EXPECT_EQ(order, (std::vector<int>{1, 2}));
+    EXPECT_NE(ranOn, std::this_thread::get_id());
+}

@@ -377,6 +377,54 @@ TEST(ASTranscodingTaskControls, StopBeforeTheLoopRunsStillCancels)
     EXPECT_EQ(job.delegate.result, ASTranscodingCompleteCanceled);
 }
 
+#if defined(__SANITIZE_ADDRESS__)
+constexpr long long kAbandonLimitMs = 1000;
+#else
+constexpr long long kAbandonLimitMs = 200;
+#endif
+
+// A job whose output will be deleted is given up, not finished: a 1080p
+// H.264 encoder holds dozens of pictures in its look-ahead, and draining
+// them plus writing the index took seconds for a file about to go.
+TEST(ASTranscodingTaskControls, AbandonedJobEndsAtOnceAndLeavesNoFile)
+{
+    SyntheticPlan plan;
+    plan.width = 1920;
+    plan.height = 1080;
+    plan.noise = true;
+    plan.videoLength = 600 * kSecond;
+    plan.audioLength = 600 * kSecond;
+    PresetPlan presetPlan;
+    presetPlan.format = ASFormatIDMP4;
+    presetPlan.width = 1920;
+    presetPlan.height = 1080;
+    Ref<SyntheticSource> source(new SyntheticSource(plan));
+    Ref<ASFormatDescription> preset = makePreset(presetPlan);
+    const std::string output = QuenraTestMedia::scratchPath("abandoned.mp4");
+    RecordingDelegate delegate;
+    Ref<ASTranscodingTask> task(
+        new ASTranscodingTask(source.get(), new ASTranscodingDestination(output.c_str(), preset.get(), source.get())));
+    task->setDelegate(&delegate);
+    ASSERT_EQ(task->startTranscoding(), 0);
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (task->videoFramesWritten() < 20 && std::chrono::steady_clock::now() < limit)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_GE(task->videoFramesWritten(), 20) << "the encoder's look-ahead is full";
+
+    const auto asked = std::chrono::steady_clock::now();
+    task->abandonTranscoding();
+    ASSERT_TRUE(delegate.waitForCompletion());
+    task->waitUntilExit();
+    const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - asked);
+    // One picture's encoding and the encoder's teardown; a drain takes
+    // seconds. The bound leaves room for a loaded machine and sanitizers.
+    fprintf(stderr, "TOOK %lld\n", (long long)took.count());
+    EXPECT_LT(took.count(), 1000) << "the abandoned job took " << took.count() << " ms to end";
+    EXPECT_TRUE(task->isAbandoned());
+    EXPECT_EQ(delegate.result, ASTranscodingCompleteCanceled);
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(output))) << "the abandoned output is deleted";
+}
+
 // ---------------------------------------------------------------------------
 // Failures
 
