@@ -7,6 +7,7 @@
 #include "JTCliConvertCatalogue.h"
 #include "JTCliConvertChoices.h"
 #include "JTCliConvertJob.h"
+#include "JTCliInterrupt.h"
 #include "JTCliAudioTrack.h"
 #include "JTCliOutputFile.h"
 #include "JTCliOutputName.h"
@@ -28,7 +29,6 @@
 #include <QTextStream>
 
 #include <atomic>
-#include <csignal>
 #include <memory>
 #include <vector>
 
@@ -38,34 +38,9 @@ extern "C" {
 
 namespace {
 
-std::atomic<bool> g_interrupted{false};
-std::atomic<int> g_stopSignal{0};
-constexpr long kInterruptCheckMs = 200;
-
-// Ctrl-C, SIGTERM (a job runner, `timeout`) and SIGHUP (a closed terminal)
-// all stop the conversions and finish their files.
-const int kStopSignals[] = { SIGINT, SIGTERM, SIGHUP };
-
-extern "C" void onInterrupt(int signal)
-{
-    g_stopSignal = signal;
-    g_interrupted = true;
-    // A second one ends the program at once; only temporary files remain.
-    for (int stop : kStopSignals)
-        std::signal(stop, SIG_DFL);
-}
-
-QString stopCause()
-{
-    switch (g_stopSignal.load()) {
-    case SIGTERM:
-        return QStringLiteral("SIGTERM");
-    case SIGHUP:
-        return QStringLiteral("SIGHUP (the terminal was closed)");
-    default:
-        return QStringLiteral("Ctrl-C");
-    }
-}
+// How often a wait for the jobs looks for a stop signal: a signal cannot
+// wake the event the jobs set.
+constexpr long kInterruptCheckMs = 100;
 
 struct ConvertOptions {
     QStringList inputs;
@@ -137,7 +112,7 @@ public:
             "                      started, running, done, failed or stopped)\n"
             "\n"
             "Ctrl-C, SIGTERM or SIGHUP stops the running conversions; their files are finished,\n"
-            "only shorter. A second one ends the program at once, leaving at most temporary files.\n"
+            "only shorter. A second one gives them up at once and deletes their files.\n"
             "Exit status: 0 when every conversion succeeded, 1 when one failed, 2 on wrong usage,\n"
             "130 when interrupted (the conversions were stopped by one of those signals).\n") + JTCliEditOptions::usage();
     }
@@ -350,12 +325,10 @@ private:
             outcome.job->setAudioTrack(options.audioTrack);
         if (!options.verbose)
             av_log_set_level(AV_LOG_QUIET);
-        g_interrupted = false;
-        g_stopSignal = 0;
-        for (int stop : kStopSignals)
-            std::signal(stop, onInterrupt);
         int exitStatus = 0;
+        bool interrupted = false;
         {
+            JTCliInterrupt interrupt;
             JTCliProgress progress(stdout, options.print.progressMode());
             // The engine's lines would tear the bars; each failed job's
             // reason comes from its task, so they are shown only on request.
@@ -373,14 +346,17 @@ private:
             }
             ASLog::setStreamsEnabled(streams);
             exitStatus = summarize(outcomes, &progress);
-            if (g_interrupted)
-                progress.message(QStringLiteral("Interrupted by %1: the running conversions were stopped.").arg(stopCause()));
+            interrupted = JTCliInterrupt::stopRequested();
+            if (JTCliInterrupt::abandonRequested())
+                progress.message(QStringLiteral("Interrupted twice by %1: the running conversions were given up and "
+                                                "their files deleted.").arg(JTCliInterrupt::cause()));
+            else if (interrupted)
+                progress.message(QStringLiteral("Interrupted by %1: the running conversions were stopped.")
+                                     .arg(JTCliInterrupt::cause()));
         }
-        for (int stop : kStopSignals)
-            std::signal(stop, SIG_DFL);
         for (Outcome& outcome : outcomes)
             outcome.job->release();
-        return g_interrupted ? 130 : exitStatus;
+        return interrupted ? 130 : exitStatus;
     }
 
     static void runJobs(int limit, std::vector<Outcome>* outcomes, JTCliProgress* progress)
@@ -388,14 +364,20 @@ private:
         size_t next = 0;
         std::vector<Outcome*> running;
         bool stopping = false;
+        bool abandoning = false;
         ASEvent jobEnded;
         for (Outcome& outcome : *outcomes)
             outcome.job->setDoneEvent(&jobEnded);
         while (next < outcomes->size() || !running.empty()) {
-            if (g_interrupted && !stopping) {
+            if (JTCliInterrupt::stopRequested() && !stopping) {
                 stopping = true;
                 for (Outcome* outcome : running)
                     outcome->job->stop();
+            }
+            if (JTCliInterrupt::abandonRequested() && !abandoning) {
+                abandoning = true;
+                for (Outcome* outcome : running)
+                    outcome->job->abandon();
             }
             while (!stopping && next < outcomes->size() && static_cast<int>(running.size()) < limit) {
                 Outcome& outcome = (*outcomes)[next++];
@@ -416,8 +398,8 @@ private:
                 endJob(*it, progress);
                 it = running.erase(it);
             }
-            // Sleeps until a job ends; a signal cannot wake the event, so a
-            // Ctrl-C is noticed at the latest after the time limit.
+            // Sleeps until a job ends; a Ctrl-C is noticed at the latest
+            // after the time limit.
             if (!running.empty())
                 jobEnded.waitEvent(kInterruptCheckMs);
         }
@@ -449,7 +431,9 @@ private:
             break;
         case ASTranscodingCompleteCanceled:
             outcome->stopped = true;
-            outcome->failure = QStringLiteral("stopped by %1; the file is valid, only shorter").arg(stopCause());
+            outcome->failure = job->wasAbandoned()
+                ? QStringLiteral("given up after a second %1; nothing was kept").arg(JTCliInterrupt::cause())
+                : QStringLiteral("stopped by %1; the file is valid, only shorter").arg(JTCliInterrupt::cause());
             break;
         default:
             outcome->failure = job->failure().isEmpty() ? QStringLiteral("the output could not be written completely")

@@ -170,6 +170,17 @@ void JTCliConvertJob::stop()
         m_task->stopTranscoding();
 }
 
+void JTCliConvertJob::abandon()
+{
+    if (m_task)
+        m_task->abandonTranscoding();
+}
+
+bool JTCliConvertJob::wasAbandoned() const
+{
+    return m_abandoned;
+}
+
 void JTCliConvertJob::finish()
 {
     bool keep = false;
@@ -177,7 +188,8 @@ void JTCliConvertJob::finish()
         m_task->waitUntilExit();
         m_failure = QString::fromStdString(m_task->failureReason());
         m_warning = QString::fromStdString(m_task->warning());
-        keep = outputWorthKeeping();
+        m_abandoned = m_task->isAbandoned();
+        keep = !m_abandoned && outputWorthKeeping();
     }
     releaseEngineObjects();
     nameOutput(keep);

@@ -62,6 +62,9 @@ public:
     bool start(QString* problem);
     // Asks a running job to end early; its file is finished normally.
     void stop();
+    // Gives a running job up: it ends at once and its file is deleted.
+    void abandon();
+    bool wasAbandoned() const;
     // Whether the task has reported its end.
     bool isDone() const { return m_done.load(); }
     ASTranscodingCompleteResult result() const { return m_result.load(); }
@@ -112,5 +115,6 @@ private:
     QString m_warning;
     std::unique_ptr<ASOutputFile> m_output;
     std::atomic<bool> m_done{false};
+    bool m_abandoned = false;
     std::atomic<ASTranscodingCompleteResult> m_result{ASTranscodingCompleteFailed};
 };

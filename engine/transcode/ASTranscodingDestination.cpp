@@ -459,10 +459,16 @@ int ASTranscodingDestination::finalizeTranscoding()
         if (m_writeError == 0)
             writeFrame(context, m_audioStream, nullptr);
     }
-    if (isOpen(m_videoCodecCtx.get()) && m_videoStream && m_writeError == 0)
+    if (isOpen(m_videoCodecCtx.get()) && m_videoStream && m_writeError == 0 && !givenUp())
         writeFrame(m_videoCodecCtx.get(), m_videoStream, nullptr);
     if (m_cover.hasEncodedStream() && isOpen(m_cover.encoder()) && m_writeError == 0)
         writeFrame(m_cover.encoder(), m_cover.stream(), nullptr);
+    // A give-up that arrives while the encoders drain (seconds for a 1080p
+    // picture encoder) still spares the rest of the drain.
+    if (givenUp()) {
+        discardOutput();
+        return kGivenUp;
+    }
     AVFormatContext* context = m_formatContext.get();
     noteWriteResult(av_write_trailer(context));
     // Closed here rather than with the object, so that the file is complete
@@ -477,6 +483,16 @@ void ASTranscodingDestination::abandonOutput()
     if (m_finalized)
         return;
     m_finalized = true;
+    discardOutput();
+}
+
+bool ASTranscodingDestination::givenUp() const
+{
+    return m_giveUp && m_giveUp->load();
+}
+
+void ASTranscodingDestination::discardOutput()
+{
     // Only a file this destination opened is removed. No encoder thread
     // writes to it: packets reach the file on the feeding thread only.
     AVFormatContext* context = m_formatContext.get();
@@ -508,6 +524,8 @@ int ASTranscodingDestination::writeFrame(AVCodecContext* context, AVStream* stre
     }
     AVPacket* packet = m_packet.get();
     for (;;) {
+        if (!frame && givenUp())
+            return kGivenUp;
         status = avcodec_receive_packet(context, packet);
         if (status == AVERROR(EAGAIN) || status == AVERROR_EOF)
             return status == AVERROR_EOF ? 1 : 0;

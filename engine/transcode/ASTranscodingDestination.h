@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -48,6 +49,9 @@ public:
     // readyToReceive() results.
     static constexpr int kOpenFileFailed = -8;
     static constexpr int kWriteHeaderFailed = -9;
+    // finalizeTranscoding() result when the give-up flag was raised while
+    // the encoders drained: the output is then discarded.
+    static constexpr int kGivenUp = -10;
 
     // Copies the path (up to 4095 bytes); nothing is opened yet.
     ASTranscodingDestination(const char* outputPath, const ASFormatDescription* preset,
@@ -93,6 +97,10 @@ public:
     // deleted. On the feeding thread, after the last frame; only the first
     // call (and none after finalizeTranscoding) does anything.
     void abandonOutput();
+    // A flag (borrowed, outlives the destination) that another thread may
+    // raise while finalizeTranscoding drains the encoders: the drain stops
+    // and the output is given up as by abandonOutput.
+    void setGiveUpFlag(const std::atomic<bool>* flag) { m_giveUp = flag; }
 
     // True once encoding or writing the output has failed; the file is then
     // incomplete whatever follows, and every later frame is refused.
@@ -130,6 +138,9 @@ private:
     int writeAudioFrame(AVFrame* frame);
     int writeFrame(AVCodecContext* context, AVStream* stream, AVFrame* frame);
     int noteWriteResult(int result);
+    bool givenUp() const;
+    // Closes and deletes the file and frees the encoders on the disposer.
+    void discardOutput();
     // Records the first reason; returns `code`.
     int noteFailure(int code, const std::string& reason);
     // A failure that ends the output: every later frame is refused.
@@ -157,6 +168,7 @@ private:
     int64_t m_videoFrameIndex = 0;
     bool m_headerWritten = false;
     bool m_finalized = false;
+    const std::atomic<bool>* m_giveUp = nullptr;
     // First failure of encoding or writing (0 while none failed).
     int m_writeError = 0;
     // Why the last encoder candidate did not open.

@@ -89,6 +89,7 @@ int ASTranscodingTask::startTranscoding()
         setFailureReason(reason.empty() ? "the output file could not be created" : reason);
         return kOutputFailed;
     }
+    m_destination->setGiveUpFlag(&m_abandoned);
     m_started = true;
     start(this);
     return 0;
@@ -245,6 +246,10 @@ void ASTranscodingTask::execute(void*)
     addMetaData();
     if (m_destination->finalizeTranscoding() < 0)
         result = ASTranscodingCompleteFailed;
+    if (m_abandoned.load()) {
+        sendStateWith(ASTranscodingStateFinished, ASTranscodingCompleteCanceled);
+        return;
+    }
     result = judgeResult(result);
     if (result == ASTranscodingCompleteSuccess)
         noteEarlyEnd(m_writtenLength.load());

@@ -11,9 +11,11 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <csignal>
 #include <functional>
+#include <vector>
 
 #include "QuenraTestCli.h"
 #include "TranscodeTestKit.h"
@@ -127,41 +129,82 @@ TEST(JTCliReliability, TwoProgramsNeverShareAnOutput)
 }
 
 // A stop by signal: SIGTERM and SIGHUP finish the file and name it, saying
-// which signal stopped the run; SIGKILL leaves at most a temporary file,
-// never a broken one under the output's name.
+// which signal stopped the run; SIGKILL leaves at most a temporary file, never a broken one
+// under the output's name.
 TEST(JTCliReliability, SignalsNeverLeaveABrokenFileUnderTheOutputName)
 {
+    enum Left { Named, OnlyTemporary };
     struct Case {
         const char* name;
-        int signal;
+        std::vector<int> sent;
         int exitCode;
         const char* said;
-        bool named;
+        Left left;
     };
     const Case cases[] = {
-        { "SIGTERM", SIGTERM, 130, "Interrupted by SIGTERM", true },
-        { "SIGHUP", SIGHUP, 130, "Interrupted by SIGHUP", true },
-        { "SIGKILL", SIGKILL, -1, "", false },
+        { "SIGTERM", { SIGTERM }, 130, "Interrupted by SIGTERM", Named },
+        { "SIGHUP", { SIGHUP }, 130, "Interrupted by SIGHUP", Named },
+        { "SIGKILL", { SIGKILL }, -1, "", OnlyTemporary },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         QTemporaryDir dir;
         QProcess process;
         startLongConversion(&process, dir.path());
-        ::kill(static_cast<pid_t>(process.processId()), c.signal);
+        for (int signal : c.sent)
+            ::kill(static_cast<pid_t>(process.processId()), signal);
         const CliRun run = finished(&process);
         EXPECT_EQ(run.exitCode, c.exitCode) << run.out.toStdString();
         EXPECT_TRUE(run.out.contains(c.said)) << run.out.toStdString();
         const QString output = dir.filePath("cli-long-clip.mp4.mp4");
-        EXPECT_EQ(QFileInfo::exists(output), c.named);
-        if (c.named) {
+        EXPECT_EQ(QFileInfo::exists(output), c.left == Named);
+        switch (c.left) {
+        case Named:
             EXPECT_GT(number(probe(output.toStdString()).value("format").toObject(), "duration"), 0.0);
             EXPECT_EQ(entries(dir.path()), QStringList{ "cli-long-clip.mp4.mp4" });
-        } else {
+            break;
+        case OnlyTemporary:
             for (const QString& left : entries(dir.path()))
                 EXPECT_TRUE(left.contains(".partial-")) << left.toStdString();
+            break;
         }
     }
+}
+
+// A second Ctrl-C while the first one finishes the file (draining a 1080p
+// encoder takes seconds) gives the conversion up: the program ends and
+// leaves nothing, neither the file nor a temporary one.
+TEST(JTCliReliability, SecondInterruptGivesTheConversionUp)
+{
+    const QString clip = QString::fromStdString(QuenraTestMedia::directory()) + "/cli-1080p-clip.mp4";
+    if (!QFileInfo::exists(clip)) {
+        const QString partial = clip + ".part.mp4";
+        QProcess ffmpeg;
+        ffmpeg.start("ffmpeg", { "-v", "error", "-y", "-f", "lavfi", "-i", "testsrc2=s=1920x1080:r=25:d=3", "-c:v",
+                                 "libx264", "-preset", "ultrafast", partial });
+        ASSERT_TRUE(ffmpeg.waitForFinished(120000));
+        ASSERT_TRUE(QFile::rename(partial, clip) || QFileInfo::exists(clip));
+    }
+    QTemporaryDir dir;
+    QProcess process;
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.start(kCli, { "convert", "--preset", "0/0", "--out", dir.path(), clip });
+    ASSERT_TRUE(process.waitForStarted());
+    QByteArray seen;
+    while (!seen.contains("%") && process.state() == QProcess::Running) {
+        process.waitForReadyRead(1000);
+        seen += process.peek(1 << 20);
+    }
+    ASSERT_EQ(process.state(), QProcess::Running);
+    ::kill(static_cast<pid_t>(process.processId()), SIGINT);
+    // Two presses, not one coalesced signal.
+    QThread::msleep(50);
+    ::kill(static_cast<pid_t>(process.processId()), SIGINT);
+    const CliRun run = finished(&process);
+    EXPECT_EQ(run.exitCode, 130) << run.out.toStdString();
+    EXPECT_TRUE(run.out.contains("Interrupted twice by Ctrl-C")) << run.out.toStdString();
+    EXPECT_TRUE(run.out.contains("given up after a second Ctrl-C; nothing was kept")) << run.out.toStdString();
+    EXPECT_TRUE(entries(dir.path()).isEmpty()) << entries(dir.path()).join(", ").toStdString();
 }
 
 // The output folder removed while the file is written: a failure that says
