@@ -34,10 +34,11 @@ const LanguageEntry* entryOf(AS_Language language)
     return nullptr;
 }
 
+// The application's own store: the program gives the process its identity,
+// so the language choice lives with every other setting.
 QSettings languageSettings()
 {
-    return QSettings(QString::fromLatin1(ASLanguageMgr::settingsOrganization()),
-                     QString::fromLatin1(ASLanguageMgr::settingsApplication()));
+    return QSettings();
 }
 
 QString programFolder()

@@ -22,8 +22,8 @@ enum AS_Language : int32_t {
 
 // The process-wide interface-language switch: loads the matching translation
 // file from the folder "translate" beside the program into a translator
-// installed in the application, and remembers the choice in the user
-// settings. GUI thread only.
+// installed in the application, and remembers the choice in the
+// application's settings. GUI thread only.
 class ASLanguageMgr : public QObject {
     Q_OBJECT
 public:
@@ -47,9 +47,8 @@ public:
     // with a separator): "<folder>translate/<file>.qm"; empty for English.
     static QString translationFilePath(const QString& programFolder, AS_Language language);
 
-    // Settings of the language choice.
-    static const char* settingsOrganization() { return "Orvane companyEdit"; }
-    static const char* settingsApplication() { return "Orvane qtsetingEdit"; }
+    // The key of the language choice in the application's settings
+    // (QSettings() of the application's organisation and name).
     static const char* settingsKey() { return "VelmoraLanguageEdit"; }
 
 signals:

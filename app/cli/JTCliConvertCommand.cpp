@@ -4,17 +4,17 @@
 // whether every job succeeded.
 
 #include "JTCliCommand.h"
-#include "JTCliConvertCatalogue.h"
+#include "JTPresetCatalogue.h"
 #include "JTCliConvertChoices.h"
 #include "JTCliConvertJob.h"
 #include "JTCliInterrupt.h"
 #include "JTCliAudioTrack.h"
 #include "JTCliOutputFile.h"
-#include "JTCliOutputName.h"
+#include "JTOutputNaming.h"
 #include "JTCliEditOptions.h"
 #include "JTCliOutputOptions.h"
 #include "JTCliProgress.h"
-#include "JTCliSettings.h"
+#include "JTUtility.h"
 
 #include "ASFormatDescription.h"
 #include "ASEvent.h"
@@ -80,7 +80,7 @@ public:
             "temporary name (\"clip.mp4.partial-XXXXXX.mkv\") and named only when complete.\n"
             "\n"
             "Options:\n"
-            "  --preset P          the preset by number (\"0/0\", \"3/1/2\") or by name\n"
+            "  --preset P          the preset by number (\"0/0\", \"3/1/2\"), key (\"mp4-video\") or name\n"
             "                      (default: the converter page's preset, 0/0)\n"
             "  --video-codec C     advanced settings, chosen by the texts the program's\n"
             "  --resolution R        \"Advanced Settings\" dialog shows for the preset\n"
@@ -146,12 +146,12 @@ public:
             return 2;
         }
 
-        JTCliConvertCatalogue catalogue;
+        JTPresetCatalogue catalogue;
         if (!catalogue.load(options.catalogue, &problem)) {
             err << "quenra-cli convert: " << problem << "\n";
             return 1;
         }
-        const QString address = options.preset.isEmpty() ? JTCliSettings::presetAddress(false) : options.preset;
+        const QString address = options.preset.isEmpty() ? JTPresetCatalogue::storedAddress(false) : options.preset;
         const ASFormatDescription* shipped = catalogue.find(address, &problem);
         if (!shipped) {
             err << "quenra-cli convert: " << problem << "\n";
@@ -176,7 +176,7 @@ public:
         }
         QString folder = options.folder;
         if (folder.isEmpty())
-            folder = JTCliSettings::convertedPath();
+            folder = JTUtility::convertedPath();
         if (options.outputFile.isEmpty() && (!QDir().mkpath(folder) || !QFileInfo(folder).isDir())) {
             err << "quenra-cli convert: cannot create the output folder " << QDir::toNativeSeparators(folder) << "\n";
             return 1;
@@ -303,17 +303,16 @@ private:
         QSet<QString> taken;
         std::vector<Outcome> outcomes;
         if (options.merge) {
-            const QString base = QStringLiteral("Merged")
-                + QDateTime::currentDateTime().toString(QStringLiteral("-ddMMyyyy-hhmmss-ap"));
+            const QString base = QStringLiteral("Merged") + JTOutputNaming::timeSuffix();
             const QString label = QStringLiteral("Merged (%1 files)").arg(options.inputs.size());
-            const QString output = options.outputFile.isEmpty() ? JTCliOutputPath(folder, base, extension, &taken)
+            const QString output = options.outputFile.isEmpty() ? JTOutputNaming::outputPath(folder, base, extension, &taken)
                                                                 : options.outputFile;
             outcomes.push_back({ new JTCliConvertJob(options.inputs, label, output, preset, start, end), QString() });
             outcomes.back().job->setEdits(&options.edits);
         } else {
             for (const QString& input : options.inputs) {
                 const QString output = options.outputFile.isEmpty()
-                    ? JTCliOutputPath(folder, QFileInfo(input).fileName(), extension, &taken)
+                    ? JTOutputNaming::outputPath(folder, QFileInfo(input).fileName(), extension, &taken)
                     : options.outputFile;
                 outcomes.push_back({ new JTCliConvertJob({ input }, QFileInfo(input).fileName(), output, preset, start, end),
                                      QString() });

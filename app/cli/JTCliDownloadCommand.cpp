@@ -5,7 +5,7 @@
 #include "JTCliCommand.h"
 #include "JTCliOutputOptions.h"
 #include "JTCliProgress.h"
-#include "JTCliSettings.h"
+#include "JTUtility.h"
 
 #include "ASVideoFormat.h"
 #include "Lintrow.h"
@@ -208,7 +208,7 @@ private:
             return false;
         }
         if (options.folder.isEmpty() && !options.listOnly)
-            options.folder = JTCliSettings::downloadPath();
+            options.folder = JTUtility::downloadPath();
         return true;
     }
 

@@ -3,15 +3,15 @@
 // chosen titles one after the other, as the DVD-rip page does.
 
 #include "JTCliCommand.h"
-#include "JTCliConvertCatalogue.h"
+#include "JTPresetCatalogue.h"
 #include "JTCliConvertChoices.h"
 #include "ASLog.h"
 #include "JTCliConvertJob.h"
 #include "JTCliDvdLoad.h"
-#include "JTCliOutputName.h"
+#include "JTOutputNaming.h"
 #include "JTCliOutputOptions.h"
 #include "JTCliProgress.h"
-#include "JTCliSettings.h"
+#include "JTUtility.h"
 
 #include "ASDVDContext.h"
 #include "ASDVDContextPrivate.h"
@@ -418,19 +418,19 @@ private:
             err << "quenra-cli dvd: --end must come after --start\n";
             return 2;
         }
-        JTCliConvertCatalogue catalogue;
+        JTPresetCatalogue catalogue;
         QString problem;
         if (!catalogue.load(options.catalogue, &problem)) {
             err << "quenra-cli dvd: " << problem << "\n";
             return 1;
         }
-        const QString address = options.preset.isEmpty() ? JTCliSettings::presetAddress(true) : options.preset;
+        const QString address = options.preset.isEmpty() ? JTPresetCatalogue::storedAddress(true) : options.preset;
         const ASFormatDescription* preset = catalogue.find(address, &problem);
         if (!preset) {
             err << "quenra-cli dvd: " << problem << "\n";
             return 2;
         }
-        const QString folder = options.folder.isEmpty() ? JTCliSettings::convertedPath() : options.folder;
+        const QString folder = options.folder.isEmpty() ? JTUtility::convertedPath() : options.folder;
         if (!QDir().mkpath(folder) || !QFileInfo(folder).isDir()) {
             err << "quenra-cli dvd: cannot create the output folder " << QDir::toNativeSeparators(folder) << "\n";
             return 1;
@@ -480,7 +480,7 @@ private:
             // encoder fed, as the DVD-rip page does.
             rip.source->setDecodeCacheEnabled(true);
             rip.source->seekTo(start);
-            rip.job = new JTCliConvertJob(rip.source, label, JTCliOutputPath(folder, label, extension, &taken), preset,
+            rip.job = new JTCliConvertJob(rip.source, label, JTOutputNaming::outputPath(folder, label, extension, &taken), preset,
                                           start, end);
             runRip(&rip, progress);
             succeeded += rip.succeeded ? 1 : 0;

@@ -2,7 +2,7 @@
 // shows it, with the numbers that "convert --preset" takes.
 
 #include "JTCliCommand.h"
-#include "JTCliConvertCatalogue.h"
+#include "JTPresetCatalogue.h"
 #include "JTCliJsonLine.h"
 #include "JTCliOutputOptions.h"
 
@@ -84,16 +84,17 @@ public:
             "\n"
             "Lists every category of the preset catalogue with its path, and every preset with\n"
             "its number (category path / index), name, description, container and codecs.\n"
-            "\"quenra-cli convert --preset\" takes the number or the name. With WORDs, only the\n"
-            "presets whose name, description, container or codecs contain every WORD\n"
-            "(\"presets iphone\", \"presets mkv hevc\").\n"
+            "\"quenra-cli convert --preset\" takes the number, the name, or the key (the name in\n"
+            "lower case with dashes: \"mp4-video\"), which stays when presets are added before\n"
+            "it. With WORDs, only the presets whose name, description, container or codecs\n"
+            "contain every WORD (\"presets iphone\", \"presets mkv hevc\").\n"
             "\n"
             "Options:\n"
             "  --catalogue DIR   read format.fcfg from DIR instead of the program's folder\n")
             + JTCliOutputOptions::usageLines()
             + QStringLiteral(
                 "                      (--json: one object per preset with \"preset\" (its number),\n"
-                "                      \"category\", \"name\", \"description\", \"container\",\n"
+                "                      \"key\", \"category\", \"name\", \"description\", \"container\",\n"
                 "                      \"video_codecs\" and \"audio_codecs\")\n"
                 "\n"
                 "Exit status: 0 when presets were listed, 1 when none matches or there is no\n"
@@ -117,7 +118,7 @@ public:
                 words << rest.at(i);
             }
         }
-        JTCliConvertCatalogue catalogue;
+        JTPresetCatalogue catalogue;
         QString problem;
         if (!catalogue.load(folder, &problem)) {
             err << "quenra-cli presets: " << problem << "\n";
@@ -125,10 +126,10 @@ public:
         }
         QTextStream out(stdout);
         int listed = 0;
-        for (const JTCliConvertCatalogue::Category& category : catalogue.categories()) {
-            std::vector<JTCliConvertCatalogue::Preset> matching;
+        for (const JTPresetCatalogue::Category& category : catalogue.categories()) {
+            std::vector<JTPresetCatalogue::Preset> matching;
             for (int i = 0; i < category.category->getNumOfFormatDescriptions(); ++i) {
-                const JTCliConvertCatalogue::Preset entry{ category.path, i, category.category->getDescriptionWith(i) };
+                const JTPresetCatalogue::Preset entry{ category.path, i, category.category->getDescriptionWith(i) };
                 if (matchesAll(*entry.preset, words))
                     matching.push_back(entry);
             }
@@ -136,13 +137,13 @@ public:
             if (print.quiet || (matching.empty() && !words.isEmpty()))
                 continue;
             if (print.json) {
-                for (const JTCliConvertCatalogue::Preset& entry : matching)
+                for (const JTPresetCatalogue::Preset& entry : matching)
                     out << jsonLine(category, entry) << "\n";
                 continue;
             }
-            out << addressOf(category.path) << "  " << JTCliConvertCatalogue::categoryTitle(category.category)
+            out << addressOf(category.path) << "  " << JTPresetCatalogue::categoryTitle(category.category)
                 << " - " << QString::fromUtf8(category.category->getDescription()) << "\n";
-            for (const JTCliConvertCatalogue::Preset& entry : matching) {
+            for (const JTPresetCatalogue::Preset& entry : matching) {
                 out << "  " << entry.address().leftJustified(8) << QString::fromUtf8(entry.preset->getName()).leftJustified(28)
                     << QString::fromUtf8(entry.preset->getDescription()) << "  [" << codecSummary(*entry.preset) << "]\n";
             }
@@ -164,11 +165,12 @@ private:
         return steps.join(QLatin1Char('/'));
     }
 
-    static QString jsonLine(const JTCliConvertCatalogue::Category& category, const JTCliConvertCatalogue::Preset& entry)
+    static QString jsonLine(const JTPresetCatalogue::Category& category, const JTPresetCatalogue::Preset& entry)
     {
         JTCliJsonLine line;
         line.add(QStringLiteral("preset"), entry.address());
-        line.add(QStringLiteral("category"), JTCliConvertCatalogue::categoryTitle(category.category));
+        line.add(QStringLiteral("key"), JTPresetCatalogue::keyOf(entry.preset));
+        line.add(QStringLiteral("category"), JTPresetCatalogue::categoryTitle(category.category));
         line.add(QStringLiteral("name"), QString::fromUtf8(entry.preset->getName()));
         line.add(QStringLiteral("description"), QString::fromUtf8(entry.preset->getDescription()));
         line.add(QStringLiteral("container"), QString::fromUtf8(entry.preset->getExtension()));

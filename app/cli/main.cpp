@@ -1,5 +1,6 @@
 #include "JTCliCommand.h"
 #include "JTCliEditOptions.h"
+#include "JTUtility.h"
 
 #include <QCoreApplication>
 #include <QTextStream>
@@ -40,8 +41,7 @@ void printVersion(QTextStream& out)
 int main(int argc, char* argv[])
 {
     std::unique_ptr<QCoreApplication> app(JTCliEditOptions::createApplication(argc, argv));
-    QCoreApplication::setOrganizationName(QStringLiteral("Orvane"));
-    QCoreApplication::setApplicationName(QStringLiteral("Quenra"));
+    JTUtility::installSettings();
 
     QStringList args = app->arguments().mid(1);
     QTextStream out(stdout);

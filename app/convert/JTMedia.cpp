@@ -262,7 +262,7 @@ QString JTMedia::outputPath()
     if (m_outputName.isEmpty())
         m_outputName = JTOutputNaming::baseName(defaultOutputName());
     const QString extension = m_format ? QString::fromLatin1(m_format->getExtension()) : QStringLiteral("mp4");
-    m_outputPath = JTOutputNaming::freePath(folder, m_outputName, extension);
+    m_outputPath = JTOutputNaming::outputPath(folder, m_outputName, extension);
     return m_outputPath;
 }
 

@@ -81,8 +81,6 @@ JTFormat::~JTFormat()
     delete ui;
     if (m_recent)
         m_recent->release();
-    if (m_catalogue)
-        m_catalogue->release();
     if (m_images)
         m_images->release();
     if (m_imageStore)
@@ -92,22 +90,17 @@ JTFormat::~JTFormat()
 void JTFormat::load()
 {
     const QString folder = g_catalogueFolder.isEmpty() ? QCoreApplication::applicationDirPath() : g_catalogueFolder;
-    const QString fcfg = folder + QStringLiteral("/format.fcfg");
     const QString res = folder + QStringLiteral("/format.res");
-    if (!QFile::exists(fcfg)) {
+    m_imageStore = new ASImageResourceStorage(QFile::encodeName(res).constData());
+    m_images = new ASImageResourceMgr(*m_imageStore);
+    QString problem;
+    if (!m_presets.load(folder, &problem, m_images)) {
+        qWarning().noquote() << problem;
         QMessageBox box(QMessageBox::Critical, tr("Error"),
                         tr("Can't find format config file, please reinstall the application."), QMessageBox::Ok);
         box.exec();
         return;
     }
-    ASStorageIO* io = new ASStorageFileIO(QFile::encodeName(fcfg).constData(), false);
-    ASStorage* storage = new ASStorage(io);
-    io->release();
-    m_imageStore = new ASImageResourceStorage(QFile::encodeName(res).constData());
-    m_images = new ASImageResourceMgr(*m_imageStore);
-    m_catalogue = new ASFormatDescriptionMgr(m_images);
-    m_catalogue->readFromStorage(storage, 0);
-    storage->release();
     loadRecent();
 }
 
@@ -131,9 +124,9 @@ void JTFormat::loadRecent()
 void JTFormat::fillCategoryTree()
 {
     ui->categoryList->clear();
-    if (!m_catalogue)
+    if (!m_presets.isLoaded())
         return;
-    const ASFormatDescriptionCategory* root = m_catalogue->getRootCategory();
+    const ASFormatDescriptionCategory* root = m_presets.manager()->getRootCategory();
     for (int i = 0; i < root->getNumOfSubCategories(); ++i) {
         const ASFormatDescriptionCategory* top = root->getDescriptionCategoryWith(i);
         auto* item = new QTreeWidgetItem();
@@ -156,23 +149,9 @@ void JTFormat::fillCategoryTree()
     }
 }
 
-ASFormatDescriptionCategory* JTFormat::categoryAt(const QList<int>& path) const
-{
-    if (!m_catalogue || path.isEmpty())
-        return nullptr;
-    ASFormatDescriptionCategory* category = m_catalogue->getRootCategory();
-    for (int index : path) {
-        category = category->getDescriptionCategoryWith(index);
-        if (!category)
-            return nullptr;
-    }
-    return category;
-}
-
 ASFormatDescription* JTFormat::findFormat(const QList<int>& categoryPath, int index) const
 {
-    const ASFormatDescriptionCategory* category = categoryAt(categoryPath);
-    return category ? category->getDescriptionWith(index) : nullptr;
+    return m_presets.at(categoryPath, index);
 }
 
 ASFormatDescription* JTFormat::defaultFormat() const
@@ -187,31 +166,7 @@ ASFormatDescription* JTFormat::ripDefaultFormat() const
 
 bool JTFormat::locate(const ASFormatDescription* preset, QList<int>* path, int* index) const
 {
-    if (!preset || !m_catalogue)
-        return false;
-    const ASFormatDescriptionCategory* root = m_catalogue->getRootCategory();
-    for (int i = 0; i < root->getNumOfSubCategories(); ++i) {
-        const ASFormatDescriptionCategory* top = root->getDescriptionCategoryWith(i);
-        auto search = [&](const ASFormatDescriptionCategory* category, const QList<int>& at) {
-            for (int k = 0; k < category->getNumOfFormatDescriptions(); ++k) {
-                if (*category->getDescriptionWith(k) == *preset) {
-                    *path = at;
-                    *index = k;
-                    return true;
-                }
-            }
-            return false;
-        };
-        if (top->getNumOfSubCategories() > 0) {
-            for (int j = 0; j < top->getNumOfSubCategories(); ++j) {
-                if (search(top->getDescriptionCategoryWith(j), {i, j}))
-                    return true;
-            }
-        } else if (search(top, {i})) {
-            return true;
-        }
-    }
-    return false;
+    return m_presets.locate(preset, path, index);
 }
 
 QPixmap JTFormat::iconForFace(int64_t faceID) const
@@ -251,7 +206,7 @@ QPixmap JTFormat::iconFor(const ASFormatDescription* preset) const
 void JTFormat::fillFormats(const QList<int>& categoryPath)
 {
     ui->formatList->clear();
-    const ASFormatDescriptionCategory* category = categoryAt(categoryPath);
+    const ASFormatDescriptionCategory* category = m_presets.categoryAt(categoryPath);
     if (!category)
         return;
     auto addRows = [this](const ASFormatDescriptionCategory* from, const QList<int>& path) {

@@ -7,6 +7,8 @@
 
 #include <functional>
 
+#include "JTPresetCatalogue.h"
+
 class ASFormatDescriptionCategory;
 class ASFormatDescription;
 class ASFormatDescriptionMgr;
@@ -21,8 +23,9 @@ class JTFormatUI;
 
 // The output preset picker: a pop-up with the catalogue's category tree on
 // the left and the presets of the chosen category on the right. It owns the
-// catalogue read from "format.fcfg"/"format.res" beside the program and
-// answers every preset look-up of the program. One instance for the whole
+// catalogue (JTPresetCatalogue, as quenra-cli reads it) and the icons of
+// "format.res" beside the program and answers every preset look-up of the
+// program. One instance for the whole
 // run; GUI thread only.
 class JTFormat : public QWidget {
     Q_OBJECT
@@ -50,9 +53,11 @@ public:
     bool locate(const ASFormatDescription* preset, QList<int>* path, int* index) const;
     QPixmap iconFor(const ASFormatDescription* preset) const;
     QPixmap iconForFace(int64_t faceID) const;
-    bool isLoaded() const { return m_catalogue != nullptr; }
+    bool isLoaded() const { return m_presets.isLoaded(); }
     // Borrowed; null without a catalogue.
-    ASFormatDescriptionMgr* catalogue() const { return m_catalogue; }
+    ASFormatDescriptionMgr* catalogue() const { return m_presets.manager(); }
+    // The catalogue with its addresses and keys; borrowed.
+    const JTPresetCatalogue& presets() const { return m_presets; }
 
     // Called by a preset row's advanced settings with the edited copy.
     void customFormatChosen(ASFormatDescription* preset);
@@ -75,13 +80,12 @@ private:
     void fillCategoryTree();
     void selectCategory(const QList<int>& path);
     void place(const QRect& anchor);
-    ASFormatDescriptionCategory* categoryAt(const QList<int>& path) const;
     QPixmap decodeIcon(int64_t faceID) const;
 
     Ui::JTFormatUI* ui;
     ASImageResourceStorage* m_imageStore = nullptr;
     ASImageResourceMgr* m_images = nullptr;
-    ASFormatDescriptionMgr* m_catalogue = nullptr;
+    JTPresetCatalogue m_presets;
     ASFormatDescriptionMgr* m_recent = nullptr;
     Callback m_callback;
     ASFormatDescription* m_itemPreset = nullptr;

@@ -62,8 +62,7 @@ int main(int argc, char** argv)
     ASLogConfig log;
 
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("videoconverter"));
-    QApplication::setOrganizationName(QStringLiteral("org.quenra"));
+    JTUtility::installSettings();
     log.setupLog(QFile::encodeName(QDir::toNativeSeparators(logFilePath())).constData());
 
     MainWindow window;

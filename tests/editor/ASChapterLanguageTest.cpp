@@ -77,6 +77,8 @@ TEST(ASLanguageMgrTest, MissingFileKeepsTheLanguageStoresItAndStillSignals)
     QDir().mkpath(config);
     qputenv("XDG_CONFIG_HOME", config.toUtf8());
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, config);
+    QCoreApplication::setOrganizationName(QStringLiteral("org.quenra"));
+    QCoreApplication::setApplicationName(QStringLiteral("videoconverter"));
 
     ASLanguageMgr* mgr = ASLanguageMgr::shareInstance(nullptr);
     ASSERT_EQ(mgr, ASLanguageMgr::shareInstance(nullptr));
@@ -98,7 +100,6 @@ TEST(ASLanguageMgrTest, MissingFileKeepsTheLanguageStoresItAndStillSignals)
         QFile::rename(french + ".away", french);
     EXPECT_EQ(mgr->language(), AS_LanguageEnglish);
     EXPECT_EQ(emitted, 2);
-    QSettings settings(QString::fromLatin1(ASLanguageMgr::settingsOrganization()),
-                       QString::fromLatin1(ASLanguageMgr::settingsApplication()));
+    QSettings settings;
     EXPECT_EQ(settings.value(QString::fromLatin1(ASLanguageMgr::settingsKey())).toString().toStdString(), "English");
 }

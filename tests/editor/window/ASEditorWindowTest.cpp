@@ -546,10 +546,10 @@ int main(int argc, char** argv)
     QTemporaryDir config;
     qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit());
     QApplication app(argc, argv);
+    QCoreApplication::setOrganizationName(QStringLiteral("org.quenra"));
+    QCoreApplication::setApplicationName(QStringLiteral("videoconverter"));
     // A German choice left by an earlier run.
-    QSettings(QString::fromLatin1(ASLanguageMgr::settingsOrganization()),
-              QString::fromLatin1(ASLanguageMgr::settingsApplication()))
-        .setValue(QString::fromLatin1(ASLanguageMgr::settingsKey()), QStringLiteral("Deutsch"));
+    QSettings().setValue(QString::fromLatin1(ASLanguageMgr::settingsKey()), QStringLiteral("Deutsch"));
     ASEditorWindowTest test;
     return QTest::qExec(&test, argc, argv);
 }

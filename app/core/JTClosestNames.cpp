@@ -1,4 +1,4 @@
-#include "JTCliClosestNames.h"
+#include "JTClosestNames.h"
 
 #include <algorithm>
 #include <utility>
@@ -27,7 +27,7 @@ int editDistance(const QString& a, const QString& b)
 
 } // namespace
 
-QStringList JTCliClosestNames(const QString& wanted, const QStringList& names, int limit)
+QStringList JTClosestNames(const QString& wanted, const QStringList& names, int limit)
 {
     const QString key = wanted.trimmed().toLower();
     if (key.isEmpty())

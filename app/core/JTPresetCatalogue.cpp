@@ -1,6 +1,7 @@
-#include "JTCliConvertCatalogue.h"
+#include "JTPresetCatalogue.h"
 
-#include "JTCliClosestNames.h"
+#include "JTClosestNames.h"
+#include "JTUtility.h"
 
 #include "ASFormatDescriptionCategory.h"
 #include "ASFormatDescription.h"
@@ -12,6 +13,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QStringList>
 
 #include <functional>
@@ -39,21 +41,32 @@ void walk(const ASFormatDescriptionCategory* category, const QList<int>& path,
 
 } // namespace
 
-QString JTCliConvertCatalogue::Preset::address() const
+QString JTPresetCatalogue::Preset::address() const
+{
+    return JTPresetCatalogue::address(categoryPath, index);
+}
+
+QString JTPresetCatalogue::address(const QList<int>& categoryPath, int index)
 {
     return pathText(categoryPath + QList<int>{ index });
 }
 
-void JTCliConvertCatalogue::Releaser::operator()(ASFormatDescriptionMgr* manager) const
+QString JTPresetCatalogue::storedAddress(bool ripPage)
+{
+    return ripPage ? address(JTUtility::ripCategoryIndexPath(), JTUtility::ripFormatIndex())
+                   : address(JTUtility::categoryIndexPath(), JTUtility::formatIndex());
+}
+
+void JTPresetCatalogue::Releaser::operator()(ASFormatDescriptionMgr* manager) const
 {
     if (manager)
         manager->release();
 }
 
-JTCliConvertCatalogue::JTCliConvertCatalogue() = default;
-JTCliConvertCatalogue::~JTCliConvertCatalogue() = default;
+JTPresetCatalogue::JTPresetCatalogue() = default;
+JTPresetCatalogue::~JTPresetCatalogue() = default;
 
-bool JTCliConvertCatalogue::load(const QString& folder, QString* problem)
+bool JTPresetCatalogue::load(const QString& folder, QString* problem, ASImageResourceMgr* images)
 {
     const QString base = folder.isEmpty() ? ASPlatform::programDirectory() : folder;
     const QString file = QDir(base).filePath(QStringLiteral("format.fcfg"));
@@ -65,17 +78,18 @@ bool JTCliConvertCatalogue::load(const QString& folder, QString* problem)
     ASStorageIO* io = new ASStorageFileIO(path.constData(), false);
     ASStorage* storage = new ASStorage(io);
     io->release();
-    m_manager.reset(new ASFormatDescriptionMgr(nullptr));
+    m_manager.reset(new ASFormatDescriptionMgr(images));
     const bool read = m_manager->readFromStorage(storage, 0);
     storage->release();
     if (!read || presets().empty()) {
+        m_manager.reset();
         *problem = QDir::toNativeSeparators(file) + QStringLiteral(" holds no presets");
         return false;
     }
     return true;
 }
 
-std::vector<JTCliConvertCatalogue::Category> JTCliConvertCatalogue::categories() const
+std::vector<JTPresetCatalogue::Category> JTPresetCatalogue::categories() const
 {
     std::vector<Category> found;
     if (m_manager)
@@ -84,7 +98,7 @@ std::vector<JTCliConvertCatalogue::Category> JTCliConvertCatalogue::categories()
     return found;
 }
 
-std::vector<JTCliConvertCatalogue::Preset> JTCliConvertCatalogue::presets() const
+std::vector<JTPresetCatalogue::Preset> JTPresetCatalogue::presets() const
 {
     std::vector<Preset> found;
     for (const Category& category : categories()) {
@@ -94,20 +108,52 @@ std::vector<JTCliConvertCatalogue::Preset> JTCliConvertCatalogue::presets() cons
     return found;
 }
 
-const ASFormatDescription* JTCliConvertCatalogue::at(const QList<int>& categoryPath, int index) const
+ASFormatDescriptionCategory* JTPresetCatalogue::categoryAt(const QList<int>& path) const
 {
-    if (!m_manager || categoryPath.isEmpty())
+    if (!m_manager || path.isEmpty())
         return nullptr;
-    const ASFormatDescriptionCategory* category = m_manager->getRootCategory();
-    for (int step : categoryPath) {
+    ASFormatDescriptionCategory* category = m_manager->getRootCategory();
+    for (int step : path) {
         category = category->getDescriptionCategoryWith(step);
         if (!category)
             return nullptr;
     }
-    return category->getDescriptionWith(index);
+    return category;
 }
 
-const ASFormatDescription* JTCliConvertCatalogue::find(const QString& text, QString* problem) const
+ASFormatDescription* JTPresetCatalogue::at(const QList<int>& categoryPath, int index) const
+{
+    const ASFormatDescriptionCategory* category = categoryAt(categoryPath);
+    return category ? category->getDescriptionWith(index) : nullptr;
+}
+
+bool JTPresetCatalogue::locate(const ASFormatDescription* preset, QList<int>* path, int* index) const
+{
+    if (!preset)
+        return false;
+    for (const Preset& entry : presets()) {
+        if (*entry.preset == *preset) {
+            *path = entry.categoryPath;
+            *index = entry.index;
+            return true;
+        }
+    }
+    return false;
+}
+
+QString JTPresetCatalogue::keyOf(const ASFormatDescription* preset)
+{
+    static const QRegularExpression others(QStringLiteral("[^a-z0-9]+"));
+    QString key = QString::fromUtf8(preset->getName()).toLower();
+    key.replace(others, QStringLiteral("-"));
+    while (key.startsWith(QLatin1Char('-')))
+        key.remove(0, 1);
+    while (key.endsWith(QLatin1Char('-')))
+        key.chop(1);
+    return key;
+}
+
+ASFormatDescription* JTPresetCatalogue::find(const QString& text, QString* problem) const
 {
     const QStringList parts = text.split(QLatin1Char('/'));
     QList<int> numbers;
@@ -119,16 +165,18 @@ const ASFormatDescription* JTCliConvertCatalogue::find(const QString& text, QStr
     }
     if (numeric) {
         const int index = numbers.takeLast();
-        if (const ASFormatDescription* preset = at(numbers, index))
+        if (ASFormatDescription* preset = at(numbers, index))
             return preset;
         *problem = QStringLiteral("there is no preset %1 (see \"quenra-cli presets\")").arg(text);
         return nullptr;
     }
-    // Names first; the description texts (what the picker shows) after.
-    for (int pass = 0; pass < 2; ++pass) {
+    // Keys and names first; the description texts (what the picker shows) after.
+    for (int pass = 0; pass < 3; ++pass) {
         std::vector<Preset> matches;
         for (const Preset& entry : presets()) {
-            const QString candidate = QString::fromUtf8(pass == 0 ? entry.preset->getName() : entry.preset->getDescription());
+            const QString candidate = pass == 0 ? keyOf(entry.preset)
+                                                : QString::fromUtf8(pass == 1 ? entry.preset->getName()
+                                                                              : entry.preset->getDescription());
             if (candidate.compare(text, Qt::CaseInsensitive) == 0)
                 matches.push_back(entry);
         }
@@ -146,7 +194,7 @@ const ASFormatDescription* JTCliConvertCatalogue::find(const QString& text, QStr
     QStringList names;
     for (const Preset& entry : presets())
         names << QString::fromUtf8(entry.preset->getName());
-    const QStringList closest = JTCliClosestNames(text, names);
+    const QStringList closest = JTClosestNames(text, names);
     if (closest.isEmpty()) {
         *problem = QStringLiteral("there is no preset \"%1\" (see \"quenra-cli presets\")").arg(text);
     } else {
@@ -156,7 +204,7 @@ const ASFormatDescription* JTCliConvertCatalogue::find(const QString& text, QStr
     return nullptr;
 }
 
-QString JTCliConvertCatalogue::categoryTitle(const ASFormatDescriptionCategory* category)
+QString JTPresetCatalogue::categoryTitle(const ASFormatDescriptionCategory* category)
 {
     QStringList names;
     for (const ASFormatDescriptionCategory* node = category; node && node->getSuperCategory();

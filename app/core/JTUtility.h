@@ -5,15 +5,27 @@
 
 class QSettings;
 
-// Settings and folders of the program. All helpers are static and run on the
-// GUI thread. Every setter writes its key and syncs at once.
+// Settings and folders of the product: one store for the program, the
+// command line and the editor. All helpers are static and run on the main
+// thread. Every setter writes its key and syncs at once.
 class JTUtility {
 public:
     static constexpr const char* kProductName = "Orvane Video Converter";
     static constexpr const char* kProductVersion = "2.10.0";
+    // The identity of the one settings store.
+    static constexpr const char* kOrganization = "org.quenra";
+    static constexpr const char* kApplication = "videoconverter";
 
-    // The program's one settings object (organisation "org.quenra",
-    // application "videoconverter"); borrowed, lives for the whole run.
+    // Call once after the application object exists, before any setting is
+    // read: gives the process the store's identity, so that every QSettings()
+    // of it (the editor's language too) reaches the one store; moves over,
+    // once, what earlier versions kept in the command line's and the editor's
+    // own stores; and keeps the process from reading a settings file that is
+    // not a regular file (a FIFO would block it for good): such a run keeps
+    // its settings in a scratch folder and says so on standard error.
+    static void installSettings();
+
+    // The one settings object; borrowed, lives for the whole run.
     static QSettings& settings();
 
     // The stored folder or its default under ~/Videos/Orvane Video Converter.

@@ -1,13 +1,87 @@
 #include "JTUtility.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QVariant>
 
+#include <cstdio>
+
+namespace {
+
+// Where earlier versions kept settings of their own: quenra-cli, and the
+// editor's language choice.
+struct OldStore {
+    const char* organization;
+    const char* application;
+};
+const OldStore kOldStores[] = {
+    { "Orvane", "Quenra" },
+    { "Orvane companyEdit", "Orvane qtsetingEdit" },
+};
+const char* const kMergedKey = "settings-merged";
+
+// Where QSettings keeps a store, found without opening it: constructing a
+// QSettings already reads its file. Empty where the store is no file (the
+// registry on Windows).
+QString storeFile(const char* organization, const char* application)
+{
+#ifdef _WIN32
+    Q_UNUSED(organization);
+    Q_UNUSED(application);
+    return QString();
+#else
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QLatin1Char('/')
+        + QLatin1String(organization) + QLatin1Char('/') + QLatin1String(application) + QStringLiteral(".conf");
+#endif
+}
+
+// A FIFO, a device or a folder where the file should be: reading it would
+// block or fail.
+bool isUnreadable(const QString& file)
+{
+    const QFileInfo info(file);
+    return !file.isEmpty() && info.exists() && !info.isFile();
+}
+
+} // namespace
+
+void JTUtility::installSettings()
+{
+    QCoreApplication::setOrganizationName(QLatin1String(kOrganization));
+    QCoreApplication::setApplicationName(QLatin1String(kApplication));
+    const QString file = storeFile(kOrganization, kApplication);
+    if (isUnreadable(file)) {
+        const QString scratch = QDir::tempPath() + QStringLiteral("/quenra-settings-%1").arg(QCoreApplication::applicationPid());
+        QDir().mkpath(scratch);
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, scratch);
+        std::fprintf(stderr, "%s is not a regular file; settings of this run are kept in %s\n",
+                     QFile::encodeName(QDir::toNativeSeparators(file)).constData(),
+                     QFile::encodeName(QDir::toNativeSeparators(scratch)).constData());
+        return;
+    }
+    QSettings& store = settings();
+    if (store.value(QLatin1String(kMergedKey)).toBool())
+        return;
+    for (const OldStore& old : kOldStores) {
+        if (isUnreadable(storeFile(old.organization, old.application)))
+            continue;
+        QSettings previous(QLatin1String(old.organization), QLatin1String(old.application));
+        for (const QString& key : previous.allKeys()) {
+            if (!store.contains(key))
+                store.setValue(key, previous.value(key));
+        }
+    }
+    store.setValue(QLatin1String(kMergedKey), true);
+    store.sync();
+}
+
 QSettings& JTUtility::settings()
 {
-    static QSettings instance(QStringLiteral("org.quenra"), QStringLiteral("videoconverter"));
+    static QSettings instance{ QString::fromLatin1(kOrganization), QString::fromLatin1(kApplication) };
     return instance;
 }
 

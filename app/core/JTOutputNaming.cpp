@@ -1,0 +1,41 @@
+#include "JTOutputNaming.h"
+
+#include "ASOutputFile.h"
+#include "ASPlatform.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
+#include <QLocale>
+#include <QRegularExpression>
+
+QString JTOutputNaming::timeSuffix()
+{
+    return QLocale(QLocale::English).toString(QDateTime::currentDateTime(), QStringLiteral("-ddMMyyyy-hhmmss-ap"));
+}
+
+QString JTOutputNaming::baseName(const QString& name)
+{
+    static const QRegularExpression forbidden(QStringLiteral("[/:*?<>\\x00-\\x1f]"));
+    QString base = name;
+    base.remove(forbidden);
+    while (base.startsWith(QLatin1Char('.')))
+        base.remove(0, 1);
+    return base.trimmed().isEmpty() ? timeSuffix() : base;
+}
+
+QString JTOutputNaming::outputPath(const QString& folder, const QString& name, const QString& extension,
+                                   QSet<QString>* taken)
+{
+    const QString fitted = ASOutputFile::fitBase(baseName(name), extension);
+    const QDir dir(QFileInfo(folder).absoluteFilePath());
+    auto isTaken = [taken](const QString& path) {
+        return ASPlatform::entryExists(path) || (taken && taken->contains(path));
+    };
+    QString path = dir.filePath(ASOutputFile::numberedName(fitted, extension, 0));
+    for (int n = 1; isTaken(path); ++n)
+        path = dir.filePath(ASOutputFile::numberedName(fitted, extension, n));
+    if (taken)
+        taken->insert(path);
+    return path;
+}
