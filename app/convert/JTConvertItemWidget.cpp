@@ -3,26 +3,49 @@
 #include "ui_JTConvertItemWidget.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QLabel>
 #include <QPointer>
 
+#include <cmath>
+
 #include "ASFormatDescription.h"
 #include "ASPlatform.h"
-#include "ASTranscodingDestination.h"
-#include "ASTranscodingTask.h"
 #include "JTCircleProgressBar.h"
-#include "JTEditor.h"
+#include "JTConversionJob.h"
+#include "JTConversionQueue.h"
 #include "JTDVDTitle.h"
+#include "JTEditor.h"
 #include "JTFormat.h"
 #include "JTMedia.h"
 #include "JTPlayer.h"
 #include "JTUtility.h"
 
-JTConvertItemWidget::JTConvertItemWidget(QWidget* parent)
+namespace {
+
+const QColor kGrey(110, 110, 110);
+const QColor kBlue(16, 106, 180);
+const QColor kAmber(219, 140, 0);
+const QColor kGreen(46, 160, 67);
+const QColor kRed(207, 34, 46);
+
+// "0:29", "12:04", "1:02:33"
+QString clockText(double seconds)
+{
+    const qint64 total = std::max<qint64>(0, std::llround(seconds));
+    const qint64 h = total / 3600;
+    const qint64 m = total / 60 % 60;
+    const qint64 s = total % 60;
+    return h > 0 ? QStringLiteral("%1:%2:%3").arg(h).arg(m, 2, 10, QLatin1Char('0')).arg(s, 2, 10, QLatin1Char('0'))
+                 : QStringLiteral("%1:%2").arg(m).arg(s, 2, 10, QLatin1Char('0'));
+}
+
+} // namespace
+
+JTConvertItemWidget::JTConvertItemWidget(JTConversionQueue* queue, QWidget* parent)
     : JTGridItem(parent)
     , ui(new Ui::JTConvertItemWidgetUI)
+    , m_queue(queue)
     , m_progress(new JTCircleProgressBar(this))
 {
     ui->setupUi(this);
@@ -32,21 +55,15 @@ JTConvertItemWidget::JTConvertItemWidget(QWidget* parent)
     m_progress->setPausedImage(QStringLiteral(":/assert/Circular_continue.png"));
     m_progress->hide();
     ui->playButton->hide();
-    // The editor is a separate window not built into this program yet; its
-    // button stays hidden rather than do nothing.
     ui->editButton->hide();
     ui->audioComboBox->hide();
     ui->subComboBox->hide();
     ui->enableCheckBox->hide();
-    connect(this, &JTConvertItemWidget::updateUISignal, this, &JTConvertItemWidget::updateUIOnMainThread);
-    connect(this, &JTConvertItemWidget::updateProgressSignal, this,
-            &JTConvertItemWidget::updateProgressOnMainThread);
     connect(m_progress, &JTCircleProgressBar::clicked, this, &JTConvertItemWidget::progressClicked);
 }
 
 JTConvertItemWidget::~JTConvertItemWidget()
 {
-    abortConversion();
     if (m_media) {
         JTPlayer::releaseMedia(m_media);
         m_media->release();
@@ -83,7 +100,7 @@ void JTConvertItemWidget::setLoading(const QString& path)
         label->setText(QStringLiteral("…"));
     // A still look: a hundred spinning rings would keep the GUI thread busy
     // painting while the files are opened.
-    showStatus(tr("Opening…"), QColor(110, 110, 110));
+    showStatus(tr("Opening…"), kGrey);
     ui->formatButton->hide();
     m_progress->hide();
 }
@@ -141,6 +158,18 @@ void JTConvertItemWidget::updateFormatIcon()
                                         : tr("Choose an output format"));
 }
 
+QString JTConvertItemWidget::progressText() const
+{
+    const int percent = static_cast<int>(m_fraction * 100);
+    const JTConversionJob* job = m_queue->jobOf(m_media);
+    if (!job || job->speed() <= 0)
+        return tr("Converting %1%").arg(percent);
+    return tr("Converting %1% · %2× · %3 left")
+        .arg(percent)
+        .arg(job->speed(), 0, 'f', 1)
+        .arg(clockText(job->secondsLeft()));
+}
+
 void JTConvertItemWidget::updateUI()
 {
     if (!m_media)
@@ -153,32 +182,33 @@ void JTConvertItemWidget::updateUI()
     ui->sizeLabel->setText(info.size);
     updateFormatIcon();
     m_progress->setToolTip(QString());
+    ui->statusLabel->setToolTip(QString());
 
-    const bool dvd = m_media->isDVDTitle();
+    const bool stopping = m_queue->isStopping(m_media);
     switch (m_media->state()) {
     case JTMediaStateReady:
+        m_fraction = 0;
         m_progress->hide();
+        m_progress->stopWaiting();
+        m_progress->setValue(0);
         ui->formatButton->show();
-        ui->enableCheckBox->setEnabled(true);
-        showStatus(QString(), QColor(110, 110, 110));
+        showStatus(QString(), kGrey);
         break;
     case JTMediaStateWaiting:
         m_progress->show();
         m_progress->setState(JTCircleProgressBar::Running);
         m_progress->startWaiting();
         ui->formatButton->hide();
-        ui->playButton->hide();
-        ui->enableCheckBox->setEnabled(false);
-        showStatus(tr("Waiting"), QColor(110, 110, 110));
+        m_progress->setToolTip(tr("Waiting for a free slot"));
+        showStatus(tr("Waiting"), kGrey);
         break;
     case JTMediaStateConverting:
         m_progress->show();
+        m_progress->stopWaiting();
         m_progress->setState(JTCircleProgressBar::Running);
         ui->formatButton->hide();
-        ui->playButton->hide();
-        ui->enableCheckBox->setEnabled(false);
-        m_progress->setToolTip(tr("Pause"));
-        showStatus(tr("Converting %1%").arg(int(m_lastPercent * 100)), QColor(16, 106, 180));
+        m_progress->setToolTip(stopping ? QString() : tr("Pause"));
+        showStatus(stopping ? tr("Stopping…") : progressText(), kBlue);
         break;
     case JTMediaStatePaused:
         m_progress->show();
@@ -186,257 +216,117 @@ void JTConvertItemWidget::updateUI()
         m_progress->setState(JTCircleProgressBar::Paused);
         ui->formatButton->hide();
         m_progress->setToolTip(tr("Continue"));
-        showStatus(tr("Paused at %1%").arg(int(m_lastPercent * 100)), QColor(219, 140, 0));
+        showStatus(stopping ? tr("Stopping…") : tr("Paused at %1%").arg(int(m_fraction * 100)), kAmber);
         break;
-    case JTMediaStateCompleted:
+    case JTMediaStateCompleted: {
         m_progress->show();
         m_progress->stopWaiting();
         m_progress->setState(JTCircleProgressBar::Succeeded);
+        m_progress->setValue(1.0);
         ui->formatButton->hide();
-        ui->enableCheckBox->setEnabled(true);
         m_progress->setToolTip(tr("Show in folder: %1").arg(QDir::toNativeSeparators(m_media->outputPath())));
-        showStatus(tr("Done: %1").arg(QFileInfo(m_media->outputPath()).fileName()), QColor(46, 160, 67));
+        const QString name = QFileInfo(m_media->outputPath()).fileName();
+        const QString took = m_media->workSeconds() > 0 ? tr("Done in %1: %2").arg(clockText(m_media->workSeconds()), name)
+                                                        : tr("Done: %1").arg(name);
+        if (m_media->warning().isEmpty()) {
+            showStatus(took, kGreen);
+        } else {
+            showStatus(took + QStringLiteral(" · ") + m_media->warning(), kAmber);
+            ui->statusLabel->setToolTip(m_media->warning());
+        }
         break;
+    }
     case JTMediaStateFailed:
         m_progress->show();
         m_progress->stopWaiting();
         m_progress->setState(JTCircleProgressBar::Failed);
-        ui->playButton->hide();
-        ui->enableCheckBox->setEnabled(true);
         ui->formatButton->hide();
         m_progress->setToolTip(m_media->failureReason());
-        showStatus(tr("Failed: %1").arg(m_media->failureReason()), QColor(207, 34, 46));
+        showStatus(tr("Failed: %1").arg(m_media->failureReason()), kRed);
         ui->statusLabel->setToolTip(m_media->failureReason());
         break;
     }
+    updateButtons();
+}
+
+void JTConvertItemWidget::showProgress(double fraction)
+{
+    const bool newPercent = int(fraction * 100) != int(m_fraction * 100);
+    m_fraction = fraction;
+    m_progress->setValue(fraction);
+    if (newPercent && m_media && m_media->state() == JTMediaStateConverting && !m_queue->isStopping(m_media))
+        showStatus(progressText(), kBlue);
+}
+
+// Which controls a state offers: the preset, the editor and the tracks only
+// while the item is not in a conversion; the preview while nothing reads the
+// source.
+void JTConvertItemWidget::updateButtons()
+{
+    if (!m_media)
+        return;
+    const JTMediaState state = m_media->state();
+    const bool idle = !m_queue->jobOf(m_media) && state != JTMediaStateWaiting;
+    const bool editable = idle && (state == JTMediaStateReady || state == JTMediaStateFailed);
+    ui->editButton->setVisible(editable && !m_locked);
+    ui->editButton->setToolTip(tr("Edit: trim, crop, rotate, effects, watermark, subtitles, volume"));
+    const bool dvd = m_media->isDVDTitle();
     ui->audioComboBox->setVisible(dvd);
     ui->subComboBox->setVisible(dvd);
     ui->enableCheckBox->setVisible(dvd);
-    // Tracks change only while nothing reads the title.
-    const bool idle = !m_task && m_media->state() != JTMediaStateWaiting;
+    ui->enableCheckBox->setEnabled(!m_locked && (idle || state == JTMediaStateCompleted || state == JTMediaStateFailed));
     ui->audioComboBox->setEnabled(idle && !m_locked);
     ui->subComboBox->setEnabled(idle && !m_locked);
-    updatePlayButton();
-}
-
-void JTConvertItemWidget::updatePlayButton()
-{
-    const bool playable = m_media && !m_task && !m_locked
-        && (m_media->state() == JTMediaStateReady || m_media->state() == JTMediaStateCompleted
-            || m_media->state() == JTMediaStateFailed);
+    const bool playable = idle && !m_locked
+        && (state == JTMediaStateReady || state == JTMediaStateCompleted || state == JTMediaStateFailed);
     ui->playButton->setVisible(playable && isSelected());
 }
 
 void JTConvertItemWidget::setControlsLocked(bool locked)
 {
+    if (m_locked == locked)
+        return;
     m_locked = locked;
     ui->formatButton->setEnabled(!locked);
     ui->editButton->setEnabled(!locked);
-    ui->enableCheckBox->setEnabled(!locked);
-    if (locked)
-        ui->playButton->hide();
+    updateButtons();
 }
 
 void JTConvertItemWidget::setSelected(bool selected)
 {
     JTGridItem::setSelected(selected);
-    updatePlayButton();
-}
-
-void JTConvertItemWidget::fail(const QString& reason)
-{
-    m_media->setFailureReason(reason);
-    m_media->setState(JTMediaStateFailed);
-}
-
-void JTConvertItemWidget::startConvert()
-{
-    if (!m_media || m_task)
-        return;
-    ASFormatDescription* preset = m_media->formatDescription();
-    // The preview must not read the source the task is about to read.
-    JTPlayer::releaseMedia(m_media);
-    m_lastPercent = 0;
-    m_media->setFailureReason(QString());
-    if (!preset) {
-        fail(tr("no output format is chosen"));
-    } else if (std::string why; !ASTranscodingTask::checkTranscodeEnable(m_media, preset, &why)) {
-        fail(why.empty() ? tr("this format does not fit the file") : QString::fromStdString(why));
-    } else {
-        createTask(preset);
-    }
-    updateUI();
-    emit convertStarted();
-    // A conversion that could not start is finished: its slot goes to the
-    // next waiting item.
-    if (m_media->state() == JTMediaStateFailed)
-        emit convertCompleted();
-}
-
-void JTConvertItemWidget::createTask(ASFormatDescription* preset)
-{
-    QString problem;
-    const QString temporary = m_media->beginOutput(&problem);
-    if (temporary.isEmpty()) {
-        fail(problem);
-        return;
-    }
-    m_destination = new ASTranscodingDestination(QFile::encodeName(QDir::toNativeSeparators(temporary)).constData(),
-                                                 preset, m_media);
-    m_task = new ASTranscodingTask(m_media, m_destination);
-    m_task->setDelegate(this);
-    m_thinner.reset();
-    const int64_t start = m_media->cutStart();
-    m_task->setConvertStartTime(start);
-    m_task->setConvertTime(start + m_media->cutLength());
-    const int result = m_task->startTranscoding();
-    if (result >= 0) {
-        m_media->setState(JTMediaStateConverting);
-        m_progress->setState(JTCircleProgressBar::Running);
-        m_progress->setValue(0);
-        return;
-    }
-    const std::string why = m_task->failureReason();
-    fail(!why.empty() ? QString::fromStdString(why)
-         : result == ASTranscodingTask::kNoEncoder
-             ? tr("no encoder for this format could be opened")
-             : tr("could not create %1").arg(QDir::toNativeSeparators(m_media->outputPath())));
-    m_task->release();
-    m_task = nullptr;
-    m_destination = nullptr;
-    m_media->discardOutput();
-}
-
-void JTConvertItemWidget::pause()
-{
-    if (!m_task || !m_media->exchangeState(JTMediaStateConverting, JTMediaStatePaused))
-        return;
-    m_task->pauseTranscoding();
-    m_progress->setState(JTCircleProgressBar::Paused);
-    updateUI();
-    emit convertPaused();
-}
-
-void JTConvertItemWidget::resume()
-{
-    if (!m_task || !m_media->exchangeState(JTMediaStatePaused, JTMediaStateConverting))
-        return;
-    m_task->resumeTranscoding();
-    m_progress->setState(JTCircleProgressBar::Running);
-    updateUI();
-    emit convertResumed();
-}
-
-void JTConvertItemWidget::markWaiting()
-{
-    if (!m_media)
-        return;
-    m_media->setState(JTMediaStateWaiting);
-    updateUI();
+    updateButtons();
 }
 
 void JTConvertItemWidget::progressClicked()
 {
     if (!m_media)
         return;
-    const JTMediaState state = m_media->state();
-    if (m_task && state == JTMediaStateConverting)
-        pause();
-    else if (m_task && state == JTMediaStatePaused)
-        resume();
-    else if (!m_task && state == JTMediaStateCompleted)
-        ASPlatform::showInFileManager(m_media->outputPath());
-}
-
-void JTConvertItemWidget::taskProcessAtPercent(float percent)
-{
-    if (m_thinner.shouldSend(percent))
-        emit updateProgressSignal(percent);
-}
-
-void JTConvertItemWidget::taskProcessPaused()
-{
-    emit updateUISignal(false);
-    emit convertPaused();
-}
-
-// The state follows on the GUI thread, once the file has its name (see
-// finishTask): Completed means a file under a real name, for every reader.
-void JTConvertItemWidget::taskCompleteWithResultCode(ASTranscodingCompleteResult result)
-{
-    m_result = result;
-    emit updateUISignal(true);
-    emit convertCompleted();
-}
-
-void JTConvertItemWidget::updateProgressOnMainThread(double value)
-{
-    const bool newPercent = int(value * 100) != int(m_lastPercent * 100);
-    m_lastPercent = value;
-    m_progress->setValue(value);
-    if (newPercent && m_media && m_media->state() == JTMediaStateConverting)
-        showStatus(tr("Converting %1%").arg(int(value * 100)), QColor(16, 106, 180));
-}
-
-void JTConvertItemWidget::updateUIOnMainThread(bool complete)
-{
-    if (complete && m_task)
-        finishTask();
-    updateUI();
-}
-
-void JTConvertItemWidget::finishTask()
-{
-    m_task->waitUntilExit();
-    const bool succeeded = m_result.load() == ASTranscodingCompleteSuccess;
-    if (!succeeded)
-        explainFailure();
-    m_task->release();
-    m_task = nullptr;
-    m_destination = nullptr;
-    // Only a complete file gets a real name; a failed one is not left
-    // looking like a result.
-    m_media->finishOutput(succeeded);
-}
-
-void JTConvertItemWidget::explainFailure()
-{
-    const std::string why = m_task->failureReason();
-    if (!why.empty())
-        m_media->setFailureReason(QString::fromStdString(why));
-    if (m_media->failureReason().isEmpty()) {
-        m_media->setFailureReason(m_task->videoFramesWritten() + m_task->audioFramesWritten() == 0
-                                      ? tr("nothing could be read from the file")
-                                      : tr("writing %1 failed; the disk may be full")
-                                            .arg(QFileInfo(m_media->outputPath()).fileName()));
+    switch (m_media->state()) {
+    case JTMediaStateConverting:
+        m_queue->pause(m_media);
+        break;
+    case JTMediaStatePaused:
+        m_queue->resume(m_media);
+        break;
+    case JTMediaStateCompleted:
+        if (!m_queue->jobOf(m_media))
+            ASPlatform::showInFileManager(m_media->outputPath());
+        break;
+    default:
+        break;
     }
-}
-
-
-void JTConvertItemWidget::abortConversion()
-{
-    if (!m_task)
-        return;
-    // The completion this causes must not reach a list that is dropping us.
-    disconnect(this, &JTConvertItemWidget::convertCompleted, nullptr, nullptr);
-    m_task->stopTranscoding();
-    m_task->waitUntilExit();
-    m_task->release();
-    m_task = nullptr;
-    m_destination = nullptr;
-    m_media->discardOutput();
-    m_media->setState(JTMediaStateReady);
 }
 
 void JTConvertItemWidget::on_playButton_clicked()
 {
-    if (m_media && !m_task)
+    if (m_media && !m_queue->jobOf(m_media))
         JTPlayer::instance()->playMedia(m_media);
 }
 
 void JTConvertItemWidget::on_editButton_clicked()
 {
-    if (m_media)
+    if (m_media && !m_queue->jobOf(m_media))
         JTEditor::instance()->openEditor(m_media);
 }
 

@@ -1,31 +1,27 @@
 #pragma once
 
-#include <atomic>
-
-#include "ASTranscodingTaskDelegate.h"
 #include "JTGridItem.h"
-#include "JTProgressThinner.h"
 
-class ASFormatDescription;
-class ASTranscodingDestination;
-class ASTranscodingTask;
 class JTCircleProgressBar;
+class JTConversionQueue;
 class JTDVDTitle;
 class JTMedia;
+class QLabel;
 
 namespace Ui {
 class JTConvertItemWidgetUI;
 }
 
-// One card of the conversion list: a media item's texts and thumbnail, its
-// preset, and the engine task that converts it. The task's callbacks arrive
-// on the task's thread and reach the widget only through queued signals.
-class JTConvertItemWidget : public JTGridItem, private ASTranscodingTaskDelegate {
+// One card of a conversion list: a media item's texts and thumbnail, its
+// preset, and what its conversion does. A view of the page's conversion
+// queue: the queue converts, the card shows the item's state and progress
+// and passes the user's clicks on. GUI thread only.
+class JTConvertItemWidget : public JTGridItem {
     Q_OBJECT
 public:
-    explicit JTConvertItemWidget(QWidget* parent = nullptr);
-    // Stops a conversion that still runs (see abortConversion) and releases
-    // the media.
+    // `queue` is borrowed and outlives the card.
+    explicit JTConvertItemWidget(JTConversionQueue* queue, QWidget* parent = nullptr);
+    // Releases the card's reference to the media.
     ~JTConvertItemWidget() override;
 
     // The card's look while its file is being opened.
@@ -36,35 +32,19 @@ public:
     // Borrowed; null while loading.
     JTMedia* media() const { return m_media; }
 
-    void startConvert();
-    void pause();
-    void resume();
-    void markWaiting();
+    // Redraws the card from the media's state and its conversion.
     void updateUI();
+    // A new fraction of the running conversion.
+    void showProgress(double fraction);
     void setControlsLocked(bool locked);
     void updateFormatIcon();
     void setSelected(bool selected) override;
-    // Stops the task, waits for its thread, removes the unfinished output and
-    // releases task and destination. Nothing without a task.
-    void abortConversion();
-    bool hasTask() const { return m_task != nullptr; }
     // Borrowed; for tests and the list.
     JTCircleProgressBar* progressBar() const { return m_progress; }
     // Borrowed form, for tests and the screenshot tour.
     Ui::JTConvertItemWidgetUI* form() const { return ui; }
 
-signals:
-    void convertStarted();
-    void convertPaused();
-    void convertResumed();
-    void convertStopped();
-    void convertCompleted();
-    void updateUISignal(bool complete);
-    void updateProgressSignal(double value);
-
 public slots:
-    void updateUIOnMainThread(bool complete);
-    void updateProgressOnMainThread(double value);
     void progressClicked();
 
 private slots:
@@ -76,32 +56,18 @@ private slots:
     void on_enableCheckBox_stateChanged(int state);
 
 private:
-    // ASTranscodingTaskDelegate, on the task's thread.
-    void taskStart() override {}
-    void taskProcessAtPercent(float percent) override;
-    void taskProcessPaused() override;
-    void taskCompleteWithResultCode(ASTranscodingCompleteResult result) override;
-
     void applyDVDLook(JTDVDTitle* title);
-    void updatePlayButton();
-    // Opens the output under its temporary name and starts the task.
-    void createTask(ASFormatDescription* preset);
-    void finishTask();
-    void explainFailure();
-    void fail(const QString& reason);
+    void updateButtons();
+    // "Converting 31 % · 2.4× · 0:29 left"
+    QString progressText() const;
     void showStatus(const QString& text, const QColor& color);
-    QString setElided(class QLabel* label, const QString& text);
+    QString setElided(QLabel* label, const QString& text);
 
     Ui::JTConvertItemWidgetUI* ui;
+    JTConversionQueue* m_queue;
     JTCircleProgressBar* m_progress;
     JTMedia* m_media = nullptr;
-    ASTranscodingDestination* m_destination = nullptr;
-    ASTranscodingTask* m_task = nullptr;
     bool m_loading = false;
     bool m_locked = false;
-    // Written on the task's thread before the queued completion is sent.
-    std::atomic<ASTranscodingCompleteResult> m_result{ASTranscodingCompleteSuccess};
-    double m_lastPercent = 0;
-    // The task's thread's; reset before each task starts.
-    JTProgressThinner m_thinner;
+    double m_fraction = 0;
 };

@@ -11,8 +11,8 @@
 #include <QVBoxLayout>
 
 #include "ASPlatform.h"
-#include "ASTranscodingDestination.h"
-#include "ASTranscodingTask.h"
+#include "JTConversionJob.h"
+#include "JTConversionQueue.h"
 #include "JTMergeMedia.h"
 
 JTConvertMergeWidget::JTConvertMergeWidget(QWidget* parent)
@@ -56,45 +56,7 @@ JTConvertMergeWidget::JTConvertMergeWidget(QWidget* parent)
     layout->addWidget(m_frame);
     layout->addStretch();
 
-    connect(this, &JTConvertMergeWidget::updateUISignal, this, &JTConvertMergeWidget::updateUIOnMainThread);
-    connect(this, &JTConvertMergeWidget::updateProgressSignal, this,
-            &JTConvertMergeWidget::updateProgressOnMainThread);
     connect(m_button, &QPushButton::clicked, this, &JTConvertMergeWidget::buttonSlot);
-}
-
-JTConvertMergeWidget::~JTConvertMergeWidget()
-{
-    if (m_task && m_running)
-        m_task->stopTranscoding();
-    releaseTask();
-    if (m_merge) {
-        m_merge->discardOutput();
-        m_merge->release();
-    }
-}
-
-void JTConvertMergeWidget::releaseTask()
-{
-    if (!m_task)
-        return;
-    m_task->waitUntilExit();
-    m_task->release();
-    m_task = nullptr;
-    m_destination = nullptr;
-}
-
-void JTConvertMergeWidget::setup(const QList<JTMedia*>& medias, const ASFormatDescription* preset)
-{
-    releaseTask();
-    if (m_merge) {
-        m_merge->discardOutput();
-        m_merge->release();
-    }
-    m_medias = medias;
-    m_merge = new JTMergeMedia(medias);
-    m_merge->setFormat(preset);
-    m_outputPath.clear();
-    m_reason.clear();
 }
 
 void JTConvertMergeWidget::setConvertLayout()
@@ -113,68 +75,71 @@ void JTConvertMergeWidget::setCompleteLayout()
     m_button->show();
 }
 
-void JTConvertMergeWidget::start()
+void JTConvertMergeWidget::setQueue(JTConversionQueue* queue)
 {
-    setConvertLayout();
-    m_bar->setValue(0);
-    m_label->setText(QStringLiteral("0 %"));
-    if (!m_merge) {
-        updateUIOnMainThread();
+    m_queue = queue;
+    connect(queue, &JTConversionQueue::mergeChanged, this, &JTConvertMergeWidget::updateUI);
+    connect(queue, &JTConversionQueue::progressChanged, this, [this](JTMedia* media, double fraction) {
+        if (media == mergeMedia())
+            updateProgressOnMainThread(fraction * 100.0);
+    });
+}
+
+bool JTConvertMergeWidget::isRunning() const
+{
+    return m_queue && m_queue->isMerging();
+}
+
+JTMergeMedia* JTConvertMergeWidget::mergeMedia() const
+{
+    return m_queue ? m_queue->merge() : nullptr;
+}
+
+QString JTConvertMergeWidget::outputPath() const
+{
+    return m_outputPath;
+}
+
+void JTConvertMergeWidget::updateUI()
+{
+    JTMergeMedia* merge = mergeMedia();
+    if (!merge)
         return;
-    }
-    if (!m_merge->formatDescription()) {
-        m_merge->setState(JTMediaStateFailed);
-        updateUIOnMainThread();
-        return;
-    }
-    m_outputPath = m_merge->outputPath();
-    m_caption->setText((m_medias.size() == 1 ? tr("Merging 1 file into %1") : tr("Merging %2 files into %1"))
-                           .arg(QFileInfo(m_outputPath).fileName())
-                           .arg(m_medias.size()));
-    if (startTask()) {
-        m_running = true;
-        m_merge->setState(JTMediaStateConverting);
+    m_outputPath = merge->outputPath();
+    const int count = merge->memberCount();
+    switch (merge->state()) {
+    case JTMediaStateConverting:
+    case JTMediaStatePaused:
+        setConvertLayout();
+        if (const JTConversionJob* job = m_queue->jobOf(merge))
+            updateProgressOnMainThread(job->fraction() * 100.0);
+        m_caption->setText((count == 1 ? tr("Merging 1 file into %1") : tr("Merging %2 files into %1"))
+                               .arg(QFileInfo(m_outputPath).fileName())
+                               .arg(count));
+        break;
+    case JTMediaStateFailed:
+        setCompleteLayout();
+        m_button->setText(tr("Show in Explorer"));
         m_bar->setValue(0);
-    } else {
-        m_merge->setState(JTMediaStateFailed);
-        updateUIOnMainThread();
+        m_caption->setText(merge->failureReason().isEmpty() ? tr("The merge failed; no file was written.")
+                                                            : tr("The merge failed: %1").arg(merge->failureReason()));
+        m_button->setToolTip(tr("Back to the list"));
+        break;
+    case JTMediaStateCompleted:
+        setCompleteLayout();
+        m_button->setText(tr("Show in Explorer"));
+        m_bar->setValue(100);
+        m_caption->setText(tr("Merged into %1").arg(QDir::toNativeSeparators(m_outputPath)));
+        m_button->setToolTip(QDir::toNativeSeparators(m_outputPath));
+        break;
+    default:
+        setCompleteLayout();
+        m_button->setText(tr("Back to the list"));
+        m_bar->setValue(0);
+        m_caption->setText(tr("The merge was stopped; no file was written."));
+        m_button->setToolTip(QString());
+        break;
     }
-}
-
-bool JTConvertMergeWidget::startTask()
-{
-    const QString temporary = m_merge->beginOutput(&m_reason);
-    if (temporary.isEmpty())
-        return false;
-    m_destination = new ASTranscodingDestination(QFile::encodeName(QDir::toNativeSeparators(temporary)).constData(),
-                                                 m_merge->formatDescription(), m_merge);
-    m_task = new ASTranscodingTask(m_merge, m_destination);
-    m_task->setDelegate(this);
-    m_thinner.reset();
-    m_task->setConvertStartTime(m_merge->firstMemberStart());
-    m_task->setConvertTime(static_cast<int64_t>(m_merge->getFileDuration()));
-    if (m_task->startTranscoding() >= 0)
-        return true;
-    m_reason = QString::fromStdString(m_task->failureReason());
-    releaseTask();
-    m_merge->discardOutput();
-    return false;
-}
-
-void JTConvertMergeWidget::taskProcessAtPercent(float percent)
-{
-    if (m_thinner.shouldSend(percent))
-        emit updateProgressSignal(percent * 100.0);
-}
-
-// The merge item's state follows on the GUI thread, once the file has its
-// name (finishTask).
-void JTConvertMergeWidget::taskCompleteWithResultCode(ASTranscodingCompleteResult result)
-{
-    m_reason = QString::fromStdString(m_task->failureReason());
-    m_result = result;
-    emit updateUISignal();
-    emit convertCompleted();
 }
 
 void JTConvertMergeWidget::updateProgressOnMainThread(double value)
@@ -184,41 +149,10 @@ void JTConvertMergeWidget::updateProgressOnMainThread(double value)
     m_label->setText(QStringLiteral("%1 %").arg(percent));
 }
 
-void JTConvertMergeWidget::updateUIOnMainThread()
-{
-    if (m_running)
-        finishTask();
-    const JTMediaState state = m_merge ? m_merge->state() : JTMediaStateFailed;
-    if (state != JTMediaStateCompleted && state != JTMediaStateFailed)
-        return;
-    setCompleteLayout();
-    m_button->setText(tr("Show in Explorer"));
-    if (state == JTMediaStateFailed) {
-        m_bar->setValue(0);
-        m_caption->setText(m_reason.isEmpty() ? tr("The merge failed; no file was written.")
-                                              : tr("The merge failed: %1").arg(m_reason));
-        m_button->setToolTip(tr("Back to the list"));
-    } else {
-        m_bar->setValue(100);
-        m_caption->setText(tr("Merged into %1").arg(QDir::toNativeSeparators(m_outputPath)));
-        m_button->setToolTip(QDir::toNativeSeparators(m_outputPath));
-    }
-}
-
-void JTConvertMergeWidget::finishTask()
-{
-    m_running = false;
-    releaseTask();
-    const bool succeeded = m_result.load() == ASTranscodingCompleteSuccess;
-    if (m_merge->finishOutput(succeeded))
-        m_outputPath = m_merge->outputPath();
-    else if (succeeded)
-        m_reason = m_merge->failureReason(); // the file could not be named
-}
-
 void JTConvertMergeWidget::buttonSlot()
 {
-    if (m_merge && m_merge->state() == JTMediaStateCompleted)
+    JTMergeMedia* merge = mergeMedia();
+    if (merge && merge->state() == JTMediaStateCompleted)
         ASPlatform::showInFileManager(m_outputPath);
     emit completeButtonClicked();
 }

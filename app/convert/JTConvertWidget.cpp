@@ -1,7 +1,3 @@
-#include <algorithm>
-
-#include "ASVideoEditorContext.h"
-#include "JTEditor.h"
 #include "JTConvertWidget.h"
 
 #include "ui_JTConvertWidget.h"
@@ -13,16 +9,18 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QThreadPool>
 #include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
 
 #include <algorithm>
 
-
 #include "ASFormatDescription.h"
 #include "ASPlatform.h"
 #include "ASVideoEditorContext.h"
+#include "JTConversionJob.h"
+#include "JTConversionQueue.h"
 #include "JTConvertItemWidget.h"
 #include "JTConvertMergeWidget.h"
 #include "JTConvertScheduler.h"
@@ -35,12 +33,22 @@
 #include "JTGridWidget.h"
 #include "JTIconMgr.h"
 #include "JTMedia.h"
+#include "JTPlayer.h"
 #include "JTUtility.h"
 #include "JTVideo.h"
+
+namespace {
+
+// How long closing the page waits for files still being opened; a loader
+// stuck in a file is then left to end with the process.
+constexpr int kLoaderCloseWaitMs = 1000;
+
+} // namespace
 
 JTConvertWidget::JTConvertWidget(QWidget* parent)
     : QWidget(parent)
     , ui(new Ui::JTConvertWidgetUI)
+    , m_queue(new JTConversionQueue(JTConvertScheduler::limit(false), this))
     , m_globalFormatLabel(new QLabel())
     , m_grid(new JTGridWidget())
     , m_mergePanel(new JTConvertMergeWidget(this))
@@ -69,7 +77,16 @@ JTConvertWidget::JTConvertWidget(QWidget* parent)
     setFocusPolicy(Qt::StrongFocus);
     // Opening files is mostly waiting on the disk and the decoder; two at a
     // time keeps the window responsive on small machines.
-    m_loaders.setMaxThreadCount(2);
+    m_loaders = std::make_unique<QThreadPool>();
+    m_loaders->setMaxThreadCount(2);
+    connect(m_queue, &JTConversionQueue::aboutToConvert, this, [](JTMedia* media) { JTPlayer::releaseMedia(media); });
+    connect(m_queue, &JTConversionQueue::mediaChanged, this, &JTConvertWidget::mediaChanged);
+    connect(m_queue, &JTConversionQueue::progressChanged, this, [this](JTMedia* media, double fraction) {
+        if (JTConvertItemWidget* item = itemOf(media))
+            item->showProgress(fraction);
+    });
+    connect(m_queue, &JTConversionQueue::listChanged, this, &JTConvertWidget::updateState);
+    connect(m_queue, &JTConversionQueue::mergeChanged, this, &JTConvertWidget::updateState);
 
     auto* labelLayout = new QHBoxLayout(ui->globalFormatButton);
     labelLayout->setContentsMargins(4, 6, 14, 6);
@@ -89,9 +106,8 @@ JTConvertWidget::JTConvertWidget(QWidget* parent)
     ui->btnShowPath->setIcon(JTIconMgr::instance().icon(QStringLiteral("jiantou")));
     connect(ui->btnSelectPath, &QPushButton::clicked, this, &JTConvertWidget::on_selectConvertedPath_clicked);
     connect(ui->btnShowPath, &QPushButton::clicked, this, &JTConvertWidget::on_showInExplorer_clicked);
+    m_mergePanel->setQueue(m_queue);
     connect(m_mergePanel, &JTConvertMergeWidget::completeButtonClicked, this, &JTConvertWidget::mergeCompleteSlot);
-    connect(m_mergePanel, &JTConvertMergeWidget::convertCompleted, this, &JTConvertWidget::updateState,
-            Qt::QueuedConnection);
     connect(m_grid, &JTGridWidget::selectionChanged, this, [this]() {
         for (JTConvertItemWidget* item : items())
             item->updateUI();
@@ -103,7 +119,8 @@ JTConvertWidget::JTConvertWidget(QWidget* parent)
 
 JTConvertWidget::~JTConvertWidget()
 {
-    m_loaders.waitForDone();
+    if (!m_loaders->waitForDone(kLoaderCloseWaitMs))
+        (void)m_loaders.release();
     if (!m_grid->parent())
         delete m_grid;
     delete ui;
@@ -112,6 +129,7 @@ JTConvertWidget::~JTConvertWidget()
 void JTConvertWidget::setRipMode(bool ripMode)
 {
     m_ripMode = ripMode;
+    m_queue->setLimit(JTConvertScheduler::limit(ripMode));
     m_grid->setHint(ripMode ? tr("Drop an ISO image or a DVD folder here")
                             : tr("Drop video files here or use Add Files"));
 }
@@ -159,44 +177,45 @@ QList<JTConvertItemWidget*> JTConvertWidget::items() const
 
 QList<JTMedia*> JTConvertWidget::medias() const
 {
-    QList<JTMedia*> list;
-    for (JTConvertItemWidget* item : items()) {
-        if (item->media())
-            list << item->media();
-    }
-    return list;
+    return m_queue->medias();
 }
 
-bool JTConvertWidget::isMerging() const { return m_mergePanel->isRunning(); }
-
-bool JTConvertWidget::isConverting() const
+JTConvertItemWidget* JTConvertWidget::itemOf(JTMedia* media) const
 {
-    if (isMerging())
-        return true;
-    for (JTMedia* media : medias()) {
-        if (media->state() == JTMediaStateConverting)
-            return true;
+    for (JTGridItem* item : m_grid->items()) {
+        auto* card = static_cast<JTConvertItemWidget*>(item);
+        if (card->media() == media)
+            return card;
     }
-    return false;
+    return nullptr;
 }
 
-bool JTConvertWidget::isPaused() const
+bool JTConvertWidget::isMerging() const { return m_queue->isMerging(); }
+
+bool JTConvertWidget::isConverting() const { return m_queue->isConverting(); }
+
+bool JTConvertWidget::isPaused() const { return m_queue->isPaused(); }
+
+void JTConvertWidget::mediaChanged(JTMedia* media)
 {
-    for (JTMedia* media : medias()) {
-        if (media->state() == JTMediaStatePaused)
-            return true;
-    }
-    return false;
+    if (JTConvertItemWidget* item = itemOf(media))
+        item->updateUI();
+    updateState();
 }
 
-void JTConvertWidget::connectItem(JTConvertItemWidget* item)
+void JTConvertWidget::showMedia(JTConvertItemWidget* item, JTMedia* media)
 {
-    connect(item, &JTConvertItemWidget::convertStarted, this, &JTConvertWidget::convertItemStartedSlot);
-    connect(item, &JTConvertItemWidget::convertPaused, this, &JTConvertWidget::convertItemPausedSlot);
-    connect(item, &JTConvertItemWidget::convertResumed, this, &JTConvertWidget::convertItemResumedSlot);
-    connect(item, &JTConvertItemWidget::convertStopped, this, &JTConvertWidget::convertItemStoppedSlot);
-    connect(item, &JTConvertItemWidget::convertCompleted, this, &JTConvertWidget::convertItemCompletedSlot,
-            Qt::QueuedConnection);
+    // The queue keeps the grid's order, whichever file opened first.
+    int index = 0;
+    for (JTGridItem* other : m_grid->items()) {
+        if (other == item)
+            break;
+        if (static_cast<JTConvertItemWidget*>(other)->media())
+            ++index;
+    }
+    item->setMedia(media);
+    m_queue->insert(index, media);
+    item->updateUI();
 }
 
 void JTConvertWidget::addVideos(const QStringList& paths)
@@ -213,7 +232,7 @@ void JTConvertWidget::addNextItems()
     constexpr int kPerTurn = 4;
     for (int n = 0; n < kPerTurn && !m_toAdd.isEmpty(); ++n) {
         const QString path = m_toAdd.takeFirst();
-        auto* item = new JTConvertItemWidget(m_grid->itemParent());
+        auto* item = new JTConvertItemWidget(m_queue, m_grid->itemParent());
         item->setLoading(path);
         m_grid->addItem(item);
         // The worker gets its own copy of the preset: the catalogue's is the
@@ -221,7 +240,8 @@ void JTConvertWidget::addNextItems()
         ASFormatDescription* preset = m_globalFormat ? new ASFormatDescription(*m_globalFormat) : nullptr;
         QPointer<JTConvertItemWidget> guarded(item);
         QThread* home = thread();
-        m_loaders.start([this, guarded, path, preset, home]() {
+        QPointer<JTConvertWidget> self(this);
+        m_loaders->start([self, guarded, path, preset, home]() {
             JTMedia* media = new JTVideo(path, preset);
             if (preset)
                 preset->release();
@@ -229,7 +249,13 @@ void JTConvertWidget::addNextItems()
                 media->prepare();
             media->moveToThread(home);
             QMetaObject::invokeMethod(
-                this, [this, guarded, media]() { mediaLoaded(guarded, media); }, Qt::QueuedConnection);
+                home, [self, guarded, media]() {
+                    if (self)
+                        self->mediaLoaded(guarded, media);
+                    else
+                        media->release();
+                },
+                Qt::QueuedConnection);
         });
     }
     if (!m_toAdd.isEmpty())
@@ -245,9 +271,7 @@ void JTConvertWidget::mediaLoaded(QPointer<JTConvertItemWidget> item, JTMedia* m
         if (item)
             m_grid->removeItems({item->index()});
     } else {
-        item->setMedia(media);
-        item->updateUI();
-        connectItem(item);
+        showMedia(item, media);
     }
     updateState();
     if (m_pendingLoads == 0)
@@ -274,11 +298,9 @@ void JTConvertWidget::on_loadDVDComplete(JTDVDContext* context, QString errInfo)
         const QList<JTDVDTitle*> titles = context->takeTitles();
         for (JTDVDTitle* title : titles) {
             title->setFormat(m_globalFormat);
-            auto* item = new JTConvertItemWidget(m_grid->itemParent());
-            item->setMedia(title);
-            item->updateUI();
-            connectItem(item);
+            auto* item = new JTConvertItemWidget(m_queue, m_grid->itemParent());
             m_grid->addItem(item);
+            showMedia(item, title);
         }
         delete context;
         if (!errInfo.isEmpty())
@@ -298,11 +320,14 @@ void JTConvertWidget::removeSelected()
     const QList<int> selected = m_grid->selectedIndexes();
     if (selected.isEmpty())
         return;
+    QList<JTMedia*> chosen;
     bool busy = false;
     for (int index : selected) {
-        const auto* item = static_cast<JTConvertItemWidget*>(m_grid->item(index));
-        if (item->hasTask())
-            busy = true;
+        JTMedia* media = static_cast<JTConvertItemWidget*>(m_grid->item(index))->media();
+        if (!media)
+            continue;
+        chosen << media;
+        busy = busy || m_queue->jobOf(media);
     }
     if (busy) {
         QMessageBox box(QMessageBox::Information, tr("Note"),
@@ -311,36 +336,20 @@ void JTConvertWidget::removeSelected()
         if (box.exec() != QMessageBox::Ok)
             return;
     }
-    bool stoppedRunning = false;
-    for (int index : selected) {
-        auto* item = static_cast<JTConvertItemWidget*>(m_grid->item(index));
-        if (item->media() && item->media()->state() == JTMediaStateConverting)
-            stoppedRunning = true;
-        item->abortConversion();
-    }
+    // The cards go first: they hold the media the queue lets go of.
     m_grid->removeItems(selected);
-    // A stopped conversion frees its slot for the next waiting item.
-    if (stoppedRunning)
-        convertItemCompletedSlot();
+    m_queue->remove(chosen);
     updateState();
 }
 
 void JTConvertWidget::on_convertButton_clicked()
 {
     if (isConverting() && !isMerging()) {
-        pauseAll();
+        m_queue->pauseAll();
         updateState();
         return;
     }
     startConvert();
-}
-
-void JTConvertWidget::pauseAll()
-{
-    for (JTConvertItemWidget* item : items()) {
-        if (item->media() && item->media()->state() == JTMediaStateConverting)
-            item->pause();
-    }
 }
 
 void JTConvertWidget::startConvert()
@@ -355,68 +364,11 @@ void JTConvertWidget::startConvert()
     if (m_mergeChecked)
         startMerge();
     else if (isConverting())
-        pauseAll();
+        m_queue->pauseAll();
     else
-        schedule();
+        m_queue->convertAll();
     updateState();
 }
-
-void JTConvertWidget::schedule()
-{
-    QList<JTConvertItemWidget*> list;
-    QList<JTConvertScheduler::Entry> entries;
-    for (JTConvertItemWidget* item : items()) {
-        if (!item->media())
-            continue;
-        list << item;
-        entries << JTConvertScheduler::Entry{item->media()->isEnabled(), item->media()->state()};
-    }
-    const QList<JTConvertScheduler::Action> actions
-        = JTConvertScheduler::pass(entries, JTConvertScheduler::limit(m_ripMode));
-    for (int i = 0; i < list.size(); ++i) {
-        switch (actions[i]) {
-        case JTConvertScheduler::Lock:
-            list[i]->setControlsLocked(true);
-            break;
-        case JTConvertScheduler::MarkWaiting:
-            list[i]->markWaiting();
-            break;
-        case JTConvertScheduler::Resume:
-            list[i]->resume();
-            break;
-        case JTConvertScheduler::Start:
-            list[i]->startConvert();
-            break;
-        case JTConvertScheduler::KeepRunning:
-        case JTConvertScheduler::Leave:
-            break;
-        }
-    }
-}
-
-void JTConvertWidget::convertItemCompletedSlot()
-{
-    QList<JTConvertItemWidget*> list;
-    QList<JTConvertScheduler::Entry> entries;
-    for (JTConvertItemWidget* item : items()) {
-        if (!item->media())
-            continue;
-        list << item;
-        entries << JTConvertScheduler::Entry{item->media()->isEnabled(), item->media()->state()};
-    }
-    const int next = JTConvertScheduler::nextAfterCompletion(entries);
-    if (next >= 0)
-        list[next]->startConvert();
-    updateState();
-}
-
-void JTConvertWidget::convertItemStartedSlot() { updateState(); }
-
-void JTConvertWidget::convertItemPausedSlot() { updateState(); }
-
-void JTConvertWidget::convertItemResumedSlot() { updateState(); }
-
-void JTConvertWidget::convertItemStoppedSlot() { updateState(); }
 
 void JTConvertWidget::updateState()
 {
@@ -435,17 +387,12 @@ void JTConvertWidget::updateState()
                                                                     .arg(QString::fromUtf8(m_globalFormat->getDescription()))
                                                               : QString()));
     ui->mergeButton->setToolTip(busy ? busyReason : tr("Join all checked items, in list order, into one file"));
-    if (!busy) {
-        for (JTConvertItemWidget* item : items()) {
-            if (item->media() && (!item->media()->isEnabled() || item->media()->state() == JTMediaStateCompleted))
-                item->setControlsLocked(false);
-        }
+    // While a run goes on, the items it leaves out keep their settings.
+    for (JTConvertItemWidget* item : items()) {
+        if (JTMedia* media = item->media())
+            item->setControlsLocked(busy && (!media->isEnabled() || media->state() == JTMediaStateCompleted));
     }
-    bool startable = false;
-    for (JTMedia* media : medias()) {
-        if (media->isEnabled() && (media->state() == JTMediaStateReady || media->state() == JTMediaStateWaiting))
-            startable = true;
-    }
+    const bool startable = m_queue->hasStartable();
     if (merging) {
         ui->convertButton->setIcon(QIcon(QStringLiteral(":/assert/mediaConvert.png")));
         ui->convertButton->setEnabled(false);
@@ -524,23 +471,17 @@ void JTConvertWidget::on_selectConvertedPath_clicked()
 
 void JTConvertWidget::startMerge()
 {
-    QList<JTMedia*> chosen;
-    for (JTMedia* media : medias()) {
-        if (media->isEnabled())
-            chosen << media;
-    }
-    if (chosen.isEmpty())
-        return;
     ui->videoListRoot->layout()->removeWidget(m_grid);
     m_grid->setParent(nullptr);
     ui->videoListRoot->layout()->addWidget(m_mergePanel);
     m_mergePanel->show();
-    m_mergePanel->setup(chosen, m_globalFormat);
-    m_mergePanel->start();
+    m_queue->startMerge(m_globalFormat);
+    m_mergePanel->updateUI();
 }
 
 void JTConvertWidget::mergeCompleteSlot()
 {
+    m_queue->clearMerge();
     ui->videoListRoot->layout()->removeWidget(m_mergePanel);
     m_mergePanel->hide();
     m_grid->setParent(ui->videoListRoot);

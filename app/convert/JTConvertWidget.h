@@ -3,16 +3,19 @@
 #include <QList>
 #include <QPointer>
 #include <QStringList>
-#include <QThreadPool>
 #include <QWidget>
 
+#include <memory>
+
 class ASFormatDescription;
+class JTConversionQueue;
 class JTConvertItemWidget;
 class JTConvertMergeWidget;
 class JTDVDContext;
 class JTGridWidget;
 class JTMedia;
 class QLabel;
+class QThreadPool;
 
 namespace Ui {
 class JTConvertWidgetUI;
@@ -21,7 +24,8 @@ class JTConvertWidgetUI;
 // A conversion page: the grid of items, the global preset, the output
 // folder, Merge and Convert. One class serves the converter page and, in
 // rip mode, the DVD-rip page (other settings keys, one conversion at a
-// time). GUI thread only; files are opened on loader threads.
+// time). The page's conversion queue converts; the page and its cards show
+// it. GUI thread only; files are opened on loader threads.
 class JTConvertWidget : public QWidget {
     Q_OBJECT
 public:
@@ -40,7 +44,8 @@ public:
     // are opened; files that are not media are dropped silently.
     void addVideos(const QStringList& paths);
     void addDVD(const QString& path);
-    // Asks first when a selected item is converting or paused.
+    // Asks first when a selected item is converting or paused; never waits
+    // for a conversion to end.
     void removeSelected();
 
     bool isConverting() const;
@@ -48,9 +53,13 @@ public:
     bool isLoading() const { return m_pendingLoads > 0; }
     bool isMerging() const;
 
+    // The page's queue; borrowed.
+    JTConversionQueue* queue() const { return m_queue; }
     // The loaded media in list order (borrowed).
     QList<JTMedia*> medias() const;
     QList<JTConvertItemWidget*> items() const;
+    // The card showing `media`, or null.
+    JTConvertItemWidget* itemOf(JTMedia* media) const;
     JTGridWidget* grid() const { return m_grid; }
     JTConvertMergeWidget* mergePanel() const { return m_mergePanel; }
     // Starts what the Convert button starts.
@@ -72,11 +81,6 @@ public slots:
     void mergeCompleteSlot();
     // Takes over `context` (null when the DVD could not be opened).
     void on_loadDVDComplete(JTDVDContext* context, QString errInfo);
-    void convertItemStartedSlot();
-    void convertItemPausedSlot();
-    void convertItemResumedSlot();
-    void convertItemStoppedSlot();
-    void convertItemCompletedSlot();
 
 protected:
     void dragEnterEvent(QDragEnterEvent* event) override;
@@ -86,18 +90,19 @@ protected:
 
 private:
     void updateState();
-    void schedule();
-    void pauseAll();
     void startMerge();
     void addNextItems();
     void mediaLoaded(QPointer<JTConvertItemWidget> item, JTMedia* media);
-    void connectItem(JTConvertItemWidget* item);
+    // Lists a media (taking over the caller's reference) in `item`.
+    void showMedia(JTConvertItemWidget* item, JTMedia* media);
+    void mediaChanged(JTMedia* media);
     void applyGlobalFormat(const QList<int>& path, int index);
     void showConvertedPath();
     bool acceptsDrag(const class QMimeData* data) const;
     QList<int> storedCategoryPath() const;
 
     Ui::JTConvertWidgetUI* ui;
+    JTConversionQueue* m_queue;
     QLabel* m_globalFormatLabel;
     JTGridWidget* m_grid;
     JTConvertMergeWidget* m_mergePanel;
@@ -107,5 +112,6 @@ private:
     // Paths, plus files being opened, not yet shown with their details.
     int m_pendingLoads = 0;
     QStringList m_toAdd;
-    QThreadPool m_loaders;
+    // Left to the process when a loader is stuck in a file at close.
+    std::unique_ptr<QThreadPool> m_loaders;
 };

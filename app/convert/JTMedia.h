@@ -127,6 +127,18 @@ public:
     // Why the last conversion failed, in the user's words; empty otherwise.
     QString failureReason() const { return m_failure; }
     void setFailureReason(const QString& reason) { m_failure = reason; }
+    // What the user should know of the last conversion although it
+    // succeeded ("the source ended early: ..."); empty otherwise.
+    QString warning() const { return m_warning; }
+    void setWarning(const QString& warning) { m_warning = warning; }
+    // Seconds of work the last conversion took, pauses left out.
+    double workSeconds() const { return m_workSeconds; }
+    void setWorkSeconds(double seconds) { m_workSeconds = seconds; }
+
+    // The window a conversion of the item covers on its source's timeline,
+    // in ticks: from convertStart() up to convertEnd().
+    virtual int64_t convertStart() const { return cutStart(); }
+    virtual int64_t convertEnd() { return cutStart() + cutLength(); }
 
     // --- ASTranscodingSource, forwarded to the wrapped source ---
     bool seekTo(int64_t time) override;
@@ -201,4 +213,6 @@ private:
     std::atomic<bool> m_enabled{true};
     Info m_info;
     QString m_failure;
+    QString m_warning;
+    double m_workSeconds = 0;
 };

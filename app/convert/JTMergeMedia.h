@@ -15,6 +15,9 @@ public:
     QString defaultOutputName() override;
     // The first member's own cut start, where the merged timeline begins.
     int64_t firstMemberStart() const;
+    int memberCount() const { return m_members.size(); }
+    int64_t convertStart() const override { return firstMemberStart(); }
+    int64_t convertEnd() override { return static_cast<int64_t>(getFileDuration()); }
 
 private:
     QList<JTMedia*> m_members;

@@ -20,6 +20,7 @@
 #include "ASPlatform.h"
 #include "ASSupportedFormats.h"
 #include "JTAbout.h"
+#include "JTConversionQueue.h"
 #include "JTConvertWidget.h"
 #include "JTDVDPath.h"
 #include "JTDownloadWidget.h"
@@ -148,6 +149,10 @@ void MainWindow::closeApp()
             return;
     }
     m_quitConfirmed = true;
+    // The conversions still running are given up, their files deleted; the
+    // window closes at once and their threads wind down on their own.
+    m_converter->queue()->abandonAll();
+    m_ripper->queue()->abandonAll();
     close();
 }
 

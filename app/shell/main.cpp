@@ -10,14 +10,21 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 
+#include "ASDisposer.h"
 #include "ASLogConfig.h"
 #include "ASPlatform.h"
+#include "JTConversionJob.h"
 #include "JTIconMgr.h"
 #include "JTUtility.h"
 #include "MainWindow.h"
 
 namespace {
+// Freeing an encoder that was given up waits for the pictures its threads
+// hold; at exit that is awaited, within reason.
+constexpr long kExitDrainMs = 5000;
+
 void messageHandler(QtMsgType, const QMessageLogContext&, const QString& message)
 {
     const QString line
@@ -65,9 +72,9 @@ int main(int argc, char** argv)
     JTUtility::installSettings();
     log.setupLog(QFile::encodeName(QDir::toNativeSeparators(logFilePath())).constData());
 
-    MainWindow window;
+    auto window = std::make_unique<MainWindow>();
     QApplication::setWindowIcon(JTIconMgr::instance().appIcon());
-    window.setWindowIcon(JTIconMgr::instance().appIcon());
+    window->setWindowIcon(JTIconMgr::instance().appIcon());
 
     qInfo().noquote() << "System build architecture " + QSysInfo::buildCpuArchitecture();
     qInfo().noquote() << "System running architecture " + QSysInfo::currentCpuArchitecture();
@@ -77,11 +84,17 @@ int main(int argc, char** argv)
 
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         const QRect area = screen->geometry();
-        window.move((area.width() - window.width()) / 2, (area.height() - window.height()) / 2);
+        window->move((area.width() - window->width()) / 2, (area.height() - window->height()) / 2);
     }
-    window.show();
+    window->show();
     const QStringList paths = app.arguments().mid(1);
     if (!paths.isEmpty())
-        window.openPaths(paths);
-    return app.exec();
+        window->openPaths(paths);
+    const int status = app.exec();
+    // The window is gone; what it gave up winds down (a picture's work) and
+    // the encoders it freed are let go before the program ends.
+    window.reset();
+    JTConversionJob::settleAllAtExit();
+    ASDisposer::drain(kExitDrainMs);
+    return status;
 }

@@ -8,14 +8,21 @@
 //       one after the other; and the longest stall of the GUI thread meanwhile;
 //   (c) converting 3 files from the list, beside `quenra-cli convert --jobs 2`
 //       on the same files: rounds of each taken in turn (3 unless given),
-//       the median wall time and the CPU time of each.
+//       the median wall time and the CPU time of each;
+//   (d) removing an item while it converts a 1080p file: the time from the
+//       confirmation to the next event the window handles (target < 100 ms);
+//   (e) a second Ctrl-C to quenra-cli converting that file: the time from it
+//       to the program's exit (target < 1 s), beside one Ctrl-C alone (the
+//       file finished, the encoder drained).
 //
 // Inputs and outputs go to the work folder given, or to a temporary one
 // removed at the end.
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QMessageBox>
 #include <QProcess>
 #include <QThread>
 #include <QTimer>
@@ -23,6 +30,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <vector>
+
+#include <csignal>
 
 #include <sys/resource.h>
 
@@ -32,6 +41,8 @@
 #include "BenchStatistics.h"
 #include "BenchWorkFolder.h"
 
+#include "JTConversionJob.h"
+#include "JTConversionQueue.h"
 #include "JTConvertItemWidget.h"
 #include "JTConvertWidget.h"
 #include "JTMedia.h"
@@ -97,7 +108,7 @@ struct Round {
 bool allConverted(JTConvertWidget* list)
 {
     for (JTConvertItemWidget* item : list->items()) {
-        if (item->hasTask() || !item->media()
+        if (!item->media() || list->queue()->jobOf(item->media())
             || (item->media()->state() != JTMediaStateCompleted && item->media()->state() != JTMediaStateFailed))
             return false;
     }
@@ -137,6 +148,69 @@ Round convertByCli(const QString& cli, const QString& folder, const QStringList&
     if (!run.ok)
         std::fprintf(stderr, "quenra-cli convert failed\n");
     return Round{run.seconds, cpuSeconds(RUSAGE_CHILDREN) - cpuBefore};
+}
+
+// (d) once: a window converting `clip`; the item is removed as the user
+// does it (selected, Delete, "Stop and remove" confirmed). Milliseconds from
+// the confirmation to the next event handled.
+double removalAnswerMs(const QString& clip)
+{
+    QDir(JTUtility::convertedPath()).removeRecursively();
+    auto* window = new MainWindow();
+    window->show();
+    JTConvertWidget* list = window->converterPage();
+    window->addVideoSlot({clip});
+    waitUntil([&] { return !list->isLoading() && list->medias().size() == 1; }, 60000);
+    JTMedia* media = list->medias().first();
+    list->startConvert();
+    // Far enough for the encoder to hold a full look-ahead.
+    waitUntil([&] {
+        const JTConversionJob* job = list->queue()->jobOf(media);
+        return job && job->fraction() > 0.05;
+    }, 600000);
+    list->grid()->clickItem(0, Qt::NoModifier);
+    QElapsedTimer clock;
+    QTimer answer;
+    answer.setInterval(10);
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            answer.stop();
+            clock.start();
+            box->button(QMessageBox::Ok)->click();
+        }
+    });
+    answer.start();
+    list->removeSelected();
+    qint64 handled = -1;
+    QTimer::singleShot(0, [&] { handled = clock.elapsed(); });
+    waitUntil([&] { return handled >= 0; }, 60000);
+    delete window;
+    waitUntil([] { return JTConversionJob::unfinishedCount() == 0; }, 60000);
+    return double(handled);
+}
+
+// (e) once: quenra-cli converting `clip` gets SIGINT, and a second one
+// 50 ms later when `twice`. Seconds from the last signal to its exit.
+double interruptToExit(const QString& cli, const QString& folder, const QString& clip, bool twice)
+{
+    QDir(folder).removeRecursively();
+    QProcess process;
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.start(cli, {QStringLiteral("convert"), QStringLiteral("--out"), folder, clip});
+    QByteArray seen;
+    while (!seen.contains(" 5.") && !seen.contains(" 6.") && process.state() == QProcess::Running) {
+        process.waitForReadyRead(1000);
+        seen += process.readAll();
+    }
+    ::kill(static_cast<pid_t>(process.processId()), SIGINT);
+    if (twice) {
+        QThread::msleep(50);
+        ::kill(static_cast<pid_t>(process.processId()), SIGINT);
+    }
+    QElapsedTimer clock;
+    clock.start();
+    process.waitForFinished(600000);
+    return clock.elapsed() / 1000.0;
 }
 
 double probeSeconds(const QString& path)
@@ -257,5 +331,23 @@ int main(int argc, char** argv)
                median(cliSeconds), 1.05, "s");
     std::printf("%-40s quenra %9.2f s   quenra-cli %9.2f s   ratio %.3f\n", "(c) converting 3 files, median cpu",
                 median(programCpu), median(cliCpu), median(cliCpu) > 0 ? median(programCpu) / median(cliCpu) : 0);
+
+    // (d) and (e) on a 1080p file, whose encoder holds many pictures.
+    const QString hd = makeClip(media, QStringLiteral("hd.mp4"), QStringLiteral("testsrc2"), 30,
+                                QStringLiteral("1920x1080"), x264);
+    std::vector<double> answers;
+    for (int round = 0; round < rounds; ++round)
+        answers.push_back(removalAnswerMs(hd));
+    std::printf("(d) removing a converting 1080p item: the window answered after %.0f ms (median of %d, worst %.0f); "
+                "target < 100 ms\n",
+                median(answers), rounds, *std::max_element(answers.begin(), answers.end()));
+    std::vector<double> abandoned, finished;
+    for (int round = 0; round < rounds; ++round) {
+        abandoned.push_back(interruptToExit(cli, cliOut, hd, true));
+        finished.push_back(interruptToExit(cli, cliOut, hd, false));
+    }
+    std::printf("(e) quenra-cli on the 1080p file: second Ctrl-C to exit %.2f s (median of %d; target < 1 s); "
+                "one Ctrl-C, the file finished: %.2f s\n",
+                median(abandoned), rounds, median(finished));
     return 0;
 }

@@ -9,8 +9,13 @@
 
 namespace {
 
-// The one background thread and its queue. Lives until the process ends;
-// its destructor runs what is still queued, so nothing is left half freed.
+// A thread with nothing to do for this long ends; the next work starts
+// another, so an idle program keeps no thread for it.
+constexpr auto kIdleExit = std::chrono::milliseconds(500);
+
+// The background thread and its queue. The object lives until the process
+// ends; its destructor runs what is still queued, so nothing is left half
+// freed.
 class DisposerThread {
 public:
     ~DisposerThread()
@@ -30,8 +35,13 @@ public:
             std::lock_guard<std::mutex> lock(m_mutex);
             m_queue.push_back(std::move(work));
             ++m_posted;
-            if (!m_thread.joinable())
+            if (!m_running) {
+                // The previous thread has left its loop and only returns.
+                if (m_thread.joinable())
+                    m_thread.join();
+                m_running = true;
                 m_thread = std::thread([this] { run(); });
+            }
         }
         m_wake.notify_all();
     }
@@ -49,9 +59,11 @@ private:
     {
         std::unique_lock<std::mutex> lock(m_mutex);
         for (;;) {
-            m_wake.wait(lock, [this] { return m_quit || !m_queue.empty(); });
-            if (m_queue.empty())
+            m_wake.wait_for(lock, kIdleExit, [this] { return m_quit || !m_queue.empty(); });
+            if (m_queue.empty()) {
+                m_running = false;
                 return;
+            }
             std::function<void()> work = std::move(m_queue.front());
             m_queue.pop_front();
             lock.unlock();
@@ -70,6 +82,7 @@ private:
     uint64_t m_posted = 0;
     uint64_t m_done = 0;
     bool m_quit = false;
+    bool m_running = false;
     std::thread m_thread;
 };
 

@@ -10,7 +10,9 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QElapsedTimer>
 #include <QTest>
+#include <QTimer>
 
 #include <memory>
 
@@ -19,6 +21,8 @@
 #include "ASFormatDescriptionMgr.h"
 #include "ASTimebase.h"
 #include "JTCircleProgressBar.h"
+#include "JTConversionJob.h"
+#include "JTConversionQueue.h"
 #include "JTConvertItemWidget.h"
 #include "JTConvertMergeWidget.h"
 #include "JTConvertScheduler.h"
@@ -30,6 +34,7 @@
 #include "JTProgressThinner.h"
 #include "JTTestSupport.h"
 #include "JTUtility.h"
+#include "QuenraTestClick.h"
 
 Q_DECLARE_METATYPE(QList<JTConvertScheduler::Action>)
 
@@ -58,8 +63,8 @@ bool allDone(const JTConvertWidget& list)
         if (media->isEnabled() && s != JTMediaStateCompleted && s != JTMediaStateFailed)
             return false;
     }
-    for (JTConvertItemWidget* item : list.items()) {
-        if (item->hasTask())
+    for (JTMedia* media : list.medias()) {
+        if (list.queue()->jobOf(media))
             return false;
     }
     return true;
@@ -116,6 +121,8 @@ private slots:
     void cutFromTenToTwentySecondsConvertsTenSeconds();
     void failedItemSaysWhyAndFreesItsSlot();
     void removingAConvertingItemAsksThenLeavesNoFileOrThread();
+    void removingAConvertingItemKeepsTheWindowAnswering();
+    void editButtonFollowsTheItemsState();
     void mergeJoinsTheCheckedItemsInOrder();
     void failedMergeShowsZeroAndOnlyReturnsToTheGrid();
 
@@ -289,7 +296,7 @@ void JTConvertTest::globalPresetReplacesEveryItemsPresetWhileIdle()
     QCOMPARE(list->medias()[0]->state(), JTMediaStateCompleted);
 
     // Choose the second preset of category 1 in the picker, as a click would.
-    QTest::mouseClick(list->findChild<QPushButton*>(QStringLiteral("globalFormatButton")), Qt::LeftButton);
+    QT_CLICK(list->findChild<QPushButton*>(QStringLiteral("globalFormatButton")));
     JTFormat* picker = JTFormat::instance();
     picker->fillFormats({1});
     QListWidgetItem* row = picker->findChild<QListWidget*>(QStringLiteral("formatList"))->item(1);
@@ -461,7 +468,7 @@ void JTConvertTest::removingAConvertingItemAsksThenLeavesNoFileOrThread()
     QCOMPARE(filesInConvertedFolder().size(), 1);
     QVERIFY(isTemporaryName(filesInConvertedFolder().first()));
     QVERIFY(!QFile::exists(output));
-    list->grid()->clickItem(0, Qt::NoModifier);
+    QT_CLICK_AT(list->items()[0], Qt::LeftButton, {}, QPoint(300, 60));
 
     QString title, text;
     JTTestSupport::answerNextMessageBox(QMessageBox::Cancel, &title, &text);
@@ -473,10 +480,61 @@ void JTConvertTest::removingAConvertingItemAsksThenLeavesNoFileOrThread()
     JTTestSupport::answerNextMessageBox(QMessageBox::Ok, &title, &text);
     list->removeSelected();
     QCOMPARE(list->grid()->count(), 0);
-    QCOMPARE(filesInConvertedFolder(), QStringList());
     QVERIFY(!list->isConverting());
-    QTest::qWait(50);
-    QVERIFY(JTTestSupport::threadCount() <= threadsBefore);
+    // The conversion winds down on its own thread and takes its file along.
+    QVERIFY(JTTestSupport::waitUntil([] { return JTConversionJob::unfinishedCount() == 0; }, 10000));
+    QCOMPARE(filesInConvertedFolder(), QStringList());
+    QVERIFY(JTTestSupport::waitUntil([&] { return JTTestSupport::threadCount() <= threadsBefore; }, 10000));
+}
+
+// Removing a 1080p conversion used to freeze the window for seconds while
+// its encoder drained into a file about to be deleted.
+void JTConvertTest::removingAConvertingItemKeepsTheWindowAnswering()
+{
+    const QString clip = JTTestSupport::media(QStringLiteral("hd.mp4"), 20, QStringLiteral("hd"), QStringLiteral("1920x1080"));
+    auto list = listWith({clip});
+    QCOMPARE(list->medias().size(), 1);
+    JTMedia* media = list->medias()[0];
+    list->startConvert();
+    // Far enough for the encoder to hold a full look-ahead.
+    JTConversionJob* job = list->queue()->jobOf(media);
+    QVERIFY(job);
+    QVERIFY(JTTestSupport::waitUntil([&] { return list->queue()->jobOf(media) && job->fraction() > 0.03; }, 120000));
+    QT_CLICK_AT(list->items()[0], Qt::LeftButton, {}, QPoint(300, 60));
+
+    QElapsedTimer clock;
+    qint64 answered = -1;
+    JTTestSupport::answerNextMessageBox(QMessageBox::Ok, nullptr, nullptr, [&] {
+        clock.start();
+        answered = 0;
+    });
+    list->removeSelected();
+    qint64 handled = -1;
+    QTimer::singleShot(0, [&] { handled = clock.elapsed(); });
+    QVERIFY(JTTestSupport::waitUntil([&] { return handled >= 0; }, 30000));
+    QCOMPARE(answered, qint64(0));
+    QVERIFY2(handled < 100, qPrintable(QStringLiteral("the window answered after %1 ms").arg(handled)));
+    QCOMPARE(list->grid()->count(), 0);
+    QVERIFY(JTTestSupport::waitUntil([] { return JTConversionJob::unfinishedCount() == 0; }, 10000));
+    QCOMPARE(filesInConvertedFolder(), QStringList());
+}
+
+// The editor opens from a card only while the item is not in a conversion.
+void JTConvertTest::editButtonFollowsTheItemsState()
+{
+    const QString clip = JTTestSupport::media(QStringLiteral("two.mp4"), 2, QStringLiteral("red"));
+    auto list = listWith({clip});
+    JTConvertItemWidget* item = list->items()[0];
+    auto* edit = item->findChild<QPushButton*>(QStringLiteral("editButton"));
+    QVERIFY(edit->isVisible());
+    QVERIFY(edit->isEnabled());
+    QVERIFY(QuenraTestClick::obstacle(edit).isEmpty());
+
+    list->startConvert();
+    QVERIFY(!edit->isVisible());
+    QVERIFY(JTTestSupport::waitUntil([&] { return allDone(*list); }, 120000));
+    QCOMPARE(list->medias()[0]->state(), JTMediaStateCompleted);
+    QVERIFY(!edit->isVisible());
 }
 
 void JTConvertTest::mergeJoinsTheCheckedItemsInOrder()
@@ -537,8 +595,7 @@ void JTConvertTest::failedMergeShowsZeroAndOnlyReturnsToTheGrid()
     QVERIFY(JTTestSupport::waitUntil([&] { return !panel->isRunning(); }, 60000));
     QCOMPARE(panel->progressBar()->value(), 0);
     QCOMPARE(panel->actionButton()->text(), QStringLiteral("Show in Explorer"));
-    QVERIFY(panel->actionButton()->isVisible());
-    QTest::mouseClick(panel->actionButton(), Qt::LeftButton);
+    QT_CLICK(panel->actionButton());
     QVERIFY(list->grid()->isVisible());
     QVERIFY(!panel->isVisible());
     JTUtility::setConvertedPath(QString());
@@ -549,7 +606,7 @@ int main(int argc, char** argv)
     JTTestSupport::prepare("convert");
     QApplication app(argc, argv);
     JTConvertTest test;
-    return QTest::qExec(&test, argc, argv);
+    return JTTestSupport::exec(&test, argc, argv);
 }
 
 #include "JTConvertTest.moc"

@@ -19,6 +19,7 @@
 #include "JTDVDTitle.h"
 #include "JTGridWidget.h"
 #include "JTLoadDVDPrgDlg.h"
+#include "JTConversionQueue.h"
 #include "JTMedia.h"
 #include "JTTestSupport.h"
 #include "JTUtility.h"
@@ -229,7 +230,7 @@ void JTDVDPageTest::checkedTitleRipsWithTheChosenTrack()
     QCOMPARE(chosen->media()->state(), JTMediaStateConverting);
     for (int i : {0, 2, 3})
         QCOMPARE(items[i]->media()->state(), JTMediaStateReady);
-    QVERIFY(JTTestSupport::waitUntil([&] { return !chosen->hasTask(); }, 180000));
+    QVERIFY(JTTestSupport::waitUntil([&] { return !page->queue()->jobOf(chosen->media()); }, 180000));
     QCOMPARE(chosen->media()->state(), JTMediaStateCompleted);
     for (int i : {0, 2, 3})
         QCOMPARE(items[i]->media()->state(), JTMediaStateReady);
@@ -246,7 +247,7 @@ int main(int argc, char** argv)
     JTTestSupport::prepare("dvdpage");
     QApplication app(argc, argv);
     JTDVDPageTest test;
-    return QTest::qExec(&test, argc, argv);
+    return JTTestSupport::exec(&test, argc, argv);
 }
 
 #include "JTDVDPageTest.moc"

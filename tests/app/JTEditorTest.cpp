@@ -27,6 +27,7 @@
 #include "JTMedia.h"
 #include "JTTestSupport.h"
 #include "JTUtility.h"
+#include "QuenraTestClick.h"
 
 namespace {
 
@@ -71,7 +72,7 @@ void JTEditorTest::editButtonOpensTheEditorAndCancelRestores()
     JTMedia* media = item->media();
     ASVideoEditorContext* before = media->editorContext();
 
-    QTest::mouseClick(item->findChild<QPushButton*>(QStringLiteral("editButton")), Qt::LeftButton);
+    QT_CLICK(item->findChild<QPushButton*>(QStringLiteral("editButton")));
     ASVideoEditorForm* form = JTEditor::instance()->form();
     QVERIFY(form);
     QVERIFY(form->isVisible());
@@ -81,7 +82,7 @@ void JTEditorTest::editButtonOpensTheEditorAndCancelRestores()
 
     form->effectItem()->slider(ASEffectViewItem::Brightness)->setValue(30);
     QCOMPARE(before->effectItem()->brightness(), 30);
-    QTest::mouseClick(form->findChild<QPushButton*>(QStringLiteral("cancelButton")), Qt::LeftButton);
+    QT_CLICK(form->findChild<QPushButton*>(QStringLiteral("cancelButton")));
     QVERIFY(!form->isVisible());
     QVERIFY(media->editorContext() != before);
     QVERIFY(media->editorContext()->effectItem());
@@ -94,10 +95,12 @@ void JTEditorTest::applyToAllReachesEveryItem()
     QCOMPARE(list->medias().size(), 2);
     JTMedia* first = list->medias().at(0);
     JTMedia* second = list->medias().at(1);
-    QVERIFY(JTEditor::instance()->openEditor(first));
+    QT_CLICK(list->items().at(0)->findChild<QPushButton*>(QStringLiteral("editButton")));
     ASVideoEditorForm* form = JTEditor::instance()->form();
+    QVERIFY(form);
+    QT_CHOOSE_TAB(form->tabWidget(), form->effectItem());
     form->effectItem()->slider(ASEffectViewItem::Saturation)->setValue(180);
-    QTest::mouseClick(form->effectItem()->findChildren<QPushButton*>().last(), Qt::LeftButton);
+    QT_CLICK(form->effectItem()->findChildren<QPushButton*>().last());
     QVERIFY(second->editorContext()->effectItem());
     QCOMPARE(second->editorContext()->effectItem()->saturation(), 180);
 
@@ -107,7 +110,7 @@ void JTEditorTest::applyToAllReachesEveryItem()
     QVERIFY(copied);
     QCOMPARE(copied->imageWaterMark(), 1);
     QCOMPARE(copied->imageFrame(), first->editorContext()->waterMarkItem()->imageFrame());
-    QTest::mouseClick(form->findChild<QPushButton*>(QStringLiteral("saveButton")), Qt::LeftButton);
+    QT_CLICK(form->findChild<QPushButton*>(QStringLiteral("saveButton")));
     QVERIFY(!form->isVisible());
     QCOMPARE(first->editorContext()->effectItem()->saturation(), 180);
 }
@@ -123,14 +126,15 @@ void JTEditorTest::convertedAfterEditingEqualsTheCommandLine()
     QCOMPARE(list->medias().size(), 1);
     JTMedia* media = list->medias().first();
 
-    QVERIFY(JTEditor::instance()->openEditor(media));
+    QT_CLICK(list->items().first()->findChild<QPushButton*>(QStringLiteral("editButton")));
     ASVideoEditorForm* form = JTEditor::instance()->form();
+    QVERIFY(form && form->isVisible());
     form->effectItem()->slider(ASEffectViewItem::Brightness)->setValue(30);
     form->effectItem()->slider(ASEffectViewItem::Saturation)->setValue(160);
     form->rotateItem()->rotateRight();
     form->rotateItem()->rotateRight();
     form->volumeItem()->volumeSlider()->setValue(80);
-    QTest::mouseClick(form->findChild<QPushButton*>(QStringLiteral("saveButton")), Qt::LeftButton);
+    QT_CLICK(form->findChild<QPushButton*>(QStringLiteral("saveButton")));
 
     list->on_convertButton_clicked();
     QVERIFY(JTTestSupport::waitUntil([&] { return media->state() == JTMediaStateCompleted
@@ -168,7 +172,7 @@ int main(int argc, char** argv)
     JTTestSupport::prepare("editor");
     QApplication app(argc, argv);
     JTEditorTest test;
-    return QTest::qExec(&test, argc, argv);
+    return JTTestSupport::exec(&test, argc, argv);
 }
 
 #include "JTEditorTest.moc"

@@ -41,7 +41,7 @@ int main(int argc, char** argv)
     JTTestSupport::prepare("format-missing");
     QApplication app(argc, argv);
     JTFormatMissingTest test;
-    return QTest::qExec(&test, argc, argv);
+    return JTTestSupport::exec(&test, argc, argv);
 }
 
 #include "JTFormatMissingTest.moc"

@@ -14,6 +14,7 @@
 #include "JTFormatDetail.h"
 #include "JTTestSupport.h"
 #include "JTUtility.h"
+#include "QuenraTestClick.h"
 
 class JTFormatTest : public QObject {
     Q_OBJECT
@@ -142,7 +143,7 @@ void JTFormatTest::advancedSettingsCancelLeavesThePresetUnchanged()
     resolution->setCurrentIndex(other);
     QMetaObject::invokeMethod(detail, "on_vResolutionComboBox_activated", Q_ARG(int, other));
     QCOMPARE(detail->editedPreset()->getVideoDes()->resolutionSelectIdx(), other);
-    QTest::mouseClick(detail->findChild<QPushButton*>(QStringLiteral("cancelButton")), Qt::LeftButton);
+    QT_CLICK(detail->findChild<QPushButton*>(QStringLiteral("cancelButton")));
     QVERIFY(!called);
     QCOMPARE(preset->getVideoDes()->resolutionSelectIdx(), before);
 }
@@ -159,7 +160,7 @@ void JTFormatTest::advancedSettingsOkHandsBackAnEditedCopy()
     });
     QCOMPARE(detail->findChild<QComboBox*>(QStringLiteral("vQualityComboBox"))->count(), 3);
     QMetaObject::invokeMethod(detail, "on_vQualityComboBox_activated", Q_ARG(int, 2));
-    QTest::mouseClick(detail->findChild<QPushButton*>(QStringLiteral("okButton")), Qt::LeftButton);
+    QT_CLICK(detail->findChild<QPushButton*>(QStringLiteral("okButton")));
     QVERIFY(received && received != preset);
     QCOMPARE(receivedQuality, 2);
     QCOMPARE(preset->getVideoQuality(), 0);
@@ -177,7 +178,7 @@ int main(int argc, char** argv)
     JTTestSupport::prepare("format");
     QApplication app(argc, argv);
     JTFormatTest test;
-    return QTest::qExec(&test, argc, argv);
+    return JTTestSupport::exec(&test, argc, argv);
 }
 
 #include "JTFormatTest.moc"

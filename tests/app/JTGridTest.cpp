@@ -9,6 +9,7 @@
 #include "JTGridWidget.h"
 #include "JTSlider.h"
 #include "JTTestSupport.h"
+#include "QuenraTestClick.h"
 
 class JTGridTest : public QObject {
     Q_OBJECT
@@ -89,7 +90,7 @@ void JTGridTest::clickShiftAndCtrlSelect()
     QCOMPARE(grid.selectedIndexes(), QList<int>{0});
 
     // A real mouse press on the third card selects it.
-    QTest::mouseClick(grid.item(2), Qt::LeftButton, Qt::NoModifier, QPoint(300, 60));
+    QT_CLICK_AT(grid.item(2), Qt::LeftButton, Qt::NoModifier, QPoint(300, 60));
     QCOMPARE(grid.selectedIndexes(), QList<int>{2});
 }
 
@@ -100,7 +101,7 @@ void JTGridTest::ctrlASelectsEverything()
     grid.show();
     for (int i = 0; i < 4; ++i)
         grid.addItem(new JTGridItem());
-    QTest::keyClick(&grid, Qt::Key_A, Qt::ControlModifier);
+    QT_KEY(&grid, Qt::Key_A, Qt::ControlModifier);
     QCOMPARE(grid.selectedIndexes(), (QList<int>{0, 1, 2, 3}));
 }
 
@@ -148,7 +149,7 @@ void JTGridTest::ringReportsClicks()
     ring.resize(45, 45);
     ring.show();
     QSignalSpy clicked(&ring, &JTCircleProgressBar::clicked);
-    QTest::mouseClick(&ring, Qt::LeftButton);
+    QT_CLICK(&ring);
     QCOMPARE(clicked.count(), 1);
 }
 
@@ -160,11 +161,11 @@ void JTGridTest::sliderJumpsToTheClick()
     slider.resize(200, 20);
     parent.show();
     QSignalSpy released(&slider, &JTSlider::sliderReleasedAt);
-    QTest::mousePress(&slider, Qt::LeftButton, Qt::NoModifier, QPoint(50, 10));
+    QT_PRESS_AT(&slider, Qt::LeftButton, Qt::NoModifier, QPoint(50, 10));
     QCOMPARE(released.count(), 1);
     QCOMPARE(released.first().first().toInt(), 250);
     QCOMPARE(slider.value(), 250);
-    QTest::mouseRelease(&slider, Qt::LeftButton, Qt::NoModifier, QPoint(50, 10));
+    QT_RELEASE_AT(&slider, Qt::LeftButton, Qt::NoModifier, QPoint(50, 10));
 }
 
 int main(int argc, char** argv)
@@ -172,7 +173,7 @@ int main(int argc, char** argv)
     JTTestSupport::prepare("grid");
     QApplication app(argc, argv);
     JTGridTest test;
-    return QTest::qExec(&test, argc, argv);
+    return JTTestSupport::exec(&test, argc, argv);
 }
 
 #include "JTGridTest.moc"

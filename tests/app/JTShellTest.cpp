@@ -20,6 +20,7 @@
 #include "JTTestSupport.h"
 #include "JTUtility.h"
 #include "MainWindow.h"
+#include "QuenraTestClick.h"
 
 class JTShellTest : public QObject {
     Q_OBJECT
@@ -209,13 +210,13 @@ void JTShellTest::deleteRemovesTheSelectionOfTheShownPageOnly()
 
     // The download page is shown: its (empty) selection goes, the converter's stays.
     window.showPage(2);
-    QTest::keyClick(&window, Qt::Key_Delete);
+    QT_KEY(&window, Qt::Key_Delete, {});
     QCOMPARE(converter->grid()->count(), 2);
 
     window.showPage(0);
     QCOMPARE(window.currentPage(), 0);
     converter->grid()->clickItem(1, Qt::NoModifier);
-    QTest::keyClick(&window, Qt::Key_Delete);
+    QT_KEY(&window, Qt::Key_Delete, {});
     QCOMPARE(converter->grid()->count(), 1);
 }
 
@@ -277,7 +278,7 @@ int main(int argc, char** argv)
     JTTestSupport::prepare("shell");
     QApplication app(argc, argv);
     JTShellTest test;
-    return QTest::qExec(&test, argc, argv);
+    return JTTestSupport::exec(&test, argc, argv);
 }
 
 #include "JTShellTest.moc"

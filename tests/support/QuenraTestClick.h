@@ -10,10 +10,13 @@
 //   QT_CLICK_AT(w, button, modifiers, p) click at p (p null: the centre)
 //   QT_PRESS_AT / QT_RELEASE_AT          the two halves of a drag
 //   QT_KEY(w, key, modifiers)            a key to a widget the user can see
+//   QT_CHOOSE_TAB(tabWidget, page)       a click on the tab of `page`
 
 #include <QApplication>
 #include <QPoint>
 #include <QString>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QWidget>
 #include <QtTest/QTest>
 
@@ -53,6 +56,14 @@ inline QString obstacle(const QWidget* widget, QPoint pos = QPoint())
     return QString();
 }
 
+// The middle of the tab that shows `page` in `tabs`; a null point (which
+// then fails the click) when `page` is not one of its pages.
+inline QPoint tabCentre(const QTabWidget* tabs, const QWidget* page)
+{
+    const int index = tabs ? tabs->indexOf(const_cast<QWidget*>(page)) : -1;
+    return index < 0 ? QPoint(-1, -1) : tabs->tabBar()->tabRect(index).center();
+}
+
 } // namespace QuenraTestClick
 
 // The Qt Test and GoogleTest forms of one check.
@@ -88,6 +99,9 @@ inline QString obstacle(const QWidget* widget, QPoint pos = QPoint())
         QUENRA_TEST_REACH_QT(widget, QPoint());                                                             \
         QTest::keyClick(widget, key, modifiers);                                                      \
     } while (0)
+
+#define QT_CHOOSE_TAB(tabs, page)                                                                           \
+    QT_CLICK_AT((tabs)->tabBar(), Qt::LeftButton, {}, QuenraTestClick::tabCentre(tabs, page))
 
 #define GT_CLICK_AT(widget, button, modifiers, pos)                                                         \
     do {                                                                                                    \

@@ -10,8 +10,12 @@
 #include <QStandardPaths>
 #include <QThread>
 #include <QTimer>
+#include <QtTest/QTest>
 
 #include <unistd.h>
+
+#include "ASDisposer.h"
+#include "JTConversionJob.h"
 
 namespace {
 QString g_scratch;
@@ -46,7 +50,7 @@ void JTTestSupport::prepare(const char* testName)
 
 QString JTTestSupport::scratch() { return g_scratch; }
 
-QString JTTestSupport::media(const QString& name, double seconds, const QString& colour)
+QString JTTestSupport::media(const QString& name, double seconds, const QString& colour, const QString& size)
 {
     const QString folder = QStringLiteral(QUENRA_APP_MEDIA_DIR);
     QDir().mkpath(folder);
@@ -57,7 +61,8 @@ QString JTTestSupport::media(const QString& name, double seconds, const QString&
     QStringList args{QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-y")};
     if (!colour.isEmpty())
         args << QStringLiteral("-f") << QStringLiteral("lavfi") << QStringLiteral("-i")
-             << QStringLiteral("color=c=%1:size=160x120:rate=10:duration=%2").arg(colour).arg(seconds);
+             << (size.isEmpty() ? QStringLiteral("color=c=%1:size=160x120:rate=10:duration=%2").arg(colour).arg(seconds)
+                                : QStringLiteral("testsrc2=size=%1:rate=25:duration=%2").arg(size).arg(seconds));
     args << QStringLiteral("-f") << QStringLiteral("lavfi") << QStringLiteral("-i")
          << QStringLiteral("sine=frequency=440:sample_rate=44100:duration=%1").arg(seconds);
     if (!colour.isEmpty())
@@ -97,11 +102,12 @@ bool JTTestSupport::waitUntil(const std::function<bool()>& done, int timeoutMs)
     return true;
 }
 
-void JTTestSupport::answerNextMessageBox(int button, QString* title, QString* text)
+void JTTestSupport::answerNextMessageBox(int button, QString* title, QString* text,
+                                         const std::function<void()>& answered)
 {
     auto* timer = new QTimer(qApp);
     timer->setInterval(20);
-    QObject::connect(timer, &QTimer::timeout, [timer, button, title, text]() {
+    QObject::connect(timer, &QTimer::timeout, [timer, button, title, text, answered]() {
         auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
         if (!box)
             return;
@@ -112,6 +118,8 @@ void JTTestSupport::answerNextMessageBox(int button, QString* title, QString* te
         timer->stop();
         timer->deleteLater();
         QAbstractButton* chosen = box->button(static_cast<QMessageBox::StandardButton>(button));
+        if (answered)
+            answered();
         if (chosen)
             chosen->click();
         else
@@ -148,3 +156,13 @@ QList<int> JTTestSupport::colourAt(const QString& path, double seconds)
 }
 
 int JTTestSupport::threadCount() { return int(QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size()); }
+
+int JTTestSupport::exec(QObject* test, int argc, char** argv)
+{
+    const int status = QTest::qExec(test, argc, argv);
+    waitUntil([] { return JTConversionJob::unfinishedCount() == 0; }, 10000);
+    JTConversionJob::settleAllAtExit();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASDisposer::drain(10000);
+    return status;
+}

@@ -5,6 +5,8 @@
 
 #include <functional>
 
+class QObject;
+
 // Shared pieces of the widget tests.
 class JTTestSupport {
 public:
@@ -16,16 +18,20 @@ public:
 
     // A media file made once with the ffmpeg command line: `seconds` long,
     // a small picture of solid `colour` (e.g. "red") and a tone; empty
-    // colour gives audio only. Cached across runs.
-    static QString media(const QString& name, double seconds, const QString& colour);
+    // colour gives audio only; a `size` ("1920x1080") gives a moving test
+    // picture of that size instead. Cached across runs.
+    static QString media(const QString& name, double seconds, const QString& colour,
+                         const QString& size = QString());
     // A file that is not media.
     static QString textFile(const QString& name);
 
     // Runs the event loop until `done` or the time-out; false on time-out.
     static bool waitUntil(const std::function<bool()>& done, int timeoutMs = 60000);
     // Answers the next modal message box with `button` (a
-    // QMessageBox::StandardButton) and keeps its title and text.
-    static void answerNextMessageBox(int button, QString* title, QString* text);
+    // QMessageBox::StandardButton) and keeps its title and text; `answered`
+    // runs just before the button is pressed.
+    static void answerNextMessageBox(int button, QString* title, QString* text,
+                                     const std::function<void()>& answered = {});
 
     // Duration in seconds as ffprobe reads it; -1 when it cannot.
     static double probeDuration(const QString& path);
@@ -33,4 +39,9 @@ public:
     static QList<int> colourAt(const QString& path, double seconds);
     // Threads of this process right now.
     static int threadCount();
+
+    // Runs the Qt Test object `test` and then lets the conversions it left
+    // behind wind down, as the program does at exit. The test program's
+    // main() returns this.
+    static int exec(QObject* test, int argc, char** argv);
 };

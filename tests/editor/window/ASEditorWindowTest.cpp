@@ -40,6 +40,7 @@
 #include "ASWaterMarkView.h"
 #include "ASWaterMarkViewItem.h"
 #include "QuenraTestMedia.h"
+#include "QuenraTestClick.h"
 
 extern "C" {
 #include <libavutil/frame.h>
@@ -130,10 +131,15 @@ struct OpenEditor {
         context->release();
         source->release();
     }
-    void showAndShowFrame()
+    // On screen, as a user sees it: only then can a test click its controls.
+    void show()
     {
         form->show();
         QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+    }
+    void showAndShowFrame()
+    {
+        show();
         form->playerControl()->seek(0);
         form->playerControl()->refreshNextFrame();
         QTRY_VERIFY_WITH_TIMEOUT(surfaceLuma(form->outputSurface()) >= 0 && surfaceLuma(form->originalSurface()) >= 0,
@@ -192,12 +198,14 @@ private slots:
         auto* right = editor.form->rotateItem()->findChild<QPushButton*>(QStringLiteral("rotateRightButton"));
         QVERIFY(left && right);
         ASVideoSettingRotate* model = editor.context->rotateItem();
-        QTest::mouseClick(left, Qt::LeftButton);
+        editor.show();
+        QT_CHOOSE_TAB(editor.form->tabWidget(), editor.form->rotateItem());
+        QT_CLICK(left);
         QCOMPARE(model->degrees(), 270);
-        QTest::mouseClick(right, Qt::LeftButton);
-        QTest::mouseClick(right, Qt::LeftButton);
+        QT_CLICK(right);
+        QT_CLICK(right);
         QCOMPARE(model->degrees(), 90);
-        QTest::mouseClick(left, Qt::LeftButton);
+        QT_CLICK(left);
         QCOMPARE(model->degrees(), 0);
     }
 
@@ -223,12 +231,13 @@ private slots:
         QVERIFY(!saved.isEmpty());
 
         editor.form->effectItem()->slider(ASEffectViewItem::Brightness)->setValue(40);
-        QTest::mouseClick(editor.form->rotateItem()->findChild<QPushButton*>(QStringLiteral("rotateRightButton")),
-                          Qt::LeftButton);
+        editor.show();
+        QT_CHOOSE_TAB(editor.form->tabWidget(), editor.form->rotateItem());
+        QT_CLICK(editor.form->rotateItem()->findChild<QPushButton*>(QStringLiteral("rotateRightButton")));
         editor.form->cropItem()->ratioBox()->setCurrentIndex(1);
         QCOMPARE(editor.context->effectItem()->brightness(), 40);
 
-        QTest::mouseClick(editor.form->findChild<QPushButton*>(QStringLiteral("cancelButton")), Qt::LeftButton);
+        QT_CLICK(editor.form->findChild<QPushButton*>(QStringLiteral("cancelButton")));
         QVERIFY(editor.delegate.cancelled);
         QCOMPARE(editor.delegate.saves, 1);
         ASVideoEditorContext* restored = editor.delegate.cancelled;
@@ -280,12 +289,12 @@ private slots:
         QVERIFY(!strip.findChildren<QWidget*>().isEmpty());
         QVERIFY(!strip.handlesVisible());
         const QPoint onStart = centreOf(strip.startHandleRect());
-        QTest::mousePress(&strip, Qt::LeftButton, {}, onStart);
+        QT_PRESS_AT(&strip, Qt::LeftButton, {}, onStart);
         QCOMPARE(strip.dragMode(), ASSliderFrame::DragKnob);
         QTest::mouseMove(&strip, QPoint(113, onStart.y()));
         QCOMPARE(strip.getKnobValue(), 500);
         QCOMPARE(strip.getCutStartValue(), 0);
-        QTest::mouseRelease(&strip, Qt::LeftButton, {}, QPoint(113, onStart.y()));
+        QT_RELEASE_AT(&strip, Qt::LeftButton, {}, QPoint(113, onStart.y()));
         QCOMPARE(delegate.knob, 1);
         QCOMPARE(delegate.start, 0);
     }
@@ -302,7 +311,7 @@ private slots:
         strip.show();
         QVERIFY(strip.handlesVisible());
         const QPoint onStart = centreOf(strip.startHandleRect());
-        QTest::mousePress(&strip, Qt::LeftButton, {}, onStart);
+        QT_PRESS_AT(&strip, Qt::LeftButton, {}, onStart);
         QCOMPARE(strip.dragMode(), ASSliderFrame::DragTrimStart);
         QTest::mouseMove(&strip, QPoint(190, onStart.y()));
         QCOMPARE(strip.getCutStartValue(), 500);
@@ -313,7 +322,7 @@ private slots:
         QCOMPARE(strip.getCutStartValue(), 235);
         QTest::mouseMove(&strip, QPoint(20, onStart.y()));
         QCOMPARE(strip.getCutStartValue(), 0);
-        QTest::mouseRelease(&strip, Qt::LeftButton, {}, QPoint(20, onStart.y()));
+        QT_RELEASE_AT(&strip, Qt::LeftButton, {}, QPoint(20, onStart.y()));
         QCOMPARE(delegate.knob, 0);
     }
 
@@ -327,7 +336,7 @@ private slots:
         strip.setCutStartValue(300);
         strip.show();
         const QPoint onEnd = centreOf(strip.endHandleRect());
-        QTest::mousePress(&strip, Qt::LeftButton, {}, onEnd);
+        QT_PRESS_AT(&strip, Qt::LeftButton, {}, onEnd);
         QCOMPARE(strip.dragMode(), ASSliderFrame::DragTrimEnd);
         QTest::mouseMove(&strip, QPoint(113, onEnd.y()));
         QCOMPARE(strip.getCutEndValue(), 500);
@@ -343,11 +352,11 @@ private slots:
         strip.resize(226, 40);
         strip.setMaxValue(1000);
         strip.show();
-        QTest::mousePress(&strip, Qt::LeftButton, {}, QPoint(63, 20));
+        QT_PRESS_AT(&strip, Qt::LeftButton, {}, QPoint(63, 20));
         QCOMPARE(strip.getKnobValue(), 250);
         strip.setknobValue(900);
         QCOMPARE(strip.getKnobValue(), 250);
-        QTest::mouseRelease(&strip, Qt::LeftButton, {}, QPoint(63, 20));
+        QT_RELEASE_AT(&strip, Qt::LeftButton, {}, QPoint(63, 20));
         strip.setknobValue(900);
         QCOMPARE(strip.getKnobValue(), 900);
         strip.setknobValue(5000);
@@ -401,9 +410,9 @@ private slots:
         const QRect before = view->rect();
         const QPoint grip(before.right(), before.center().y());
         const int dx = -60;
-        QTest::mousePress(view, Qt::LeftButton, {}, grip);
+        QT_PRESS_AT(view, Qt::LeftButton, {}, grip);
         QTest::mouseMove(view, grip + QPoint(dx, 0));
-        QTest::mouseRelease(view, Qt::LeftButton, {}, grip + QPoint(dx, 0));
+        QT_RELEASE_AT(view, Qt::LeftButton, {}, grip + QPoint(dx, 0));
         QCOMPARE(view->rect().width(), before.width() + dx);
         QVERIFY2(qAbs(model->frameWidth() - (width0 + dx / scale)) <= 2.0,
                  qPrintable(QStringLiteral("%1 -> %2").arg(width0).arg(model->frameWidth())));
@@ -417,9 +426,9 @@ private slots:
         // Moving the whole rectangle keeps its size and measures the top
         // from the bottom edge.
         const QRect sized = view->rect();
-        QTest::mousePress(view, Qt::LeftButton, {}, sized.center());
+        QT_PRESS_AT(view, Qt::LeftButton, {}, sized.center());
         QTest::mouseMove(view, sized.center() + QPoint(10, 10));
-        QTest::mouseRelease(view, Qt::LeftButton, {}, sized.center() + QPoint(10, 10));
+        QT_RELEASE_AT(view, Qt::LeftButton, {}, sized.center() + QPoint(10, 10));
         const QRect moved = view->rect();
         QCOMPARE(moved.size(), sized.size());
         QVERIFY(qAbs(model->frameTop() - (view->height() - moved.y() - moved.height()) / scale) <= 1.0);
@@ -440,9 +449,9 @@ private slots:
         const QRect frame0 = model->imageFrame();
         const double scale = view->scale();
         const QRect r = view->rect();
-        QTest::mousePress(view, Qt::LeftButton, {}, r.center());
+        QT_PRESS_AT(view, Qt::LeftButton, {}, r.center());
         QTest::mouseMove(view, r.center() + QPoint(-30, 20));
-        QTest::mouseRelease(view, Qt::LeftButton, {}, r.center() + QPoint(-30, 20));
+        QT_RELEASE_AT(view, Qt::LeftButton, {}, r.center() + QPoint(-30, 20));
         const QRect frame1 = model->imageFrame();
         QVERIFY2(qAbs(frame1.x() - view->rect().x() / scale) <= 1.0, qPrintable(QString::number(frame1.x())));
         QVERIFY(qAbs(frame1.y() - view->rect().y() / scale) <= 1.0);
@@ -464,7 +473,8 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(surfaceLuma(editor.form->outputSurface()) > original + 40, 3000);
         QVERIFY(qAbs(surfaceLuma(editor.form->originalSurface()) - original) < 2.0);
         // Reset takes it back.
-        QTest::mouseClick(editor.form->effectItem()->resetButton(), Qt::LeftButton);
+        QT_CHOOSE_TAB(editor.form->tabWidget(), editor.form->effectItem());
+        QT_CLICK(editor.form->effectItem()->resetButton());
         QCOMPARE(editor.form->effectItem()->slider(ASEffectViewItem::Brightness)->value(), 0);
         QTRY_VERIFY_WITH_TIMEOUT(qAbs(surfaceLuma(editor.form->outputSurface()) - original) < 2.0, 3000);
     }
@@ -475,7 +485,7 @@ private slots:
         QVERIFY(editor.opened);
         editor.showAndShowFrame();
         editor.delegate.capturePath = m_dir.filePath(QStringLiteral("capture.png"));
-        QTest::mouseClick(editor.form->findChild<QPushButton*>(QStringLiteral("captureButton")), Qt::LeftButton);
+        QT_CLICK(editor.form->findChild<QPushButton*>(QStringLiteral("captureButton")));
         QTRY_COMPARE_WITH_TIMEOUT(editor.delegate.captured.size(), 1, 5000);
         QCOMPARE(QImage(editor.delegate.capturePath).size(), QSize(640, 480));
     }
