@@ -45,6 +45,7 @@
 #include "JTConversionQueue.h"
 #include "JTConvertItemWidget.h"
 #include "JTConvertWidget.h"
+#include "JTGridWidget.h"
 #include "JTMedia.h"
 #include "JTUtility.h"
 #include "MainWindow.h"
