@@ -161,14 +161,18 @@ void JTConversionQueue::stop(JTMedia* media)
 
 bool JTConversionQueue::startJob(JTMedia* media)
 {
+    if (m_jobs.contains(media) || m_stopping.contains(media))
+        return false;
     emit aboutToConvert(media);
     auto* job = new JTConversionJob(media, this);
     if (!job->start()) {
         delete job;
         media->setState(JTMediaStateFailed);
         emit mediaChanged(media);
-        // A conversion that could not start has ended: its slot goes on.
-        startNext(media);
+        // A conversion that could not start has ended: its slot goes to the
+        // next item once the pass that started it is through, as a
+        // completion does.
+        QMetaObject::invokeMethod(this, [this]() { startNext(); }, Qt::QueuedConnection);
         return false;
     }
     m_jobs.insert(media, job);

@@ -31,6 +31,7 @@
 #include "ASWaterMarkViewItem.h"
 #include "JTAbout.h"
 #include "JTCircleProgressBar.h"
+#include "JTConversionQueue.h"
 #include "JTConvertItemWidget.h"
 #include "JTConvertMergeWidget.h"
 #include "JTConvertWidget.h"
@@ -217,6 +218,42 @@ int main(int argc, char** argv)
     waitUntil([list] { return !list->isLoading(); }, 60000);
     shoot(&window, QStringLiteral("converter-ready.png"));
 
+    // The editor on a clip, each tab open, the edits visible in the output
+    // preview; then the same window in German.
+    // It opens from the card's edit button, as the user opens it.
+    JTConvertItemWidget* garden = itemNamed(list, QStringLiteral("Garden"));
+    auto* editButton = garden ? garden->findChild<QPushButton*>(QStringLiteral("editButton")) : nullptr;
+    if (editButton && editButton->isVisible() && editButton->isEnabled()) {
+        editButton->click();
+        if (ASVideoEditorForm* form = JTEditor::instance()->form()) {
+            form->move(centred(form).topLeft());
+            settle(600);
+            form->playerPause();
+            form->playerControl()->seek(1000000);
+            ASVideoSettingCrop* crop = form->context()->cropItem();
+            form->effectItem()->slider(ASEffectViewItem::Brightness)->setValue(25);
+            form->effectItem()->slider(ASEffectViewItem::Saturation)->setValue(180);
+            form->waterMarkItem()->applyText(QStringLiteral("Quenra"));
+            form->cropItem()->ratioBox()->setCurrentIndex(1);
+            crop->setFrameWidth(crop->sizeWidth() * 3 / 4);
+            crop->setFrameLeft(crop->sizeWidth() / 8);
+            crop->setFrameTop(crop->sizeHeight() / 8);
+            crop->setEnableCrop(true);
+            form->cropItem()->reload();
+            const char* names[] = {"trim", "crop", "rotate", "watermark", "effects", "subtitle", "volume"};
+            for (int i = 0; i < form->tabWidget()->count() && i < 7; ++i) {
+                form->setSelectItemWith(i);
+                settle(500);
+                shoot(form, QStringLiteral("editor-%1.png").arg(QLatin1String(names[i])));
+            }
+            form->setSelectItemWith(1);
+            form->setLanguage(QStringLiteral("Deutsch"));
+            shoot(form, QStringLiteral("editor-german.png"));
+            form->setLanguage(QStringLiteral("English"));
+            form->close();
+        }
+    }
+
     list->grid()->clickItem(1, Qt::NoModifier);
     list->startConvert();
     JTConvertItemWidget* a = itemNamed(list, QStringLiteral("Holiday"));
@@ -224,7 +261,7 @@ int main(int argc, char** argv)
     waitUntil([a, b] { return a && b && a->progressBar()->value() > 0.2 && b->progressBar()->value() > 0.1; },
               240000);
     if (b)
-        b->pause();
+        list->queue()->pause(b->media());
     settle(800);
     shoot(&window, QStringLiteral("converter-states.png"));
 
@@ -255,38 +292,6 @@ int main(int argc, char** argv)
     shoot(&window, QStringLiteral("download-empty.png"));
     window.showPage(0);
 
-    // The editor on a clip, each tab open, the edits visible in the output
-    // preview; then the same window in German.
-    if (JTConvertItemWidget* item = itemNamed(list, QStringLiteral("Garden"))) {
-        JTEditor::instance()->openEditor(item->media());
-        if (ASVideoEditorForm* form = JTEditor::instance()->form()) {
-            form->move(centred(form).topLeft());
-            settle(600);
-            form->playerPause();
-            form->playerControl()->seek(1000000);
-            ASVideoSettingCrop* crop = form->context()->cropItem();
-            form->effectItem()->slider(ASEffectViewItem::Brightness)->setValue(25);
-            form->effectItem()->slider(ASEffectViewItem::Saturation)->setValue(180);
-            form->waterMarkItem()->applyText(QStringLiteral("Quenra"));
-            form->cropItem()->ratioBox()->setCurrentIndex(1);
-            crop->setFrameWidth(crop->sizeWidth() * 3 / 4);
-            crop->setFrameLeft(crop->sizeWidth() / 8);
-            crop->setFrameTop(crop->sizeHeight() / 8);
-            crop->setEnableCrop(true);
-            form->cropItem()->reload();
-            const char* names[] = {"trim", "crop", "rotate", "watermark", "effects", "subtitle", "volume"};
-            for (int i = 0; i < form->tabWidget()->count() && i < 7; ++i) {
-                form->setSelectItemWith(i);
-                settle(500);
-                shoot(form, QStringLiteral("editor-%1.png").arg(QLatin1String(names[i])));
-            }
-            form->setSelectItemWith(1);
-            form->setLanguage(QStringLiteral("Deutsch"));
-            shoot(form, QStringLiteral("editor-german.png"));
-            form->setLanguage(QStringLiteral("English"));
-            form->close();
-        }
-    }
     // The DVD-rip page: the loading dialog halfway, then the titles.
     const QString dvd = makeDvd(scratch);
     JTLoadDVDPrgDlg* loading = JTLoadDVDPrgDlg::instance();

@@ -120,6 +120,7 @@ private slots:
     void changingThePresetAfterConvertingKeepsTheOutputPath();
     void cutFromTenToTwentySecondsConvertsTenSeconds();
     void failedItemSaysWhyAndFreesItsSlot();
+    void itemThatCannotStartHandsItsSlotOnOnce();
     void removingAConvertingItemAsksThenLeavesNoFileOrThread();
     void removingAConvertingItemKeepsTheWindowAnswering();
     void editButtonFollowsTheItemsState();
@@ -453,6 +454,23 @@ void JTConvertTest::failedItemSaysWhyAndFreesItsSlot()
     QVERIFY(!failed->progressBar()->toolTip().isEmpty());
     QCOMPARE(failed->progressBar()->toolTip(), list->medias()[0]->failureReason());
     QVERIFY(!QFile::exists(list->medias()[0]->outputPath()));
+}
+
+// The item that cannot start passes its slot on after the pass, so both
+// slots fill and no item is started twice.
+void JTConvertTest::itemThatCannotStartHandsItsSlotOnOnce()
+{
+    const QString audio = JTTestSupport::media(QStringLiteral("voice.m4a"), 2, QString());
+    const QString clip = JTTestSupport::media(QStringLiteral("two.mp4"), 2, QStringLiteral("red"));
+    auto list = listWith({audio, clip, clip, clip});
+    list->startConvert();
+    QCOMPARE(list->medias()[0]->state(), JTMediaStateFailed);
+    QVERIFY(started(list->medias()[1]->state()));
+    QCOMPARE(list->medias()[2]->state(), JTMediaStateWaiting);
+    QVERIFY(JTTestSupport::waitUntil([&] { return allDone(*list); }, 120000));
+    QCOMPARE(states(*list), (QList<JTMediaState>{JTMediaStateFailed, JTMediaStateCompleted, JTMediaStateCompleted,
+                                                 JTMediaStateCompleted}));
+    QCOMPARE(filesInConvertedFolder().size(), 3);
 }
 
 void JTConvertTest::removingAConvertingItemAsksThenLeavesNoFileOrThread()
