@@ -21,6 +21,7 @@
 #include "ASVideoEditorContext.h"
 #include "JTConversionJob.h"
 #include "JTConversionQueue.h"
+#include "JTConfirm.h"
 #include "JTConvertItemWidget.h"
 #include "JTConvertMergeWidget.h"
 #include "JTConvertScheduler.h"
@@ -329,13 +330,11 @@ void JTConvertWidget::removeSelected()
         chosen << media;
         busy = busy || m_queue->jobOf(media);
     }
-    if (busy) {
-        QMessageBox box(QMessageBox::Information, tr("Note"),
-                        tr("A selected file is being converted. Stop its conversion and remove it?"),
-                        QMessageBox::Cancel | QMessageBox::Ok, this);
-        if (box.exec() != QMessageBox::Ok)
-            return;
-    }
+    if (busy
+        && !JTConfirm::ask(this, tr("Stop converting?"),
+                           tr("A selected file is being converted. Stop its conversion and remove it?"),
+                           tr("Stop and Remove"), tr("Keep Converting")))
+        return;
     // The cards go first: they hold the media the queue lets go of.
     m_grid->removeItems(selected);
     m_queue->remove(chosen);
@@ -521,18 +520,23 @@ void JTConvertWidget::dropEvent(QDropEvent* event)
         event->ignore();
         return;
     }
-    const QList<QUrl> urls = event->mimeData()->urls();
-    const QString first = urls.first().toLocalFile();
-    if (JTDVDPath::isDVDPath(first)) {
-        emit addDVDSignal(first);
-    } else {
-        QStringList paths;
-        for (const QUrl& url : urls) {
-            if (url.isLocalFile())
-                paths << url.toLocalFile();
-        }
-        emit addVideoSignal(paths);
+    // A disc among the dropped paths goes to the DVD-rip page (one disc
+    // loads at a time), every other path to the converter page.
+    QStringList paths;
+    QString dvd;
+    for (const QUrl& url : event->mimeData()->urls()) {
+        if (!url.isLocalFile())
+            continue;
+        const QString path = url.toLocalFile();
+        if (!JTDVDPath::isDVDPath(path))
+            paths << path;
+        else if (dvd.isEmpty())
+            dvd = path;
     }
+    if (!paths.isEmpty())
+        emit addVideoSignal(paths);
+    if (!dvd.isEmpty())
+        emit addDVDSignal(dvd);
     event->acceptProposedAction();
 }
 

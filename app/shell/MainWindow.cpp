@@ -20,6 +20,7 @@
 #include "ASPlatform.h"
 #include "ASSupportedFormats.h"
 #include "JTAbout.h"
+#include "JTConfirm.h"
 #include "JTConversionQueue.h"
 #include "JTConvertWidget.h"
 #include "JTDVDPath.h"
@@ -141,13 +142,17 @@ void MainWindow::openPaths(const QStringList& paths)
 
 void MainWindow::closeApp()
 {
-    const bool converting = m_converter->isConverting() || m_ripper->isConverting();
-    const QString question = quitQuestion(converting, m_download->isDownloading());
-    if (!question.isEmpty()) {
-        QMessageBox box(QMessageBox::Information, tr("Note"), question, QMessageBox::Cancel | QMessageBox::Ok, this);
-        if (box.exec() != QMessageBox::Ok)
-            return;
-    }
+    // A paused conversion is as much under way as a running one: quitting
+    // deletes its partial file too.
+    const bool converting = m_converter->isConverting() || m_ripper->isConverting() || m_converter->isPaused()
+        || m_ripper->isPaused();
+    const bool downloading = m_download->isDownloading();
+    const QString question = quitQuestion(converting, downloading);
+    if (!question.isEmpty()
+        && !JTConfirm::ask(this, converting ? tr("Stop converting and quit?") : tr("Stop downloading and quit?"),
+                           question, tr("Stop and Quit"),
+                           converting ? tr("Keep Converting") : tr("Keep Downloading")))
+        return;
     m_quitConfirmed = true;
     // The conversions still running are given up, their files deleted; the
     // window closes at once and their threads wind down on their own.
@@ -211,8 +216,9 @@ void MainWindow::on_menuButton_clicked() { mainMenu()->popup(mapToGlobal(QPoint(
 void MainWindow::on_actionAdd_Files_triggered()
 {
     const QStringList files = QFileDialog::getOpenFileNames(this, tr("Open File"), QString(), openFilter());
+    // A disc image among them goes to the DVD-rip page.
     if (!files.isEmpty())
-        addVideoSlot(files);
+        openPaths(files);
 }
 
 void MainWindow::on_actionAdd_DVD_triggered()

@@ -491,7 +491,7 @@ void JTConvertTest::removingAConvertingItemAsksThenLeavesNoFileOrThread()
     QString title, text;
     JTTestSupport::answerNextMessageBox(QMessageBox::Cancel, &title, &text);
     list->removeSelected();
-    QCOMPARE(title, QStringLiteral("Note"));
+    QCOMPARE(title, QStringLiteral("Stop converting?"));
     QCOMPARE(list->grid()->count(), 1);
     QCOMPARE(media->state(), JTMediaStateConverting);
 

@@ -5,6 +5,7 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QStackedWidget>
@@ -21,6 +22,7 @@
 #include "JTUtility.h"
 #include "MainWindow.h"
 #include "QuenraTestClick.h"
+#include "QuenraTestDvd.h"
 
 class JTShellTest : public QObject {
     Q_OBJECT
@@ -35,6 +37,8 @@ private slots:
     void openFilterListsEveryExtension();
     void quitGuardTexts();
     void quitGuardAsksAndCancelKeepsTheWindow();
+    void quitGuardAsksForAPausedConversionToo();
+    void discImageFromAddFilesGoesToTheDvdPage();
     void deleteRemovesTheSelectionOfTheShownPageOnly();
     void iconManagerLoadsEveryScale();
     void progressRingShowsSmallStepsAtOnceAndRepaintsPerDegree();
@@ -189,12 +193,49 @@ void JTShellTest::quitGuardAsksAndCancelKeepsTheWindow()
     QString title, text;
     JTTestSupport::answerNextMessageBox(QMessageBox::Cancel, &title, &text);
     busy.closeApp();
-    QCOMPARE(title, QStringLiteral("Note"));
+    QCOMPARE(title, QStringLiteral("Stop converting and quit?"));
     QCOMPARE(text, MainWindow::quitQuestion(true, false));
     QVERIFY(busy.isVisible());
     JTTestSupport::answerNextMessageBox(QMessageBox::Ok, &title, &text);
     busy.closeApp();
     QVERIFY(!busy.isVisible());
+}
+
+// Quitting deletes a paused conversion's partial file as it does a running
+// one's: the window asks first.
+void JTShellTest::quitGuardAsksForAPausedConversionToo()
+{
+    MainWindow window;
+    window.show();
+    window.addVideoSlot({JTTestSupport::media(QStringLiteral("quit.mp4"), 6, QStringLiteral("green"))});
+    QVERIFY(JTTestSupport::waitUntil([&] { return !window.converterPage()->isLoading(); }));
+    QT_CLICK(window.converterPage()->findChild<QPushButton*>(QStringLiteral("convertButton")));
+    QVERIFY(window.converterPage()->isConverting());
+    // The same button pauses.
+    QT_CLICK(window.converterPage()->findChild<QPushButton*>(QStringLiteral("convertButton")));
+    QVERIFY(window.converterPage()->isPaused());
+    QVERIFY(!window.converterPage()->isConverting());
+    QString title;
+    JTTestSupport::answerNextMessageBox(QMessageBox::Cancel, &title, nullptr);
+    QT_CLICK(window.findChild<QPushButton*>(QStringLiteral("closeAppButton")));
+    QCOMPARE(title, QStringLiteral("Stop converting and quit?"));
+    QVERIFY(window.isVisible());
+    QVERIFY(window.converterPage()->isPaused());
+}
+
+// A disc image chosen with Add Files is ripped, not converted as one file.
+void JTShellTest::discImageFromAddFilesGoesToTheDvdPage()
+{
+    MainWindow window;
+    window.show();
+    const QString iso = QString::fromStdString(QuenraTestDvd::path(QuenraTestDvd::TwoTitleSetsIso));
+    QT_CLICK(window.findChild<QPushButton*>(QStringLiteral("menuButton")));
+    JTTestSupport::answerNextFileDialog(iso);
+    QVERIFY(JTTestSupport::chooseFromMenu(window.mainMenu(), QStringLiteral("Add Files")));
+    QCOMPARE(window.currentPage(), 1);
+    QVERIFY(JTTestSupport::waitUntil([&] { return !window.ripPage()->isLoading(); }, 120000));
+    QVERIFY(window.ripPage()->grid()->count() >= 3);
+    QCOMPARE(window.converterPage()->grid()->count(), 0);
 }
 
 void JTShellTest::deleteRemovesTheSelectionOfTheShownPageOnly()

@@ -1,6 +1,12 @@
 #include "JTTestSupport.h"
 
 #include <QAbstractButton>
+#include <QAction>
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -126,6 +132,47 @@ void JTTestSupport::answerNextMessageBox(int button, QString* title, QString* te
             box->reject();
     });
     timer->start();
+}
+
+void JTTestSupport::answerNextFileDialog(const QString& path, QString* title)
+{
+    auto* timer = new QTimer(qApp);
+    timer->setInterval(20);
+    QObject::connect(timer, &QTimer::timeout, [timer, path, title]() {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        timer->stop();
+        timer->deleteLater();
+        if (title)
+            *title = dialog->windowTitle();
+        auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        auto* buttons = dialog->findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"));
+        QPushButton* open = buttons ? buttons->button(QDialogButtonBox::Open) : nullptr;
+        if (!open && buttons)
+            open = buttons->button(QDialogButtonBox::Save);
+        if (!name || !open || !name->isVisible()) {
+            dialog->reject();
+            return;
+        }
+        name->setText(path);
+        QTest::mouseClick(open, Qt::LeftButton);
+    });
+    timer->start();
+}
+
+bool JTTestSupport::chooseFromMenu(QMenu* menu, const QString& text)
+{
+    if (!waitUntil([menu] { return menu->isVisible(); }, 5000))
+        return false;
+    for (QAction* action : menu->actions()) {
+        if (action->text() != text || !action->isVisible() || !action->isEnabled())
+            continue;
+        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(action).center());
+        return true;
+    }
+    menu->close();
+    return false;
 }
 
 double JTTestSupport::probeDuration(const QString& path)

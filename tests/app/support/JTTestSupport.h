@@ -33,6 +33,13 @@ public:
     static void answerNextMessageBox(int button, QString* title, QString* text,
                                      const std::function<void()>& answered = {});
 
+    // Answers the next file dialog as the user does: types `path` into its
+    // name box and presses its Open button. Keeps the dialog's title.
+    static void answerNextFileDialog(const QString& path, QString* title = nullptr);
+    // Chooses the action titled `text` in the menu `menu` shows as a popup,
+    // by a click on it. False when the menu holds no such visible action.
+    static bool chooseFromMenu(class QMenu* menu, const QString& text);
+
     // Duration in seconds as ffprobe reads it; -1 when it cannot.
     static double probeDuration(const QString& path);
     // The average colour of the picture at `seconds` as "r,g,b" of 0..255.
