@@ -159,6 +159,38 @@ void JTConversionQueue::stop(JTMedia* media)
     emit mediaChanged(media);
 }
 
+bool JTConversionQueue::reset(JTMedia* media)
+{
+    const JTMediaState state = media->state();
+    if (jobOf(media) || (state != JTMediaStateCompleted && state != JTMediaStateFailed))
+        return false;
+    media->resetForAnotherRun();
+    emit mediaChanged(media);
+    return true;
+}
+
+void JTConversionQueue::retry(JTMedia* media)
+{
+    if (isMerging() || media->state() != JTMediaStateFailed || !reset(media))
+        return;
+    if (runningCount() < m_limit) {
+        startJob(media);
+    } else {
+        media->setState(JTMediaStateWaiting);
+        emit mediaChanged(media);
+    }
+}
+
+int JTConversionQueue::runningCount() const
+{
+    int running = 0;
+    for (JTConversionJob* job : m_jobs) {
+        if (!job->isPaused())
+            ++running;
+    }
+    return running;
+}
+
 bool JTConversionQueue::startJob(JTMedia* media)
 {
     if (m_jobs.contains(media) || m_stopping.contains(media))
@@ -212,12 +244,7 @@ void JTConversionQueue::jobFinished(JTConversionJob* job)
 
 void JTConversionQueue::startNext(JTMedia* except)
 {
-    int running = 0;
-    for (JTConversionJob* job : m_jobs) {
-        if (!job->isPaused())
-            ++running;
-    }
-    if (running < m_limit && !isMerging()) {
+    if (runningCount() < m_limit && !isMerging()) {
         QList<JTConvertScheduler::Entry> entries;
         QList<JTMedia*> candidates;
         for (JTMedia* media : m_medias) {

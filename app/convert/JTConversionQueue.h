@@ -55,6 +55,13 @@ public:
     // for the merge too.
     void stop(JTMedia* media);
     bool isStopping(JTMedia* media) const { return m_stopping.contains(media); }
+    // Puts a completed or failed item back to Ready for another run (after
+    // its preset changed, say). False, and nothing changes, for an item in
+    // a run.
+    bool reset(JTMedia* media);
+    // A failed item tries again: Ready, and it starts at once when a slot is
+    // free, else it waits for one.
+    void retry(JTMedia* media);
     // The job converting `media` (the merge included), or null. Borrowed.
     JTConversionJob* jobOf(JTMedia* media) const;
 
@@ -98,6 +105,8 @@ signals:
 
 private:
     bool startJob(JTMedia* media);
+    // Conversions running now, paused ones left out.
+    int runningCount() const;
     void jobFinished(JTConversionJob* job);
     // After a conversion ended: the first checked Ready or Waiting item
     // (not `except`) starts.

@@ -4,7 +4,9 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QContextMenuEvent>
 #include <QLabel>
+#include <QMenu>
 #include <QPointer>
 
 #include <cmath>
@@ -241,7 +243,7 @@ void JTConvertItemWidget::updateUI()
         m_progress->stopWaiting();
         m_progress->setState(JTCircleProgressBar::Failed);
         ui->formatButton->hide();
-        m_progress->setToolTip(m_media->failureReason());
+        m_progress->setToolTip(tr("%1\nClick to try again.").arg(m_media->failureReason()));
         showStatus(tr("Failed: %1").arg(m_media->failureReason()), kRed);
         ui->statusLabel->setToolTip(m_media->failureReason());
         break;
@@ -313,9 +315,49 @@ void JTConvertItemWidget::progressClicked()
         if (!m_queue->jobOf(m_media))
             ASPlatform::showInFileManager(m_media->outputPath());
         break;
+    case JTMediaStateFailed:
+        m_queue->retry(m_media);
+        break;
     default:
         break;
     }
+}
+
+QMenu* JTConvertItemWidget::makeContextMenu()
+{
+    auto* menu = new QMenu(this);
+    if (!m_media)
+        return menu;
+    const JTMediaState state = m_media->state();
+    const bool inRun = m_queue->jobOf(m_media) || state == JTMediaStateWaiting;
+    const bool settled = state == JTMediaStateReady || state == JTMediaStateCompleted || state == JTMediaStateFailed;
+    QAction* play = menu->addAction(tr("Play"), this, &JTConvertItemWidget::on_playButton_clicked);
+    play->setEnabled(!inRun && settled);
+    QAction* edit = menu->addAction(tr("Edit…"), this, &JTConvertItemWidget::on_editButton_clicked);
+    edit->setEnabled(!inRun && !m_locked && (state == JTMediaStateReady || state == JTMediaStateFailed));
+    QAction* format = menu->addAction(tr("Output Format…"), this, &JTConvertItemWidget::on_formatButton_clicked);
+    format->setEnabled(!inRun && !m_locked);
+    const bool done = state == JTMediaStateCompleted && !inRun;
+    const QString shown = done ? m_media->outputPath() : m_media->path();
+    QAction* folder = menu->addAction(tr("Show in Folder"), this, [shown]() { ASPlatform::showInFileManager(shown); });
+    folder->setEnabled(!shown.isEmpty());
+    folder->setToolTip(QDir::toNativeSeparators(shown));
+    if (m_queue->jobOf(m_media)) {
+        QAction* stop = menu->addAction(tr("Stop"), this, [this]() { m_queue->stop(m_media); });
+        stop->setEnabled(!m_queue->isStopping(m_media));
+    }
+    if (state == JTMediaStateFailed)
+        menu->addAction(tr("Try Again"), this, [this]() { m_queue->retry(m_media); });
+    menu->addSeparator();
+    menu->addAction(tr("Remove"), this, [this]() { emit removeRequested(this); });
+    return menu;
+}
+
+void JTConvertItemWidget::contextMenuEvent(QContextMenuEvent* event)
+{
+    QMenu* menu = makeContextMenu();
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->popup(event->globalPos());
 }
 
 void JTConvertItemWidget::on_playButton_clicked()
@@ -344,7 +386,10 @@ void JTConvertItemWidget::on_formatButton_clicked()
                                        = custom ? custom : JTFormat::instance()->findFormat(chosenPath, index);
                                    if (self && self->m_media == media && preset) {
                                        media->setFormat(preset);
-                                       self->updateFormatIcon();
+                                       emit self->presetChosen(media);
+                                       // A finished or failed item runs again with it.
+                                       if (!self->m_queue->reset(media))
+                                           self->updateUI();
                                    }
                                });
 }

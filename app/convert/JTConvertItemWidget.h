@@ -7,6 +7,7 @@ class JTConversionQueue;
 class JTDVDTitle;
 class JTMedia;
 class QLabel;
+class QMenu;
 
 namespace Ui {
 class JTConvertItemWidgetUI;
@@ -39,21 +40,33 @@ public:
     void setControlsLocked(bool locked);
     void updateFormatIcon();
     void setSelected(bool selected) override;
+    // The card's right-click menu for its item's state; the caller owns it.
+    QMenu* makeContextMenu();
     // Borrowed; for tests and the list.
     JTCircleProgressBar* progressBar() const { return m_progress; }
     // Borrowed form, for tests and the screenshot tour.
     Ui::JTConvertItemWidgetUI* form() const { return ui; }
 
+signals:
+    // The user chose `media`'s preset in the picker (the item's own).
+    void presetChosen(JTMedia* media);
+    // The user asked to take this card off the list.
+    void removeRequested(JTConvertItemWidget* item);
+
 public slots:
     void progressClicked();
+    // Opens the preset picker for this item.
+    void on_formatButton_clicked();
 
 private slots:
     void on_playButton_clicked();
     void on_editButton_clicked();
-    void on_formatButton_clicked();
     void on_audioComboBox_activated(int index);
     void on_subComboBox_activated(int index);
     void on_enableCheckBox_stateChanged(int state);
+
+protected:
+    void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
     void applyDVDLook(JTDVDTitle* title);

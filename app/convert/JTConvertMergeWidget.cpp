@@ -11,6 +11,7 @@
 #include <QVBoxLayout>
 
 #include "ASPlatform.h"
+#include "JTCircleProgressBar.h"
 #include "JTConversionJob.h"
 #include "JTConversionQueue.h"
 #include "JTMergeMedia.h"
@@ -22,6 +23,8 @@ JTConvertMergeWidget::JTConvertMergeWidget(QWidget* parent)
     , m_frameLayout(new QHBoxLayout(m_frame))
     , m_label(new QLabel(QStringLiteral("0 %"), m_frame))
     , m_button(new QPushButton(m_frame))
+    , m_ring(new JTCircleProgressBar(m_frame))
+    , m_stopButton(new QPushButton(tr("Stop"), m_frame))
     , m_caption(new QLabel(this))
 {
     setAttribute(Qt::WA_StyledBackground);
@@ -33,7 +36,7 @@ JTConvertMergeWidget::JTConvertMergeWidget(QWidget* parent)
         "QProgressBar{border:0px;border-radius:5px;background-color:rgb(227, 229, 229);}"
         "QProgressBar::chunk{border-radius:5px;background-color:qlineargradient(x1:0, y1:0, x2:1, y2:0,"
         " stop:0 rgb(16, 106, 180), stop:1 rgb(49, 177, 190));}"));
-    m_frame->setFixedHeight(40);
+    m_frame->setFixedHeight(44);
     m_label->setFixedSize(100, 22);
     m_label->setAlignment(Qt::AlignCenter);
     m_label->setStyleSheet(QStringLiteral("font: 12pt \"Microsoft YaHei UI\";"));
@@ -43,8 +46,18 @@ JTConvertMergeWidget::JTConvertMergeWidget(QWidget* parent)
     m_caption->setAlignment(Qt::AlignCenter);
     m_caption->setStyleSheet(QStringLiteral("color: rgb(110, 110, 110);"));
     m_caption->setWordWrap(true);
+    m_ring->setFixedSize(36, 36);
+    m_ring->setRange(0.0, 1.0);
+    m_ring->setPausedImage(QStringLiteral(":/assert/Circular_continue.png"));
+    m_ring->setCursor(Qt::PointingHandCursor);
+    m_stopButton->setFixedSize(120, 22);
+    m_stopButton->setStyleSheet(QStringLiteral("border-radius:2px;border:1px solid #000000;"));
+    m_stopButton->setCursor(Qt::PointingHandCursor);
+    m_stopButton->setToolTip(tr("Stop the merge; nothing is written"));
     m_frameLayout->addStretch();
+    m_frameLayout->addWidget(m_ring);
     m_frameLayout->addWidget(m_label);
+    m_frameLayout->addWidget(m_stopButton);
     m_frameLayout->addStretch();
     m_button->hide();
 
@@ -57,22 +70,40 @@ JTConvertMergeWidget::JTConvertMergeWidget(QWidget* parent)
     layout->addStretch();
 
     connect(m_button, &QPushButton::clicked, this, &JTConvertMergeWidget::buttonSlot);
+    connect(m_ring, &JTCircleProgressBar::clicked, this, &JTConvertMergeWidget::ringClicked);
+    connect(m_stopButton, &QPushButton::clicked, this, [this]() {
+        if (m_queue && mergeMedia())
+            m_queue->stop(mergeMedia());
+    });
 }
 
 void JTConvertMergeWidget::setConvertLayout()
 {
     m_frameLayout->removeWidget(m_button);
     m_button->hide();
-    m_frameLayout->insertWidget(1, m_label);
     m_label->show();
+    m_ring->show();
+    m_stopButton->show();
 }
 
 void JTConvertMergeWidget::setCompleteLayout()
 {
-    m_frameLayout->removeWidget(m_label);
     m_label->hide();
+    m_ring->hide();
+    m_stopButton->hide();
     m_frameLayout->insertWidget(1, m_button);
     m_button->show();
+}
+
+void JTConvertMergeWidget::ringClicked()
+{
+    JTMergeMedia* merge = mergeMedia();
+    if (!m_queue || !merge)
+        return;
+    if (merge->state() == JTMediaStateConverting)
+        m_queue->pause(merge);
+    else if (merge->state() == JTMediaStatePaused)
+        m_queue->resume(merge);
 }
 
 void JTConvertMergeWidget::setQueue(JTConversionQueue* queue)
@@ -109,14 +140,19 @@ void JTConvertMergeWidget::updateUI()
     const int count = merge->memberCount();
     switch (merge->state()) {
     case JTMediaStateConverting:
-    case JTMediaStatePaused:
+    case JTMediaStatePaused: {
         setConvertLayout();
         if (const JTConversionJob* job = m_queue->jobOf(merge))
             updateProgressOnMainThread(job->fraction() * 100.0);
+        const bool paused = merge->state() == JTMediaStatePaused;
+        m_ring->setState(paused ? JTCircleProgressBar::Paused : JTCircleProgressBar::Running);
+        m_ring->setToolTip(paused ? tr("Continue") : tr("Pause"));
+        m_stopButton->setEnabled(!m_queue->isStopping(merge));
         m_caption->setText((count == 1 ? tr("Merging 1 file into %1") : tr("Merging %2 files into %1"))
                                .arg(QFileInfo(m_outputPath).fileName())
                                .arg(count));
         break;
+    }
     case JTMediaStateFailed:
         setCompleteLayout();
         m_button->setText(tr("Show in Explorer"));
@@ -146,6 +182,7 @@ void JTConvertMergeWidget::updateProgressOnMainThread(double value)
 {
     const int percent = static_cast<int>(value);
     m_bar->setValue(percent);
+    m_ring->setValue(value / 100.0);
     m_label->setText(QStringLiteral("%1 %").arg(percent));
 }
 

@@ -3,6 +3,7 @@
 #include <QString>
 #include <QWidget>
 
+class JTCircleProgressBar;
 class JTConversionQueue;
 class JTMedia;
 class JTMergeMedia;
@@ -35,12 +36,16 @@ public:
     QProgressBar* progressBar() const { return m_bar; }
     QLabel* percentLabel() const { return m_label; }
     QPushButton* actionButton() const { return m_button; }
+    // While the merge runs: its ring (click: pause / continue) and Stop.
+    JTCircleProgressBar* ring() const { return m_ring; }
+    QPushButton* stopButton() const { return m_stopButton; }
 
 signals:
     void completeButtonClicked();
 
 public slots:
     void updateProgressOnMainThread(double value);
+    void ringClicked();
     void buttonSlot();
     void setConvertLayout();
     void setCompleteLayout();
@@ -52,6 +57,8 @@ private:
     QHBoxLayout* m_frameLayout;
     QLabel* m_label;
     QPushButton* m_button;
+    JTCircleProgressBar* m_ring;
+    QPushButton* m_stopButton;
     QLabel* m_caption;
     QString m_outputPath;
 };

@@ -35,6 +35,7 @@
 #include "JTIconMgr.h"
 #include "JTMedia.h"
 #include "JTPlayer.h"
+#include "JTPresetCatalogue.h"
 #include "JTUtility.h"
 #include "JTVideo.h"
 
@@ -204,8 +205,46 @@ void JTConvertWidget::mediaChanged(JTMedia* media)
     updateState();
 }
 
+JTConvertItemWidget* JTConvertWidget::newItem()
+{
+    auto* item = new JTConvertItemWidget(m_queue, m_grid->itemParent());
+    connect(item, &JTConvertItemWidget::presetChosen, this,
+            [this](JTMedia* media) { noteChosenPreset(media->formatDescription()); });
+    connect(item, &JTConvertItemWidget::removeRequested, this, &JTConvertWidget::removeItem);
+    return item;
+}
+
+void JTConvertWidget::removeItem(JTConvertItemWidget* item)
+{
+    m_grid->clickItem(item->index(), Qt::NoModifier);
+    removeSelected();
+}
+
+ASFormatDescription* JTConvertWidget::audioPreset() const
+{
+    const JTPresetCatalogue& catalogue = JTFormat::instance()->presets();
+    QString problem;
+    const QString stored = JTUtility::audioPresetKey();
+    ASFormatDescription* preset = stored.isEmpty() ? nullptr : catalogue.find(stored, &problem);
+    if (!preset || preset->getVideoDes())
+        preset = catalogue.find(QStringLiteral("mp3-audio"), &problem);
+    return preset;
+}
+
+void JTConvertWidget::noteChosenPreset(const ASFormatDescription* preset)
+{
+    if (preset && !preset->getVideoDes() && preset->getAudioDes())
+        JTUtility::setAudioPresetKey(JTPresetCatalogue::keyOf(preset));
+}
+
 void JTConvertWidget::showMedia(JTConvertItemWidget* item, JTMedia* media)
 {
+    // A sound file under a picture preset would only fail.
+    const ASFormatDescription* preset = media->formatDescription();
+    if (!media->isDVDTitle() && preset && preset->getVideoDes() && !media->hasVideoStream()) {
+        if (ASFormatDescription* audio = audioPreset())
+            media->setFormat(audio);
+    }
     // The queue keeps the grid's order, whichever file opened first.
     int index = 0;
     for (JTGridItem* other : m_grid->items()) {
@@ -233,7 +272,7 @@ void JTConvertWidget::addNextItems()
     constexpr int kPerTurn = 4;
     for (int n = 0; n < kPerTurn && !m_toAdd.isEmpty(); ++n) {
         const QString path = m_toAdd.takeFirst();
-        auto* item = new JTConvertItemWidget(m_queue, m_grid->itemParent());
+        JTConvertItemWidget* item = newItem();
         item->setLoading(path);
         m_grid->addItem(item);
         // The worker gets its own copy of the preset: the catalogue's is the
@@ -299,7 +338,7 @@ void JTConvertWidget::on_loadDVDComplete(JTDVDContext* context, QString errInfo)
         const QList<JTDVDTitle*> titles = context->takeTitles();
         for (JTDVDTitle* title : titles) {
             title->setFormat(m_globalFormat);
-            auto* item = new JTConvertItemWidget(m_queue, m_grid->itemParent());
+            JTConvertItemWidget* item = newItem();
             m_grid->addItem(item);
             showMedia(item, title);
         }
@@ -436,11 +475,15 @@ void JTConvertWidget::applyGlobalFormat(const QList<int>& path, int index)
         JTUtility::setFormatIndex(index);
     }
     setGlobalFormat(preset);
+    noteChosenPreset(preset);
     for (JTConvertItemWidget* item : items()) {
-        if (item->media()) {
-            item->media()->setFormat(preset);
+        JTMedia* media = item->media();
+        if (!media)
+            continue;
+        media->setFormat(preset);
+        // Finished and failed items run again with the new preset.
+        if (!m_queue->reset(media))
             item->updateFormatIcon();
-        }
     }
     updateState();
 }
@@ -448,6 +491,8 @@ void JTConvertWidget::applyGlobalFormat(const QList<int>& path, int index)
 void JTConvertWidget::on_mergeButton_stateChanged(int state)
 {
     m_mergeChecked = state != 0;
+    if (!m_mergeChecked)
+        returnToList();
     updateState();
 }
 
@@ -476,6 +521,12 @@ void JTConvertWidget::startMerge()
     m_mergePanel->show();
     m_queue->startMerge(m_globalFormat);
     m_mergePanel->updateUI();
+}
+
+void JTConvertWidget::returnToList()
+{
+    if (!m_mergePanel->isHidden() && !isMerging())
+        mergeCompleteSlot();
 }
 
 void JTConvertWidget::mergeCompleteSlot()

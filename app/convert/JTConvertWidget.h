@@ -64,6 +64,9 @@ public:
     JTConvertMergeWidget* mergePanel() const { return m_mergePanel; }
     // Starts what the Convert button starts.
     void startConvert();
+    // Back from a finished merge's result to the list; nothing while a merge
+    // runs.
+    void returnToList();
     // The two folder buttons of the bottom bar.
     void on_showInExplorer_clicked();
     void on_selectConvertedPath_clicked();
@@ -95,6 +98,13 @@ private:
     void mediaLoaded(QPointer<JTConvertItemWidget> item, JTMedia* media);
     // Lists a media (taking over the caller's reference) in `item`.
     void showMedia(JTConvertItemWidget* item, JTMedia* media);
+    JTConvertItemWidget* newItem();
+    // The preset an audio file starts with when the page's preset needs a
+    // picture: the last audio preset chosen, else MP3. Borrowed; may be null.
+    ASFormatDescription* audioPreset() const;
+    // Remembers `preset` when it is an audio one, for audioPreset().
+    void noteChosenPreset(const ASFormatDescription* preset);
+    void removeItem(JTConvertItemWidget* item);
     void mediaChanged(JTMedia* media);
     void applyGlobalFormat(const QList<int>& path, int index);
     void showConvertedPath();

@@ -266,6 +266,25 @@ QString JTMedia::outputPath()
     return m_outputPath;
 }
 
+void JTMedia::resetForAnotherRun()
+{
+    setState(JTMediaStateReady);
+    m_failure.clear();
+    m_warning.clear();
+    m_workSeconds = 0;
+    m_outputPath.clear();
+}
+
+QString JTMedia::predictedOutputPath()
+{
+    if (!m_outputPath.isEmpty())
+        return m_outputPath;
+    const QString extension = m_format ? QString::fromLatin1(m_format->getExtension()) : QStringLiteral("mp4");
+    return JTOutputNaming::outputPath(JTUtility::convertedPath(),
+                                      m_outputName.isEmpty() ? JTOutputNaming::baseName(defaultOutputName()) : m_outputName,
+                                      extension);
+}
+
 QString JTMedia::beginOutput(QString* problem)
 {
     m_output = std::make_unique<ASOutputFile>(outputPath());

@@ -75,6 +75,11 @@ public:
     void setFormat(const ASFormatDescription* preset);
     JTMediaState state() const { return m_state.load(); }
     void setState(JTMediaState state) { m_state = state; }
+    // Ready for another run: what the last one said is forgotten, and its
+    // output name too, so that a new preset's extension applies.
+    void resetForAnotherRun();
+    // The file a conversion would write now, without fixing the name.
+    QString predictedOutputPath();
     // Moves from `expected` to `desired` only; false when the state was
     // another (the task's thread may have finished the conversion meanwhile).
     bool exchangeState(JTMediaState expected, JTMediaState desired)

@@ -163,6 +163,10 @@ int JTUtility::ripFormatIndex()
 
 void JTUtility::setRipFormatIndex(int index) { store("videoconvert-rip-formatindex", index); }
 
+QString JTUtility::audioPresetKey() { return storedText("videoconvert-audio-preset", QString()); }
+
+void JTUtility::setAudioPresetKey(const QString& key) { store("videoconvert-audio-preset", key); }
+
 QString JTUtility::appDataPath()
 {
     QString base;

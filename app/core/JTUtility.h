@@ -48,6 +48,11 @@ public:
     static int ripFormatIndex();
     static void setRipFormatIndex(int index);
 
+    // The key of the last audio-only preset chosen ("mp3-audio"), which an
+    // audio file added under a video preset starts with; empty when none was.
+    static QString audioPresetKey();
+    static void setAudioPresetKey(const QString& key);
+
     // Application data folder (created when missing), its "log" and "cache"
     // subfolders (created when missing).
     static QString appDataPath();

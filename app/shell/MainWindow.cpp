@@ -116,6 +116,9 @@ int MainWindow::currentPage() const { return ui->stackedWidget->currentIndex(); 
 
 void MainWindow::showPage(int index)
 {
+    // A finished merge's result gives way to the list on any page switch.
+    m_converter->returnToList();
+    m_ripper->returnToList();
     QAbstractButton* tabs[] = {ui->tabButtonJT, ui->tabButtonDR, ui->tabButtonVD};
     ui->stackedWidget->setCurrentIndex(index);
     ui->titlebarWidget->setHighlighted(tabs[index]);

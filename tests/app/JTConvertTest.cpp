@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QListWidget>
+#include <QMenu>
 #include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
@@ -30,7 +31,9 @@
 #include "JTFormat.h"
 #include "JTGridWidget.h"
 #include "JTMedia.h"
+#include "JTMergeMedia.h"
 #include "JTOutputNaming.h"
+#include "JTPresetCatalogue.h"
 #include "JTProgressThinner.h"
 #include "JTTestSupport.h"
 #include "JTUtility.h"
@@ -124,6 +127,10 @@ private slots:
     void removingAConvertingItemAsksThenLeavesNoFileOrThread();
     void removingAConvertingItemKeepsTheWindowAnswering();
     void editButtonFollowsTheItemsState();
+    void failedRingTriesAgainAndANewPresetRunsFinishedItemsAgain();
+    void audioFileStartsOnTheLastAudioPreset();
+    void mergeCanBePausedAndStoppedAndUntickingMergeReturnsToTheList();
+    void contextMenuOffersWhatTheStateAllows();
     void mergeJoinsTheCheckedItemsInOrder();
     void failedMergeShowsZeroAndOnlyReturnsToTheGrid();
 
@@ -443,8 +450,10 @@ void JTConvertTest::failedItemSaysWhyAndFreesItsSlot()
     const QString audio = JTTestSupport::media(QStringLiteral("voice.m4a"), 2, QString());
     const QString clip = JTTestSupport::media(QStringLiteral("two.mp4"), 2, QStringLiteral("red"));
     auto list = listWith({audio, clip, clip}, true);
+    // An audio file starts on an audio preset; given a picture preset by
+    // hand, it cannot start, and the next item takes its place.
+    list->medias()[0]->setFormat(list->globalFormat());
     list->startConvert();
-    // The audio file cannot become a video preset; the next item takes its place.
     QCOMPARE(list->medias()[0]->state(), JTMediaStateFailed);
     QVERIFY(JTTestSupport::waitUntil([&] { return allDone(*list); }, 120000));
     QCOMPARE(states(*list),
@@ -452,7 +461,7 @@ void JTConvertTest::failedItemSaysWhyAndFreesItsSlot()
     JTConvertItemWidget* failed = list->items()[0];
     QCOMPARE(failed->progressBar()->state(), int(JTCircleProgressBar::Failed));
     QVERIFY(!failed->progressBar()->toolTip().isEmpty());
-    QCOMPARE(failed->progressBar()->toolTip(), list->medias()[0]->failureReason());
+    QVERIFY(failed->progressBar()->toolTip().startsWith(list->medias()[0]->failureReason()));
     QVERIFY(!QFile::exists(list->medias()[0]->outputPath()));
 }
 
@@ -463,6 +472,7 @@ void JTConvertTest::itemThatCannotStartHandsItsSlotOnOnce()
     const QString audio = JTTestSupport::media(QStringLiteral("voice.m4a"), 2, QString());
     const QString clip = JTTestSupport::media(QStringLiteral("two.mp4"), 2, QStringLiteral("red"));
     auto list = listWith({audio, clip, clip, clip});
+    list->medias()[0]->setFormat(list->globalFormat());
     list->startConvert();
     QCOMPARE(list->medias()[0]->state(), JTMediaStateFailed);
     QVERIFY(started(list->medias()[1]->state()));
@@ -553,6 +563,139 @@ void JTConvertTest::editButtonFollowsTheItemsState()
     QVERIFY(JTTestSupport::waitUntil([&] { return allDone(*list); }, 120000));
     QCOMPARE(list->medias()[0]->state(), JTMediaStateCompleted);
     QVERIFY(!edit->isVisible());
+}
+
+// A failed item is not stuck: its ring tries again, and a new preset for
+// all puts finished and failed items back to Ready.
+void JTConvertTest::failedRingTriesAgainAndANewPresetRunsFinishedItemsAgain()
+{
+    // A converted-files folder below a plain file cannot be written.
+    const QString blocker = JTTestSupport::scratch() + QStringLiteral("/plain-file-retry");
+    QFile file(blocker);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.close();
+    JTUtility::setConvertedPath(blocker + QStringLiteral("/Converted"));
+    const QString clip = JTTestSupport::media(QStringLiteral("two.mp4"), 2, QStringLiteral("red"));
+    auto list = listWith({clip});
+    JTMedia* media = list->medias()[0];
+    JTConvertItemWidget* item = list->items()[0];
+    list->startConvert();
+    QVERIFY(JTTestSupport::waitUntil([&] { return allDone(*list); }, 60000));
+    QCOMPARE(media->state(), JTMediaStateFailed);
+    QVERIFY(item->progressBar()->toolTip().contains(QStringLiteral("Click to try again")));
+
+    JTUtility::setConvertedPath(QString());
+    QT_CLICK(item->progressBar());
+    QVERIFY(JTTestSupport::waitUntil([&] { return allDone(*list); }, 120000));
+    QCOMPARE(media->state(), JTMediaStateCompleted);
+    QCOMPARE(filesInConvertedFolder(), QStringList{QStringLiteral("two.mp4.mp4")});
+
+    ASFormatDescription* mkv = presetWithExtension("mkv");
+    QList<int> path;
+    int index = -1;
+    QVERIFY(JTFormat::instance()->locate(mkv, &path, &index));
+    QT_CLICK(list->findChild<QPushButton*>(QStringLiteral("globalFormatButton")));
+    JTFormat::instance()->fillFormats(path);
+    QListWidget* rows = JTFormat::instance()->findChild<QListWidget*>(QStringLiteral("formatList"));
+    QListWidgetItem* row = nullptr;
+    for (int i = 0; i < rows->count(); ++i) {
+        if (rows->item(i)->data(257).toInt() == index)
+            row = rows->item(i);
+    }
+    QVERIFY(row);
+    JTFormat::instance()->formatChanged(row);
+    QCOMPARE(media->state(), JTMediaStateReady);
+    QVERIFY(list->findChild<QPushButton*>(QStringLiteral("convertButton"))->isEnabled());
+    list->startConvert();
+    QVERIFY(JTTestSupport::waitUntil([&] { return allDone(*list); }, 120000));
+    QCOMPARE(media->state(), JTMediaStateCompleted);
+    QCOMPARE(filesInConvertedFolder(), (QStringList{QStringLiteral("two.mp4.mkv"), QStringLiteral("two.mp4.mp4")}));
+    JTUtility::setCategoryIndexPath({0});
+    JTUtility::setFormatIndex(0);
+}
+
+// A sound file under a picture preset used to fail; it starts on the last
+// audio preset chosen, MP3 before any.
+void JTConvertTest::audioFileStartsOnTheLastAudioPreset()
+{
+    JTUtility::setAudioPresetKey(QString());
+    const QString voice = JTTestSupport::media(QStringLiteral("voice.m4a"), 2, QString());
+    auto list = listWith({voice});
+    QVERIFY(list->globalFormat()->getVideoDes());
+    JTMedia* media = list->medias()[0];
+    QCOMPARE(JTPresetCatalogue::keyOf(media->formatDescription()), QStringLiteral("mp3-audio"));
+    list->startConvert();
+    QVERIFY(JTTestSupport::waitUntil([&] { return allDone(*list); }, 120000));
+    QCOMPARE(media->state(), JTMediaStateCompleted);
+    QVERIFY(media->outputPath().endsWith(QStringLiteral("voice.m4a.mp3")));
+
+    // The next one follows the user's last audio choice.
+    QString problem;
+    ASFormatDescription* aac = JTFormat::instance()->presets().find(QStringLiteral("aac-audio"), &problem);
+    QVERIFY(aac);
+    JTUtility::setAudioPresetKey(JTPresetCatalogue::keyOf(aac));
+    list->addVideos({voice});
+    QVERIFY(JTTestSupport::waitUntil([&] { return !list->isLoading(); }));
+    QCOMPARE(JTPresetCatalogue::keyOf(list->medias()[1]->formatDescription()), QStringLiteral("aac-audio"));
+    JTUtility::setAudioPresetKey(QString());
+}
+
+void JTConvertTest::mergeCanBePausedAndStoppedAndUntickingMergeReturnsToTheList()
+{
+    const QString clip = JTTestSupport::media(QStringLiteral("thirty.mp4"), 30, QStringLiteral("yellow"));
+    auto list = listWith({clip, clip});
+    auto* merge = list->findChild<QCheckBox*>(QStringLiteral("mergeButton"));
+    QT_CLICK(merge);
+    QVERIFY(merge->isChecked());
+    QT_CLICK(list->findChild<QPushButton*>(QStringLiteral("convertButton")));
+    JTConvertMergeWidget* panel = list->mergePanel();
+    QVERIFY(panel->isVisible());
+    QVERIFY(list->isMerging());
+    QT_CLICK(panel->ring());
+    QCOMPARE(panel->mergeMedia()->state(), JTMediaStatePaused);
+    QT_CLICK(panel->ring());
+    QCOMPARE(panel->mergeMedia()->state(), JTMediaStateConverting);
+    QT_CLICK(panel->stopButton());
+    QVERIFY(JTTestSupport::waitUntil([&] { return !list->isMerging(); }, 10000));
+    QCOMPARE(panel->actionButton()->text(), QStringLiteral("Back to the list"));
+    QVERIFY(JTTestSupport::waitUntil([] { return JTConversionJob::unfinishedCount() == 0; }, 10000));
+    QCOMPARE(filesInConvertedFolder(), QStringList());
+    // Unticking Merge brings the list back.
+    QT_CLICK(merge);
+    QVERIFY(!panel->isVisible());
+    QVERIFY(list->grid()->isVisible());
+}
+
+// The right-click menu of a card offers what its state allows.
+void JTConvertTest::contextMenuOffersWhatTheStateAllows()
+{
+    const QString clip = JTTestSupport::media(QStringLiteral("thirty.mp4"), 30, QStringLiteral("yellow"));
+    auto list = listWith({clip});
+    JTConvertItemWidget* item = list->items()[0];
+    auto enabledActions = [&]() {
+        std::unique_ptr<QMenu> menu(item->makeContextMenu());
+        QStringList names;
+        for (QAction* action : menu->actions()) {
+            if (!action->isSeparator() && action->isEnabled())
+                names << action->text();
+        }
+        return names;
+    };
+    QCOMPARE(enabledActions(), (QStringList{QStringLiteral("Play"), QStringLiteral("Edit…"),
+                                            QStringLiteral("Output Format…"), QStringLiteral("Show in Folder"),
+                                            QStringLiteral("Remove")}));
+    list->startConvert();
+    QCOMPARE(enabledActions(), (QStringList{QStringLiteral("Show in Folder"), QStringLiteral("Stop"),
+                                            QStringLiteral("Remove")}));
+    // Stop gives the conversion up: no file, the item Ready again.
+    std::unique_ptr<QMenu> menu(item->makeContextMenu());
+    for (QAction* action : menu->actions()) {
+        if (action->text() == QStringLiteral("Stop"))
+            action->trigger();
+    }
+    QVERIFY(JTTestSupport::waitUntil([&] { return list->medias()[0]->state() == JTMediaStateReady; }, 10000));
+    QVERIFY(JTTestSupport::waitUntil([] { return JTConversionJob::unfinishedCount() == 0; }, 10000));
+    QCOMPARE(filesInConvertedFolder(), QStringList());
 }
 
 void JTConvertTest::mergeJoinsTheCheckedItemsInOrder()
