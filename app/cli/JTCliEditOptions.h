@@ -53,6 +53,8 @@ public:
 private:
     struct Values;
 
+    bool resolveFiles(QString* problem);
+
     bool applyCrop(ASVideoEditorContext* context, const QString& input, QString* problem) const;
     bool applyWaterMark(ASVideoEditorContext* context, QString* problem) const;
     bool applySubtitle(ASVideoEditorContext* context, const QString& input, QString* problem) const;
