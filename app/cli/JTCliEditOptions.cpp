@@ -31,10 +31,6 @@
 #include <functional>
 #include <optional>
 
-extern "C" {
-#include <libavformat/avformat.h>
-}
-
 namespace {
 
 struct Range {
@@ -84,25 +80,6 @@ bool parseRect(const QString& option, const QString& names, const QString& text,
     if (!ok)
         *problem = QStringLiteral("%1 takes %2 as four whole numbers of 0 or more, not \"%3\"").arg(option, names, text);
     return ok;
-}
-
-// Number of subtitle streams of a file (absolute), -1 when it cannot be
-// opened as a local file.
-int subtitleStreamsOf(const QString& path)
-{
-    AVFormatContext* format = nullptr;
-    AVDictionary* options = nullptr;
-    av_dict_set(&options, "protocol_whitelist", "file", 0);
-    const QByteArray name = QFile::encodeName(ASLocalPath::ffmpegName(path));
-    const int opened = avformat_open_input(&format, name.constData(), nullptr, &options);
-    av_dict_free(&options);
-    if (opened < 0)
-        return -1;
-    int count = 0;
-    for (unsigned i = 0; i < format->nb_streams; ++i)
-        count += format->streams[i]->codecpar->codec_type == AVMEDIA_TYPE_SUBTITLE ? 1 : 0;
-    avformat_close_input(&format);
-    return count;
 }
 
 // Every file an option names goes through the editing model's one path
@@ -488,7 +465,7 @@ bool JTCliEditOptions::applySubtitle(ASVideoEditorContext* context, const QStrin
         return true;
     }
     const QString media = ASLocalPath::resolve(input, nullptr);
-    const int streams = media.isEmpty() ? -1 : subtitleStreamsOf(media);
+    const int streams = media.isEmpty() ? -1 : ASEditMediaCheck::subtitleStreams(media);
     if (*v.subtitleStream > streams) {
         *problem = QStringLiteral("--subtitle-stream %1: %2 has %3 subtitle stream(s), numbered from 1")
                        .arg(*v.subtitleStream).arg(input).arg(std::max(streams, 0));

@@ -138,3 +138,15 @@ QString ASEditMediaCheck::subtitleProblem(const QString& path, int stream)
         return QStringLiteral("holds picture subtitles; only text subtitles can be burnt in");
     return QString();
 }
+
+int ASEditMediaCheck::subtitleStreams(const QString& path)
+{
+    QString problem;
+    InputPtr input = openLocal(path, &problem);
+    if (!input)
+        return -1;
+    int count = 0;
+    for (unsigned i = 0; i < input->nb_streams; ++i)
+        count += input->streams[i]->codecpar->codec_type == AVMEDIA_TYPE_SUBTITLE ? 1 : 0;
+    return count;
+}

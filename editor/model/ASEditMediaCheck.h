@@ -22,4 +22,7 @@ public:
     // burnt in: the file does not open, has no such stream, or the stream is
     // not text, which is all the subtitle renderer draws. Empty when it can.
     static QString subtitleProblem(const QString& path, int stream);
+    // How many subtitle streams the file at `path` (absolute) has; -1 when it
+    // does not open.
+    static int subtitleStreams(const QString& path);
 };
