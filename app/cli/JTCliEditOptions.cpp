@@ -1,6 +1,11 @@
 #include "JTCliEditOptions.h"
 
+#include "ASAudioDescription.h"
+#include "ASEditMediaCheck.h"
 #include "ASEditingSource.h"
+#include "ASFFmpegPointers.h"
+#include "ASLocalFile.h"
+#include "ASLocalPath.h"
 #include "ASTimebase.h"
 #include "ASTranscodingSource.h"
 #include "ASVideoDescription.h"
@@ -25,10 +30,6 @@
 #include <algorithm>
 #include <functional>
 #include <optional>
-
-extern "C" {
-#include <libavformat/avformat.h>
-}
 
 namespace {
 
@@ -81,18 +82,24 @@ bool parseRect(const QString& option, const QString& names, const QString& text,
     return ok;
 }
 
-// Number of subtitle streams of a file, -1 when it cannot be opened.
-int subtitleStreamsOf(const QString& path)
+// Every file an option names goes through the editing model's one path
+// rule, is checked for what the option needs, and is kept as the absolute
+// path it resolves to. `message` gets the name and the reason.
+bool resolveFile(std::optional<QString>* name, const QString& message,
+                        const std::function<QString(const QString&)>& content, QString* problem)
 {
-    AVFormatContext* format = nullptr;
-    const QByteArray name = QFile::encodeName(path);
-    if (avformat_open_input(&format, name.constData(), nullptr, nullptr) < 0)
-        return -1;
-    int count = 0;
-    for (unsigned i = 0; i < format->nb_streams; ++i)
-        count += format->streams[i]->codecpar->codec_type == AVMEDIA_TYPE_SUBTITLE ? 1 : 0;
-    avformat_close_input(&format);
-    return count;
+    if (!*name)
+        return true;
+    QString why;
+    const QString path = ASLocalPath::resolve(**name, &why);
+    if (!path.isEmpty())
+        why = content(path);
+    if (!why.isEmpty()) {
+        *problem = message.arg(**name, why);
+        return false;
+    }
+    *name = path;
+    return true;
 }
 
 } // namespace
@@ -202,7 +209,16 @@ bool JTCliEditOptions::parse(const QStringList& args, QStringList* rest, QString
         {"--sharpen", number(&v.sharpen, kSharpen)},
         {"--vignette", number(&v.vignette, kVignette)},
         {"--vibrance", number(&v.vibrance, kVibrance)},
-        {"--watermark-text", text(&v.markText)},
+        {"--watermark-text",
+         [&](const QString&, const QString& value) {
+             // Blank text draws a transparent picture: a watermark nobody sees.
+             if (value.trimmed().isEmpty()) {
+                 *problem = QStringLiteral("--watermark-text needs text that shows, not \"%1\"").arg(value);
+                 return false;
+             }
+             v.markText = value;
+             return true;
+         }},
         {"--watermark-font", text(&v.markFont)},
         {"--watermark-color", text(&v.markColor)},
         {"--watermark-image", text(&v.markImage)},
@@ -273,23 +289,38 @@ bool JTCliEditOptions::isEmpty() const
     return !v.anyVideoEdit() && !v.volume && !v.fadeIn && !v.fadeOut && !v.editFile && !v.saveFile;
 }
 
+bool JTCliEditOptions::resolveFiles(QString* problem)
+{
+    Values& v = *m_values;
+    const auto nothingMore = [](const QString&) { return QString(); };
+    const auto picture = [](const QString& path) { return ASEditMediaCheck::pictureProblem(path); };
+    const auto subtitle = [](const QString& path) { return ASEditMediaCheck::subtitleProblem(path, -1); };
+    if (!resolveFile(&v.editFile, QStringLiteral("--edit %1 holds no saved editing context (%2)"), nothingMore, problem)
+        || !resolveFile(&v.markImage, QStringLiteral("--watermark-image %1: %2"), picture, problem)
+        || !resolveFile(&v.subtitle, QStringLiteral("--subtitle %1: %2"), subtitle, problem))
+        return false;
+    // It is written under a scratch name and renamed into place, never into
+    // a device or a FIFO.
+    const QByteArray save = QFile::encodeName(v.saveFile.value_or(QString()));
+    if (v.saveFile && ASLocalFile::isOtherThanFile(save.constData())) {
+        *problem = QStringLiteral("--save-edit %1: %2")
+                       .arg(*v.saveFile, QString::fromStdString(ASLocalFile::problem(save.constData())));
+        return false;
+    }
+    return true;
+}
+
 bool JTCliEditOptions::prepare(QString* problem)
 {
     Values& v = *m_values;
+    if (!resolveFiles(problem))
+        return false;
     if (v.editFile) {
         v.loaded = new ASVideoEditorContext();
-        if (!QFileInfo(*v.editFile).isFile() || !v.loaded->loadFromFile(QFile::encodeName(*v.editFile).constData())) {
+        if (!v.loaded->loadFromFile(QFile::encodeName(*v.editFile).constData())) {
             *problem = QStringLiteral("--edit %1 holds no saved editing context").arg(*v.editFile);
             return false;
         }
-    }
-    if (v.markImage && QImageReader(*v.markImage).size().isEmpty()) {
-        *problem = QStringLiteral("--watermark-image %1 is not a picture that can be read").arg(*v.markImage);
-        return false;
-    }
-    if (v.subtitle && !QFileInfo(*v.subtitle).isFile()) {
-        *problem = QStringLiteral("--subtitle %1 does not exist").arg(*v.subtitle);
-        return false;
     }
     if (v.markText) {
         // A saved context names the text picture, so it goes beside the
@@ -337,7 +368,8 @@ bool JTCliEditOptions::applyCrop(ASVideoEditorContext* context, const QString& i
         const int top = v.cropRect[1];
         const int width = v.cropRect[2];
         const int height = v.cropRect[3];
-        if (left + width > sizeWidth || top + height > sizeHeight) {
+        // In 64 bits: sides near the int limit must not wrap round and fit.
+        if (int64_t(left) + width > sizeWidth || int64_t(top) + height > sizeHeight) {
             *problem = QStringLiteral("--crop %1 does not fit the %2x%3 picture of %4 (LEFT+WIDTH at most %2, "
                                       "TOP+HEIGHT at most %3)")
                            .arg(*v.crop).arg(sizeWidth).arg(sizeHeight).arg(input);
@@ -432,13 +464,14 @@ bool JTCliEditOptions::applySubtitle(ASVideoEditorContext* context, const QStrin
         subtitle->setSubTitlePathWith(*v.subtitle);
         return true;
     }
-    const int streams = subtitleStreamsOf(input);
+    const QString media = ASLocalPath::resolve(input, nullptr);
+    const int streams = media.isEmpty() ? -1 : ASEditMediaCheck::subtitleStreams(media);
     if (*v.subtitleStream > streams) {
         *problem = QStringLiteral("--subtitle-stream %1: %2 has %3 subtitle stream(s), numbered from 1")
                        .arg(*v.subtitleStream).arg(input).arg(std::max(streams, 0));
         return false;
     }
-    subtitle->setMediaFilePath(QFileInfo(input).absoluteFilePath());
+    subtitle->setMediaFilePath(media);
     subtitle->setEmbeddedSubTitleIdx(*v.subtitleStream);
     return true;
 }
@@ -479,12 +512,10 @@ ASTranscodingSource* JTCliEditOptions::wrap(ASTranscodingSource* source, const Q
     cut->setStartTime(start);
     cut->setEndTime(end > 0 ? end : duration);
 
-    ASVideoDescription* des = source->videoDescription();
+    const ASReleased<ASVideoDescription> des(source->videoDescription());
     const int displayWidth = des ? des->displayWidth() : 0;
     const int displayHeight = des ? des->displayHeight() : 0;
     const float pixRatio = des && des->getWidth() > 0 ? float(displayWidth) / float(des->getWidth()) : 1.0f;
-    if (des)
-        des->release();
     bool ok = true;
     if (v.anyVideoEdit() && (!source->hasVideoStream() || displayWidth <= 0)) {
         *problem = QStringLiteral("%1 has no picture to edit").arg(input);
@@ -510,6 +541,13 @@ ASTranscodingSource* JTCliEditOptions::wrap(ASTranscodingSource* source, const Q
         ok = applySubtitle(context, input, problem);
     if (ok && (v.volume || v.fadeIn || v.fadeOut || context->volumeItem()))
         applyVolume(context, ((end > 0 ? end : duration) - start) / ASTimebase);
+    if (ok) {
+        // Every edit, from the options or the --edit file, is tried on blank
+        // frames of this input before anything is converted.
+        const ASReleased<ASAudioDescription> audio(source->audioDescription());
+        *problem = context->checkEdits(source->hasVideoStream() ? des.get() : nullptr, audio.get());
+        ok = problem->isEmpty();
+    }
     if (ok && v.saveFile && !m_saved) {
         m_saved = true;
         if (!context->saveToFile(QFile::encodeName(*v.saveFile).constData())) {

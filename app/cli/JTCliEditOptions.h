@@ -53,6 +53,11 @@ public:
 private:
     struct Values;
 
+    // Puts the files of --edit, --watermark-image and --subtitle through the
+    // editing model's path rule and checks them; refuses a --save-edit that
+    // names a device or a FIFO. False with the reason.
+    bool resolveFiles(QString* problem);
+
     bool applyCrop(ASVideoEditorContext* context, const QString& input, QString* problem) const;
     bool applyWaterMark(ASVideoEditorContext* context, QString* problem) const;
     bool applySubtitle(ASVideoEditorContext* context, const QString& input, QString* problem) const;

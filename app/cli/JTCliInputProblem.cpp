@@ -1,7 +1,8 @@
 #include "JTCliInputProblem.h"
 
 #include <QFile>
-#include <QFileInfo>
+
+#include "ASLocalFile.h"
 
 extern "C" {
 #include <libavutil/error.h>
@@ -11,15 +12,15 @@ QString JTCliInputProblem(const QString& path)
 {
     if (path.isEmpty())
         return QStringLiteral("an empty name is no file");
-    const QFileInfo info(path);
-    if (info.isDir())
-        return QStringLiteral("is a folder, not a file");
+    // Opening a FIFO waits for a writer, and a device may stream for ever:
+    // what exists is looked at before it is opened.
+    const QByteArray name = QFile::encodeName(path);
+    if (ASLocalFile::isOtherThanFile(name.constData()))
+        return QString::fromStdString(ASLocalFile::problem(name.constData()));
     // Opening says why in the system's words: missing, too long, no access.
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return file.errorString();
-    if (!info.isFile())
-        return QStringLiteral("is not a regular file");
     return QString();
 }
 

@@ -370,6 +370,11 @@ int64_t JTMedia::getVideoFrameRateDen() const { return m_reader ? m_reader->getV
 
 const char* JTMedia::inputFormatName() const { return m_reader ? m_reader->inputFormatName() : ""; }
 
+std::string JTMedia::sourceFailureReason() const
+{
+    return m_reader ? m_reader->sourceFailureReason() : std::string();
+}
+
 int64_t JTMedia::getStartTime(ASMediaType type) { return m_reader ? m_reader->getStartTime(type) : 0; }
 
 // --- the player side ---

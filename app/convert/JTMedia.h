@@ -173,6 +173,8 @@ public:
     int64_t getStartTime(ASMediaType type) override;
     int64_t mergeStartTime() override { return cutStart(); }
     int64_t mergeLength() override;
+    // The editing's: an edit that cannot be applied fails the conversion.
+    std::string sourceFailureReason() const override;
 
     // --- ASVideoPlayerDataSource, on the player's thread ---
     ASAudioDescription* playerAudioDescription() override;

@@ -50,8 +50,25 @@ bool ASEditingSource::pastDuration(int64_t pts)
 
 bool ASEditingSource::seekTo(int64_t time) { return m_source->seekTo(time); }
 
+std::string ASEditingSource::sourceFailureReason() const
+{
+    return m_context->failureReason().toStdString();
+}
+
+template <class Frame>
+Frame* ASEditingSource::unlessFailed(Frame* frame) const
+{
+    if (frame && !m_context->failureReason().isEmpty()) {
+        frame->release();
+        return nullptr;
+    }
+    return frame;
+}
+
 ASAudioFrame* ASEditingSource::nextAudio()
 {
+    if (!sourceFailureReason().empty())
+        return nullptr;
     ASAudioFrame* frame = m_source->nextAudio();
     if (!frame)
         return nullptr;
@@ -70,7 +87,7 @@ ASAudioFrame* ASEditingSource::nextAudio()
         offset = av_rescale_q(start, AVRational{1, int(1000000)}, *frame->timeBase());
         av->pts = pts - offset;
     }
-    ASAudioFrame* edited = m_context->graphAudioFrameWith(frame);
+    ASAudioFrame* edited = unlessFailed(m_context->graphAudioFrameWith(frame));
     if (edited && shift && edited->frame())
         edited->setFramePts(edited->frame()->pts + offset);
     return edited;
@@ -78,6 +95,8 @@ ASAudioFrame* ASEditingSource::nextAudio()
 
 ASVideoFrame* ASEditingSource::nextVideo()
 {
+    if (!sourceFailureReason().empty())
+        return nullptr;
     ASVideoFrame* frame = nullptr;
     {
         ASCriticalSectionLocker lock(m_frameLock);
@@ -91,7 +110,7 @@ ASVideoFrame* ASEditingSource::nextVideo()
         if (!m_firstVideoFrame)
             m_firstVideoFrame = frame->deepCopy();
     }
-    return m_context->graphVideoFrameWith(frame);
+    return unlessFailed(m_context->graphVideoFrameWith(frame));
 }
 
 ASSubtitleFrame* ASEditingSource::nextSubtitle() { return m_source->nextSubtitle(); }
@@ -129,7 +148,10 @@ ASVideoDescription* ASEditingSource::videoDescription() const
 
 bool ASEditingSource::hasVideoStream() { return m_source->hasVideoStream(); }
 bool ASEditingSource::hasAudioStream() { return m_source->hasAudioStream(); }
-bool ASEditingSource::decodeEnd(ASMediaType type) { return m_source->decodeEnd(type); }
+bool ASEditingSource::decodeEnd(ASMediaType type)
+{
+    return !sourceFailureReason().empty() || m_source->decodeEnd(type);
+}
 float ASEditingSource::getVideoFrameRate() { return m_source->getVideoFrameRate(); }
 int64_t ASEditingSource::getVideoFrameRateNum() const { return m_source->getVideoFrameRateNum(); }
 int64_t ASEditingSource::getVideoFrameRateDen() const { return m_source->getVideoFrameRateDen(); }

@@ -15,6 +15,9 @@ class ASVideoEditorContext;
 //   graphAudioFrameWith, with audio timestamps counted from the cut start
 //   inside the filters (fades are placed on the output's timeline);
 // - the window a merge or a conversion plays is the trim model's cut.
+// - while an edit cannot be applied (the context's failureReason()), no
+//   frame comes out and both streams have ended, so a conversion fails
+//   with that reason instead of writing unedited pictures.
 // Every other operation is passed to the wrapped source. With
 // keepEditedSize on, videoDescription() reports the edited size.
 //
@@ -66,9 +69,14 @@ public:
     int64_t getStartTime(ASMediaType type) override;
     int64_t mergeStartTime() override;
     int64_t mergeLength() override;
+    // The context's failureReason().
+    std::string sourceFailureReason() const override;
 
 private:
     bool pastDuration(int64_t pts);
+    // `frame` (taken over), or null when an edit has failed meanwhile.
+    template <class Frame>
+    Frame* unlessFailed(Frame* frame) const;
 
     ASTranscodingSource* m_source;
     ASVideoEditorContext* m_context;

@@ -1,11 +1,19 @@
 #include "ASVideoEditorContext.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QRect>
+#include <QSaveFile>
+#include <QStringList>
+#include <QTemporaryFile>
 
 #include <typeinfo>
 
 extern "C" {
+#include <libavutil/error.h>
 #include <libavutil/frame.h>
+#include <libavutil/imgutils.h>
 #include <libavutil/mathematics.h>
 }
 
@@ -14,6 +22,8 @@ extern "C" {
 #include "ASBufferSrcParameter.h"
 #include "ASChapterModel.h"
 #include "ASFilterGraph.h"
+#include "ASLocalFile.h"
+#include "ASLocalPath.h"
 #include "ASScaleFilterGraph.h"
 #include "ASStorage.h"
 #include "ASStorageFileIO.h"
@@ -76,6 +86,60 @@ bool sameAudioFormat(const ASFilterGraph* graph, const ASAudioFrame* frame)
 {
     const ASAudioDescription* des = graph->srcParameter()->audioDes();
     return des && *des == *frame->getAudioDes();
+}
+
+// A new graph with the same source as `graph`.
+ASFilterGraph* newGraphLike(const ASFilterGraph* graph)
+{
+    const ASBufferSrcParameter* source = graph->srcParameter();
+    return new ASFilterGraph(new ASBufferSrcParameter(source->videoDes(), source->audioDes()));
+}
+
+QString errorText(int error)
+{
+    char text[64] = {};
+    av_strerror(error, text, sizeof text);
+    return QString::fromUtf8(text);
+}
+
+// A black picture as `des` describes it; null when it describes none.
+ASVideoFrame* blankVideoFrame(const ASVideoDescription& des, int64_t pts)
+{
+    if (des.getWidth() <= 0 || des.getHeight() <= 0 || des.format() < 0)
+        return nullptr;
+    AVFrame* frame = av_frame_alloc();
+    frame->width = des.getWidth();
+    frame->height = des.getHeight();
+    frame->format = des.format();
+    frame->sample_aspect_ratio = AVRational{des.sampleAspectRatioNum(), des.sampleAspectRatioDen()};
+    frame->pts = pts;
+    const AVPixelFormat format = AVPixelFormat(frame->format);
+    ptrdiff_t linesizes[4] = {};
+    if (av_frame_get_buffer(frame, 0) < 0) {
+        av_frame_free(&frame);
+        return nullptr;
+    }
+    for (int plane = 0; plane < 4; ++plane)
+        linesizes[plane] = frame->linesize[plane];
+    av_image_fill_black(frame->data, linesizes, format, AVCOL_RANGE_MPEG, frame->width, frame->height);
+    const AVRational timeBase{des.timeBaseNum() > 0 ? des.timeBaseNum() : 1, des.timeBaseDen() > 0 ? des.timeBaseDen() : 25};
+    return new ASVideoFrame(frame, &timeBase);
+}
+
+// Silence as `des` describes it; null when it describes none.
+ASAudioFrame* blankAudioFrame(const ASAudioDescription& des)
+{
+    constexpr int kSamples = 1024;
+    if (des.sampleRate() <= 0 || des.channel() <= 0 || des.format() < 0)
+        return nullptr;
+    auto* frame = new ASAudioFrame(des.sampleRate(), des.format(), kSamples, des.channel(), 0);
+    if (!frame->frame()) {
+        frame->release();
+        return nullptr;
+    }
+    frame->doSilence();
+    frame->setTimeBase(1, des.sampleRate());
+    return frame;
 }
 
 } // namespace
@@ -226,28 +290,101 @@ void ASVideoEditorContext::editedVideoSize(const ASVideoDescription& input, int*
 
 // --- graph building -------------------------------------------------------
 
-void ASVideoEditorContext::fillGraph(ASFilterGraph* graph, int position, bool main)
+std::vector<ASVideoSettingsItem*> ASVideoEditorContext::itemsOfGraph(int position, bool main) const
 {
-    graph->clearFilter();
+    std::vector<ASVideoSettingsItem*> items;
     for (int p = 0; p < int(m_items.size()); ++p) {
         const bool mainItem = p != kVolumePosition && p != kRotatePosition && p != kWaterMarkPosition;
-        if (main ? !mainItem : p != position)
-            continue;
-        for (ASFilterParameter* step : m_items[size_t(p)]->filterArr())
+        if (main ? mainItem : p == position)
+            items.push_back(m_items[size_t(p)]);
+    }
+    return items;
+}
+
+QString ASVideoEditorContext::fillGraph(ASFilterGraph* graph, const std::vector<ASVideoSettingsItem*>& items)
+{
+    graph->clearFilter();
+    QString problem;
+    for (ASVideoSettingsItem* item : items) {
+        for (ASFilterParameter* step : item->filterArr())
             graph->addFilterWithParameter(step);
+        if (problem.isEmpty())
+            problem = item->stepProblem();
+    }
+    return problem;
+}
+
+// Which of `items` FFmpeg refused in `graph`: each is tried alone on the
+// same source, so the message names the edit rather than the chain.
+QString ASVideoEditorContext::refusedEdit(const ASFilterGraph* graph, const std::vector<ASVideoSettingsItem*>& items)
+{
+    QStringList names;
+    int error = graph->lastError();
+    for (ASVideoSettingsItem* item : items) {
+        ASFilterGraph* alone = newGraphLike(graph);
+        fillGraph(alone, {item});
+        if (alone->numberOfFilters() > 0 && !alone->configGraph()) {
+            names = QStringList{item->editName()};
+            error = alone->lastError();
+            alone->release();
+            break;
+        }
+        if (alone->numberOfFilters() > 0)
+            names << item->editName();
+        alone->release();
+    }
+    return QStringLiteral("%1 cannot be applied: %2").arg(names.join(QStringLiteral(" with ")), errorText(error));
+}
+
+QString ASVideoEditorContext::placementProblem(const ASFilterGraph* graph) const
+{
+    const ASVideoSettingWaterMark* mark = waterMarkItem();
+    const ASVideoDescription* des = graph->srcParameter()->videoDes();
+    if (!mark || !des || !mark->enableWaterMark() || mark->imageWaterMark() == ASWaterMarkNone)
+        return QString();
+    const QRect rect = mark->imageFrame();
+    if (rect.intersects(QRect(0, 0, des->getWidth(), des->getHeight())))
+        return QString();
+    return QStringLiteral("%1: its rectangle %2,%3 %4x%5 lies wholly outside the %6x%7 picture")
+        .arg(mark->editName())
+        .arg(rect.x()).arg(rect.y()).arg(rect.width()).arg(rect.height())
+        .arg(des->getWidth()).arg(des->getHeight());
+}
+
+bool ASVideoEditorContext::buildGraph(ASFilterGraph* graph, int position, bool main)
+{
+    const std::vector<ASVideoSettingsItem*> items = itemsOfGraph(position, main);
+    QString& failure = m_failures[main ? kMainGraph : graphOf(position)];
+    failure = fillGraph(graph, items);
+    if (failure.isEmpty() && position == kWaterMarkPosition)
+        failure = placementProblem(graph);
+    if (failure.isEmpty() && graph->numberOfFilters() > 0 && !graph->configGraph())
+        failure = refusedEdit(graph, items);
+    if (failure.isEmpty())
+        return true;
+    graph->clearFilter();
+    return false;
+}
+
+int ASVideoEditorContext::graphOf(int position)
+{
+    switch (position) {
+    case kRotatePosition:
+        return kRotateGraph;
+    case kWaterMarkPosition:
+        return kWaterMarkGraph;
+    case kVolumePosition:
+        return kAudioGraph;
+    default:
+        return kMainGraph;
     }
 }
 
 bool ASVideoEditorContext::rebuildVideoGraph(ASFilterGraph* graph, int position, bool main)
 {
     ASCriticalSectionLocker video(m_videoLock);
-    if (!graph)
+    if (!graph || !buildGraph(graph, position, main))
         return false;
-    fillGraph(graph, position, main);
-    if (graph->numberOfFilters() > 0 && !graph->configGraph()) {
-        graph->clearFilter();
-        return false;
-    }
     refreshForm();
     return true;
 }
@@ -263,18 +400,7 @@ bool ASVideoEditorContext::rebuildMainGraph()
 bool ASVideoEditorContext::rebuildAudioGraph()
 {
     ASCriticalSectionLocker audio(m_audioLock);
-    if (!m_audioGraph)
-        return false;
-    m_audioGraph->clearFilter();
-    if (ASVideoSettingVolume* volume = volumeItem()) {
-        for (ASFilterParameter* step : volume->filterArr())
-            m_audioGraph->addFilterWithParameter(step);
-    }
-    if (m_audioGraph->numberOfFilters() > 0 && !m_audioGraph->configGraph()) {
-        m_audioGraph->clearFilter();
-        return false;
-    }
-    return true;
+    return m_audioGraph && buildGraph(m_audioGraph, kVolumePosition, false);
 }
 
 bool ASVideoEditorContext::videoNeedUpdateGraph(bool video, ASFilterParameterType type)
@@ -381,9 +507,7 @@ ASVideoFrame* ASVideoEditorContext::rotatePass(ASVideoFrame* frame)
         rotate->setWidth(frame->getVideoDes()->getWidth());
         rotate->setHeight(frame->getVideoDes()->getHeight());
         m_rotateGraph = newGraphFor(frame);
-        fillGraph(m_rotateGraph, kRotatePosition, false);
-        if (m_rotateGraph->numberOfFilters() > 0 && !m_rotateGraph->configGraph())
-            m_rotateGraph->clearFilter();
+        buildGraph(m_rotateGraph, kRotatePosition, false);
     }
     if (m_rotateGraph->numberOfFilters() == 0)
         return frame;
@@ -406,9 +530,7 @@ ASVideoFrame* ASVideoEditorContext::waterMarkPass(ASVideoFrame* frame)
     if (!sameSize(m_waterMarkGraph, frame)) {
         releaseAndClear(m_waterMarkGraph);
         m_waterMarkGraph = newGraphFor(frame);
-        fillGraph(m_waterMarkGraph, kWaterMarkPosition, false);
-        if (m_waterMarkGraph->numberOfFilters() > 0 && !m_waterMarkGraph->configGraph())
-            m_waterMarkGraph->clearFilter();
+        buildGraph(m_waterMarkGraph, kWaterMarkPosition, false);
     }
     return runGraph(m_waterMarkGraph, frame);
 }
@@ -523,6 +645,40 @@ void ASVideoEditorContext::resetGraphs()
     m_mainScale = nullptr;
     releaseAndClear(m_audioGraph);
     m_deinterlaceToggle = false;
+    for (QString& failure : m_failures)
+        failure.clear();
+}
+
+QString ASVideoEditorContext::failureReason() const
+{
+    ASCriticalSectionLocker video(m_videoLock);
+    ASCriticalSectionLocker audio(m_audioLock);
+    for (const QString& failure : m_failures) {
+        if (!failure.isEmpty())
+            return failure;
+    }
+    return QString();
+}
+
+QString ASVideoEditorContext::checkEdits(const ASVideoDescription* video, const ASAudioDescription* audio)
+{
+    // A deinterlacer holds its first picture back: the passes after the
+    // main one see only a picture that comes out.
+    constexpr int kBlankPictures = 3;
+    for (int k = 0; video && k < kBlankPictures && failureReason().isEmpty(); ++k) {
+        ASVideoFrame* out = graphVideoFrameWith(blankVideoFrame(*video, k));
+        if (out) {
+            out->release();
+            break;
+        }
+    }
+    if (audio) {
+        if (ASAudioFrame* out = graphAudioFrameWith(blankAudioFrame(*audio)))
+            out->release();
+    }
+    const QString reason = failureReason();
+    resetGraphs();
+    return reason;
 }
 
 bool ASVideoEditorContext::readFromStorage(ASStorage* storage, int index)
@@ -563,24 +719,38 @@ void ASVideoEditorContext::writeToStorage(ASStorage* storage, int index)
     storage->endSection(section.c_str());
 }
 
+// The file is written whole under a scratch name, and only then takes the
+// place of the old one: a full disk leaves the old file, not a cut one that
+// no longer reads as an edit. A device or FIFO of that name is not written
+// into.
 bool ASVideoEditorContext::saveToFile(const char* path)
 {
-    {
-        QFile probe(QFile::decodeName(path));
-        if (!probe.open(QIODevice::WriteOnly))
-            return false;
-    }
-    ASStorageIO* io = new ASStorageFileIO(path, true);
+    if (ASLocalFile::isOtherThanFile(path))
+        return false;
+    const QString target = QFile::decodeName(path);
+    QTemporaryFile scratch(QFileInfo(target).absoluteDir().filePath(QStringLiteral(".edit-XXXXXX")));
+    if (!scratch.open())
+        return false;
+    scratch.close();
+    const QByteArray scratchName = QFile::encodeName(scratch.fileName());
+    auto* io = new ASStorageFileIO(scratchName.constData(), true);
     ASStorage* storage = new ASStorage(io);
-    io->release();
     writeToStorage(storage, 0);
     storage->endWrite();
     storage->release();
-    return true;
+    const bool written = !io->writeFailed();
+    io->release();
+    if (!written || !scratch.open())
+        return false;
+    QSaveFile out(target);
+    return out.open(QIODevice::WriteOnly) && out.write(scratch.readAll()) == scratch.size() && out.commit();
 }
 
 bool ASVideoEditorContext::loadFromFile(const char* path)
 {
+    // Edit files follow the rule of every file an edit names.
+    if (ASLocalPath::resolve(QFile::decodeName(path), nullptr).isEmpty())
+        return false;
     ASStorageIO* io = new ASStorageFileIO(path, false);
     ASStorage* storage = new ASStorage(io);
     io->release();

@@ -5,11 +5,14 @@
 #include <functional>
 #include <vector>
 
+#include <QString>
+
 #include "ASCriticalSection.h"
 #include "ASFilterParameterType.h"
 #include "ASObject.h"
 #include "ASStorageObject.h"
 
+class ASAudioDescription;
 class ASAudioFrame;
 class ASChapterModel;
 class ASFilterGraph;
@@ -105,6 +108,20 @@ public:
     // graph). True when a video graph was rebuilt and configured.
     bool videoNeedUpdateGraph(bool video, ASFilterParameterType type);
 
+    // Why an edit cannot be applied, in words for the user that name it
+    // ("the subtitle /x/cues.srt: does not exist", "the crop cannot be
+    // applied: ..."); empty while every edit applies. Each graph build sets
+    // or clears the reason of its graph; a graph that failed passes frames
+    // unchanged, so the editor's preview goes on while a conversion fails
+    // with this reason. Any thread.
+    QString failureReason() const;
+    // Runs blank frames as `video` and `audio` describe them (either may be
+    // null) through every graph, as the first frames of a conversion go,
+    // then drops the graphs again: the failureReason() of that run, so that
+    // an edit that cannot be applied is refused before anything is
+    // converted. Not while frames pass.
+    QString checkEdits(const ASVideoDescription* video, const ASAudioDescription* audio);
+
     // Copy the effect / watermark values of `other`, creating the items when
     // this context lacks them.
     void copyEffectFrom(const ASVideoEditorContext* other);
@@ -114,17 +131,31 @@ public:
     bool readFromStorage(ASStorage* storage, int index) override;
     void writeToStorage(ASStorage* storage, int index) override;
     // The editor's snapshot file: the context at index 0. False when the
-    // file cannot be written or holds no context.
+    // file cannot be written completely (the old file then stays as it
+    // was), or is no local regular file (ASLocalPath) or holds no context.
     bool saveToFile(const char* path);
     bool loadFromFile(const char* path);
 
 private:
     struct ScaleBack;
 
+    // The graphs, each with the reason its last build failed.
+    enum GraphKind { kMainGraph, kRotateGraph, kWaterMarkGraph, kAudioGraph, kGraphKinds };
+
     bool rebuildAudioGraph();
     bool rebuildVideoGraph(ASFilterGraph* graph, int position, bool main);
     bool rebuildMainGraph();
-    void fillGraph(ASFilterGraph* graph, int position, bool main);
+    // Fills and configures the graph of the item at `position` (main: of
+    // the crop, effect and subtitle items) and keeps the reason it failed.
+    // A graph that failed is left without steps. Under the graph's lock.
+    bool buildGraph(ASFilterGraph* graph, int position, bool main);
+    std::vector<ASVideoSettingsItem*> itemsOfGraph(int position, bool main) const;
+    static int graphOf(int position);
+    // The items' steps in order; the first item's stepProblem().
+    static QString fillGraph(ASFilterGraph* graph, const std::vector<ASVideoSettingsItem*>& items);
+    static QString refusedEdit(const ASFilterGraph* graph, const std::vector<ASVideoSettingsItem*>& items);
+    // A watermark that would land wholly outside the graph's pictures.
+    QString placementProblem(const ASFilterGraph* graph) const;
     ASVideoFrame* runGraph(ASFilterGraph* graph, ASVideoFrame* frame);
     ASVideoFrame* mainPass(ASVideoFrame* frame, bool* dropped);
     ASVideoFrame* rotatePass(ASVideoFrame* frame);
@@ -138,8 +169,8 @@ private:
     ASVideoSettingsCut* m_cut;
     std::vector<ASChapterModel*> m_chapters;
     std::vector<ASVideoSettingsItem*> m_items;
-    ASCriticalSection m_videoLock;
-    ASCriticalSection m_audioLock;
+    mutable ASCriticalSection m_videoLock;
+    mutable ASCriticalSection m_audioLock;
     ASFilterGraph* m_mainGraph = nullptr;
     ASFilterGraph* m_waterMarkGraph = nullptr;
     ASFilterGraph* m_rotateGraph = nullptr;
@@ -147,6 +178,8 @@ private:
     ScaleBack* m_mainScale = nullptr;
     ASFilterGraph* m_audioGraph = nullptr;
     bool m_deinterlaceToggle = false;
+    // Under the video lock, the audio graph's under the audio lock.
+    QString m_failures[kGraphKinds];
     std::atomic<bool> m_keepEditedSize{false};
     std::function<void()> m_refresh;
 };

@@ -253,3 +253,8 @@ void ASVideoSettingCrop::writeToStorage(ASStorage* storage, int index)
     writeInt(storage, "m_cropRatio", m_cropRatio);
     storage->endSection(section.c_str());
 }
+
+QString ASVideoSettingCrop::editName() const
+{
+    return QStringLiteral("the crop");
+}

@@ -52,6 +52,7 @@ public:
     QString origSize() const;
 
     std::vector<ASFilterParameter*> filterArr() override;
+    QString editName() const override;
 
     bool readFromStorage(ASStorage* storage, int index) override;
     void writeToStorage(ASStorage* storage, int index) override;

@@ -244,3 +244,8 @@ void ASVideoSettingEffect::writeToStorage(ASStorage* storage, int index)
     writeInt(storage, "m_canDeinterlace", m_canDeinterlace ? 1 : 0);
     storage->endSection(section.c_str());
 }
+
+QString ASVideoSettingEffect::editName() const
+{
+    return QStringLiteral("the picture effects");
+}

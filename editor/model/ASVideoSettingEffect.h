@@ -57,6 +57,7 @@ public:
     void copyVob(const ASVideoSettingEffect* other);
 
     std::vector<ASFilterParameter*> filterArr() override;
+    QString editName() const override;
 
     bool readFromStorage(ASStorage* storage, int index) override;
     void writeToStorage(ASStorage* storage, int index) override;

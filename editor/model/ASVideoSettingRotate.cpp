@@ -151,3 +151,8 @@ void ASVideoSettingRotate::writeToStorage(ASStorage* storage, int index)
     writeInt(storage, "m_hFlip", m_hFlip ? 1 : 0);
     storage->endSection(section.c_str());
 }
+
+QString ASVideoSettingRotate::editName() const
+{
+    return QStringLiteral("the rotation and flips");
+}

@@ -1,11 +1,11 @@
 #include "ASVideoSettingSubtitle.h"
 
-#include <QFileInfo>
-
 #include <cstdlib>
 
+#include "ASEditMediaCheck.h"
 #include "ASEditorStorageKeys.h"
 #include "ASFilterPathEscape.h"
+#include "ASLocalPath.h"
 #include "ASStorage.h"
 #include "ASSubtitleParameter.h"
 
@@ -118,13 +118,32 @@ void ASVideoSettingSubtitle::resetToDefault()
     updateGraph(true, ASFilterParameterTypeSubtitle);
 }
 
+QString ASVideoSettingSubtitle::editName() const
+{
+    ValueLock lock(m_values);
+    if (m_embedded)
+        return QStringLiteral("subtitle stream %1 of %2").arg(m_embeddedSubTitleIdx).arg(m_subTitlePath);
+    return QStringLiteral("the subtitle %1").arg(m_subTitlePath);
+}
+
 ASSubtitleParameter* ASVideoSettingSubtitle::subtitleFilter()
 {
     ValueLock lock(m_values);
-    if (m_subTitlePath.isEmpty() || m_subTitlePath == kNone || !QFileInfo(m_subTitlePath).isFile())
+    setStepProblem(QString());
+    if (m_subTitlePath.isEmpty() || m_subTitlePath == kNone)
         return nullptr;
-    const QByteArray path = ASFilterPathEscape::escape(m_subTitlePath);
     const int stream = m_embeddedSubTitleIdx - 1;
+    // Checked as the renderer will read it: a file it cannot draw from would
+    // leave the picture without subtitles and without a word.
+    QString problem;
+    const QString source = ASLocalPath::resolve(m_subTitlePath, &problem);
+    if (!source.isEmpty())
+        problem = ASEditMediaCheck::subtitleProblem(source, stream);
+    if (!problem.isEmpty()) {
+        setStepProblem(editName() + QStringLiteral(": ") + problem);
+        return nullptr;
+    }
+    const QByteArray path = ASFilterPathEscape::escape(ASLocalPath::ffmpegName(source));
     if (m_subtitleParameter)
         m_subtitleParameter->updateParameter(path.constData(), stream);
     else

@@ -11,7 +11,7 @@ class ASSubtitleParameter;
 
 // A subtitle burnt into the picture: an external .srt/.ass/.ssa file, or a
 // subtitle stream of the media file itself. One subtitle step (type 3) while
-// the chosen file exists.
+// the chosen file is a local regular file whose chosen stream is text.
 class ASVideoSettingSubtitle : public ASVideoSettingsItem {
 public:
     ASVideoSettingSubtitle();
@@ -37,10 +37,12 @@ public:
     // No subtitle, lists back to their first entries; updates with type 3.
     void resetToDefault();
 
-    // The step, or null while no existing file is chosen. Borrowed.
+    // The step, reading the chosen file as a local file, or null while none
+    // is chosen or it cannot be burnt in (see stepProblem()). Borrowed.
     ASSubtitleParameter* subtitleFilter();
 
     std::vector<ASFilterParameter*> filterArr() override;
+    QString editName() const override;
 
     bool readFromStorage(ASStorage* storage, int index) override;
     void writeToStorage(ASStorage* storage, int index) override;

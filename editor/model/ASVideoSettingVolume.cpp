@@ -178,3 +178,8 @@ void ASVideoSettingVolume::writeToStorage(ASStorage* storage, int index)
     writeInt(storage, "m_enableVolume", m_enableVolume ? 1 : 0);
     storage->endSection(section.c_str());
 }
+
+QString ASVideoSettingVolume::editName() const
+{
+    return QStringLiteral("the volume and fades");
+}

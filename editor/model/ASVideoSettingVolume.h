@@ -35,6 +35,7 @@ public:
     void resetToDefault();
 
     std::vector<ASFilterParameter*> filterArr() override;
+    QString editName() const override;
 
     bool readFromStorage(ASStorage* storage, int index) override;
     void writeToStorage(ASStorage* storage, int index) override;

@@ -1,7 +1,9 @@
 #include "ASVideoSettingWaterMark.h"
 
+#include "ASEditMediaCheck.h"
 #include "ASEditorStorageKeys.h"
 #include "ASFilterPathEscape.h"
+#include "ASLocalPath.h"
 #include "ASOverlayParameter.h"
 #include "ASStorage.h"
 
@@ -197,13 +199,40 @@ void ASVideoSettingWaterMark::copyMarkVob(const ASVideoSettingWaterMark* other)
     m_enableWaterMark = copy.m_enableWaterMark;
 }
 
+QString ASVideoSettingWaterMark::editName() const
+{
+    ValueLock lock(m_values);
+    if (m_imageWaterMark == ASWaterMarkText)
+        return QStringLiteral("the text watermark picture %1").arg(m_textImagePath);
+    return QStringLiteral("the watermark picture %1").arg(m_imagePath);
+}
+
+// The picture is checked as the overlay will read it: a step that FFmpeg
+// cannot fill would leave the frames unmarked without a word.
+QString ASVideoSettingWaterMark::pictureProblem(QString* path) const
+{
+    if (m_imageWidth < 1 || m_imageHeight < 1 || m_imageWidth > ASEditMediaCheck::kMaxPictureSide
+        || m_imageHeight > ASEditMediaCheck::kMaxPictureSide)
+        return QStringLiteral("its rectangle of %1x%2 pixels is not between 1x1 and %3x%3")
+            .arg(m_imageWidth).arg(m_imageHeight).arg(ASEditMediaCheck::kMaxPictureSide);
+    QString problem;
+    *path = ASLocalPath::resolve(m_imageWaterMark == ASWaterMarkText ? m_textImagePath : m_imagePath, &problem);
+    return path->isEmpty() ? problem : ASEditMediaCheck::pictureProblem(*path);
+}
+
 std::vector<ASFilterParameter*> ASVideoSettingWaterMark::filterArr()
 {
     ValueLock lock(m_values);
+    setStepProblem(QString());
     if (m_imageWaterMark == ASWaterMarkNone || !m_enableWaterMark)
         return {};
-    const QString& source = m_imageWaterMark == ASWaterMarkText ? m_textImagePath : m_imagePath;
-    const QByteArray path = ASFilterPathEscape::escape(source);
+    QString source;
+    const QString problem = pictureProblem(&source);
+    if (!problem.isEmpty()) {
+        setStepProblem(editName() + QStringLiteral(": ") + problem);
+        return {};
+    }
+    const QByteArray path = ASFilterPathEscape::escape(ASLocalPath::ffmpegName(source));
     const float opacity = m_transparency / 100.0f;
     if (m_overlayParameter)
         m_overlayParameter->updateParameter(m_imagex, m_imagey, m_imageHeight, m_imageWidth, opacity,

@@ -61,12 +61,19 @@ public:
     // `other`, without an update.
     void copyMarkVob(const ASVideoSettingWaterMark* other);
 
+    // One overlay step of the picture, given to FFmpeg as a local file; none,
+    // with the stepProblem(), when the picture is no regular local file that
+    // decodes or the rectangle is empty or huge.
     std::vector<ASFilterParameter*> filterArr() override;
+    QString editName() const override;
 
     bool readFromStorage(ASStorage* storage, int index) override;
     void writeToStorage(ASStorage* storage, int index) override;
 
 private:
+    // Why the picture cannot be overlaid; else empty, with its resolved path.
+    QString pictureProblem(QString* path) const;
+
     int32_t m_imagex = 100;
     int32_t m_imagey = 200;
     int32_t m_imageWidth = 1380;

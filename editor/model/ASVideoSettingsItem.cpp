@@ -11,6 +11,11 @@ ASVideoSettingsItem::ASVideoSettingsItem(const ASVideoSettingsItem& other)
 
 ASVideoSettingsItem::~ASVideoSettingsItem() = default;
 
+QString ASVideoSettingsItem::stepProblem() const
+{
+    return lockedValue(m_stepProblem);
+}
+
 bool ASVideoSettingsItem::updateGraph(bool video, ASFilterParameterType type)
 {
     return m_delegate ? m_delegate->videoNeedUpdateGraph(video, type) : false;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QString>
+
 #include <mutex>
 #include <vector>
 
@@ -28,6 +30,12 @@ public:
     // that is given one retains it). Called by the context under its video
     // or audio lock.
     virtual std::vector<ASFilterParameter*> filterArr() = 0;
+    // Why the last filterArr() left out a step that the values ask for (a
+    // file the item names is missing, no regular file, or not usable), in
+    // words for the user that name the edit; empty when it gave them all.
+    QString stepProblem() const;
+    // The edit in a message: "the crop", "the subtitle /x/cues.srt" ...
+    virtual QString editName() const = 0;
 
     // Borrowed; the context that owns the item, or null.
     void setDelegate(ASVideoEditorContext* delegate) { m_delegate = delegate; }
@@ -39,6 +47,9 @@ protected:
 
     using ValueLock = std::lock_guard<std::recursive_mutex>;
     mutable std::recursive_mutex m_values;
+
+    // Under the value lock, from filterArr().
+    void setStepProblem(const QString& problem) { m_stepProblem = problem; }
 
     // Asks the delegate to rebuild for `type`; false without a delegate.
     bool updateGraph(bool video, ASFilterParameterType type);
@@ -74,4 +85,5 @@ protected:
 
 private:
     ASVideoEditorContext* m_delegate = nullptr;
+    QString m_stepProblem;
 };

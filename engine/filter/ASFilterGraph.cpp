@@ -157,6 +157,7 @@ bool ASFilterGraph::linkChain()
 {
     InOutPtr outputs(avfilter_inout_alloc());
     InOutPtr inputs(avfilter_inout_alloc());
+    m_lastError = AVERROR(ENOMEM);
     if (!outputs || !inputs)
         return false;
     outputs->name = av_strdup("in");
@@ -169,14 +170,15 @@ bool ASFilterGraph::linkChain()
     const std::string chain = m_description.empty() ? (isAudio(m_srcParameter) ? "anull" : "null") : m_description;
     AVFilterInOut* in = inputs.release();
     AVFilterInOut* out = outputs.release();
-    const int parsed = avfilter_graph_parse_ptr(m_graph.get(), chain.c_str(), &in, &out, nullptr);
+    m_lastError = avfilter_graph_parse_ptr(m_graph.get(), chain.c_str(), &in, &out, nullptr);
     inputs.reset(in);
     outputs.reset(out);
-    if (parsed < 0) {
+    if (m_lastError < 0) {
         ASLog::output("filter", nullptr, "avfilter_graph_parse_ptr err!\n");
         return false;
     }
-    if (avfilter_graph_config(m_graph.get(), nullptr) < 0) {
+    m_lastError = avfilter_graph_config(m_graph.get(), nullptr);
+    if (m_lastError < 0) {
         ASLog::output("filter", nullptr, "avfilter_graph_config err!\n");
         return false;
     }
@@ -187,9 +189,11 @@ bool ASFilterGraph::configGraph()
 {
     dropGraph();
     m_graph.reset(avfilter_graph_alloc());
+    m_lastError = AVERROR(ENOMEM);
     if (!m_graph)
         return false;
     m_description = chainDescription();
+    m_lastError = AVERROR(EINVAL);
     if (!createEnds() || !linkChain()) {
         dropGraph();
         return false;

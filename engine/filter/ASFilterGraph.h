@@ -42,6 +42,9 @@ public:
     // Builds the FFmpeg graph from the current chain. An empty chain passes
     // frames through unchanged.
     bool configGraph();
+    // The negative FFmpeg error of the last configGraph that failed (what
+    // parsing or configuring the chain returned); 0 after one that worked.
+    int lastError() const { return m_lastError; }
 
     // Moves the frame's data into the graph: the frame's AVFrame is left
     // empty and its picture or samples must not be used afterwards. A null
@@ -81,4 +84,5 @@ private:
     AVFilterContext* m_srcCtx = nullptr;
     const ASBufferSrcParameter* m_srcParameter = nullptr;
     std::string m_description;
+    int m_lastError = 0;
 };

@@ -14,7 +14,7 @@ void ASOverlayParameter::updateParameter(int x, int y, int height, int width, fl
     m_height = height;
     m_width = width;
     m_opacity = opacity;
-    m_imagePath = imagePath ? std::string(imagePath).substr(0, kPathSize - 1) : std::string();
+    m_imagePath = imagePath ? std::string(imagePath) : std::string();
 }
 
 const char* ASOverlayParameter::args() const

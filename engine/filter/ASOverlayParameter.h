@@ -10,10 +10,9 @@
 // the only step of its graph.
 class ASOverlayParameter : public ASFilterParameter {
 public:
-    static constexpr int kPathSize = 512;
-
-    // `imagePath` is copied (at most 511 bytes); null leaves it empty. Its
-    // ':' and '\' must already be escaped for a filter string.
+    // `imagePath` is copied whole (a cut path would name another file);
+    // null leaves it empty. Its ':' and '\' must already be escaped for a
+    // filter string.
     ASOverlayParameter(int x, int y, int height, int width, float opacity, const char* imagePath);
     void updateParameter(int x, int y, int height, int width, float opacity, const char* imagePath);
     const char* args() const override;

@@ -8,7 +8,7 @@ ASSubtitleParameter::ASSubtitleParameter(const char* subtitlePath, int streamInd
 
 void ASSubtitleParameter::updateParameter(const char* subtitlePath, int streamIndex)
 {
-    m_subtitlePath = subtitlePath ? std::string(subtitlePath).substr(0, kPathSize - 1) : std::string();
+    m_subtitlePath = subtitlePath ? std::string(subtitlePath) : std::string();
     m_streamIndex = streamIndex;
 }
 

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "ASFFmpegPointers.h"
+#include "ASLocalFile.h"
 #include "ASMetadata.h"
 
 extern "C" {
@@ -14,6 +15,8 @@ extern "C" {
 #include <libavformat/avformat.h>
 #include <libavutil/mathematics.h>
 }
+
+static_assert(ASFileIOSource::kNotRegularFile == AVERROR(EINVAL), "FFmpeg's text for it: Invalid argument");
 
 void ASFileIOSource::FormatContextCloser::operator()(AVFormatContext* context) const
 {
@@ -56,7 +59,7 @@ int ASFileIOSource::openIOSource(bool)
     m_firstPacketPosition = -1;
     m_videoStreamCount = m_audioStreamCount = m_subtitleStreamCount = 0;
     AVFormatContext* context = nullptr;
-    int result = openInput(&context);
+    int result = !m_customIO && ASLocalFile::isOtherThanFile(m_sourceUrl) ? kNotRegularFile : openInput(&context);
     if (result < 0) {
         ASLog::output("input", this, "open input Error123\n");
         fflush(stdout);

@@ -17,6 +17,10 @@ struct AVIOContext;
 class ASFileIOSource : public ASIOSource {
 public:
     static constexpr size_t kMaxPathLength = 4096;
+    // openIOSource() of a path that is no regular file (a folder, a FIFO, a
+    // device, a socket): refused before anything opens it, since a FIFO would
+    // wait for a writer for ever. ASLocalFile tells why.
+    static constexpr int kNotRegularFile = -22;
 
     // Copies `path` (up to 4095 bytes); nothing is opened yet.
     explicit ASFileIOSource(const char* path);
@@ -55,8 +59,9 @@ public:
     // 0 when `stream` is out of range.
     int64_t getStreamStartTime(unsigned stream) override;
     // Opens the input and picks the best audio, video and subtitle streams.
-    // A negative FFmpeg error when the input cannot be opened (no stream is
-    // current then); otherwise the result of probing the stream information.
+    // A negative FFmpeg error when the input cannot be opened, or
+    // kNotRegularFile (no stream is current then); otherwise the result of
+    // probing the stream information.
     int openIOSource(bool flag) override;
     // r_frame_rate of the current video stream; 0 without one.
     int getVideoFrameRateNum() override;

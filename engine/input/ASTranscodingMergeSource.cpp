@@ -243,6 +243,16 @@ bool ASTranscodingMergeSource::applyNextSourceToWorking()
     return true;
 }
 
+std::string ASTranscodingMergeSource::sourceFailureReason() const
+{
+    for (const ASTranscodingSource* source : m_sources) {
+        std::string reason = source->sourceFailureReason();
+        if (!reason.empty())
+            return reason;
+    }
+    return std::string();
+}
+
 bool ASTranscodingMergeSource::decodeEnd(ASMediaType type)
 {
     if (type == ASMediaTypeAudio)
@@ -255,7 +265,7 @@ bool ASTranscodingMergeSource::decodeEnd(ASMediaType type)
 
 ASAudioFrame* ASTranscodingMergeSource::nextAudio()
 {
-    if (!m_workingSource) {
+    if (!m_workingSource || !sourceFailureReason().empty()) {
         m_audioDecodeEnded = true;
         return nullptr;
     }
@@ -302,7 +312,7 @@ ASAudioFrame* ASTranscodingMergeSource::createSilenceFrame()
 
 ASVideoFrame* ASTranscodingMergeSource::nextVideo()
 {
-    if (!m_workingSource || m_videoDecodeEnded)
+    if (!m_workingSource || m_videoDecodeEnded || !sourceFailureReason().empty())
         return nullptr;
     m_videoPulled = true;
     if (!m_memberVideoEnded) {

@@ -54,6 +54,8 @@ public:
     int64_t mergeLength() override;
     int64_t mergeStartTime() override { return 0; }
     int64_t getStartTime(ASMediaType) override { return 0; }
+    // The first member's reason; a merge whose member failed ends its streams.
+    std::string sourceFailureReason() const override;
 
     // Those of the member playing (before playback, of the first member).
     ASMetadata* metaData() const override;

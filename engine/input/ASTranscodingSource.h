@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "ASCodecID.h"
 #include "ASObject.h"
@@ -83,4 +84,9 @@ public:
     // The window of the input that a merge plays: its start and its length.
     virtual int64_t mergeStartTime() { return 0; }
     virtual int64_t mergeLength() { return static_cast<int64_t>(getFileDuration()); }
+    // Why the source cannot give what it was asked for, in words for the
+    // user ("the subtitle /x/cues.srt cannot be applied: ..."), once that is
+    // known; empty while it works. A source that fails ends its streams, so
+    // a conversion asks when they end. Any thread.
+    virtual std::string sourceFailureReason() const { return std::string(); }
 };

@@ -24,10 +24,12 @@ constexpr size_t kCountAt = kNameAt + ASStorageEntry::kNameSize;
 // other processes read and write the file meanwhile.
 ASStorageFileIO::ASStorageFileIO(const char* path, bool out) : m_isOut(out), m_path(path)
 {
-    if (m_isOut)
+    if (m_isOut) {
         m_out.open(m_path, std::ios::out | std::ios::binary | std::ios::trunc);
-    else
+        m_writeFailed = !m_out.is_open();
+    } else {
         m_in.open(m_path, std::ios::in | std::ios::binary);
+    }
 }
 
 ASStorageFileIO::~ASStorageFileIO() = default;
@@ -60,6 +62,7 @@ void ASStorageFileIO::writeBytes(const char* data, uint64_t n)
     if (!m_isOut || n == 0)
         return;
     m_out.write(data, static_cast<std::streamsize>(std::min(n, kMaxStreamSize)));
+    m_writeFailed = m_writeFailed || !m_out || n > kMaxStreamSize;
 }
 
 uint64_t ASStorageFileIO::readBytes(char* data, uint64_t n)
@@ -161,6 +164,8 @@ bool ASStorageFileIO::isOut() { return m_isOut; }
 
 void ASStorageFileIO::flush()
 {
-    if (m_isOut)
+    if (m_isOut) {
         m_out.flush();
+        m_writeFailed = m_writeFailed || !m_out;
+    }
 }

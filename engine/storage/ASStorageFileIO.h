@@ -5,8 +5,9 @@
 #include <fstream>
 
 // A storage channel on a file, opened shareable (other processes may read and
-// write it meanwhile). A file that cannot be opened is not reported: the
-// channel then reads zero bytes everywhere and loses what is written.
+// write it meanwhile). A file that cannot be opened is not reported by the
+// channel's operations: it then reads zero bytes everywhere and loses what is
+// written (writeFailed() tells a writer).
 //
 // Reading trusts nothing in the file: the entry table is parsed without
 // recursion, never past the end of the file and at most kMaxDepth levels
@@ -33,6 +34,10 @@ public:
     void writeEntry(ASStorageEntry* root) override;
     bool isOut() override;
     void flush() override;
+    // Whether the file could not be created or a write or flush failed (a
+    // full disk): what it holds then is not what was written. A seek does
+    // not clear it.
+    bool writeFailed() const { return m_writeFailed; }
 
 private:
     // Bytes in the file being read now; 0 when it could not be opened.
@@ -44,4 +49,5 @@ private:
     const char* m_path;
     std::ofstream m_out;
     std::ifstream m_in;
+    bool m_writeFailed = false;
 };

@@ -216,6 +216,11 @@ void ASTranscodingTask::execute(void*)
                 videoDone = true;
             sendProgress(videoTime, total, &lastProgress);
         }
+        // A source whose edits failed ends its streams; the job ends with it.
+        if (step == kStepFinished && !m_source->sourceFailureReason().empty()) {
+            result = ASTranscodingCompleteFailed;
+            break;
+        }
         if (step == kStepRefused) {
             result = ASTranscodingCompleteFailed;
             // Nothing more can reach a file whose writing failed.
@@ -284,6 +289,11 @@ ASTranscodingCompleteResult ASTranscodingTask::judgeResult(ASTranscodingComplete
         return result;
     if (m_stalled)
         return ASTranscodingCompleteFailed;
+    const std::string sourceReason = m_source->sourceFailureReason();
+    if (!sourceReason.empty()) {
+        setFailureReason(sourceReason);
+        return ASTranscodingCompleteFailed;
+    }
     const std::string destinationReason = m_destination->failureReason();
     if (result == ASTranscodingCompleteFailed || m_destination->outputFailed()) {
         setFailureReason(destinationReason.empty() ? "the output could not be written completely" : destinationReason);

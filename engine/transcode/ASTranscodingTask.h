@@ -81,8 +81,9 @@ public:
     int64_t writtenLength() const { return m_writtenLength.load(); }
 
     // Why the job failed, in words for the user ("writing the output failed:
-    // No space left on device", "no picture could be decoded"); empty for a
-    // job that succeeded or was stopped. Set before
+    // No space left on device", "no picture could be decoded", or the
+    // source's own sourceFailureReason()); empty for a job that succeeded or was
+    // stopped. Set before
     // taskCompleteWithResultCode, and when startTranscoding fails. Any thread.
     std::string failureReason() const;
     // What the user should know about a job that succeeded anyway ("the

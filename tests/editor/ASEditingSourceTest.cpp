@@ -10,6 +10,7 @@
 #include "ASVideoSettingCrop.h"
 #include "ASVideoSettingEffect.h"
 #include "ASVideoSettingRotate.h"
+#include "ASVideoSettingSubtitle.h"
 #include "ASVideoSettingVolume.h"
 #include "ASVideoSettingWaterMark.h"
 #include "ASVideoSettingsCut.h"
@@ -177,4 +178,29 @@ TEST(ASEditingSourceTest, SettingsFlippedWhileFramesPass)
     EXPECT_GE(flips, 2000);
     EXPECT_EQ(videoOut.load(), kFrames);
     EXPECT_EQ(audioOut.load(), kFrames);
+}
+
+// An edit that cannot be applied ends both streams of the source with the
+// reason, so that a conversion fails instead of writing unedited pictures.
+TEST(ASEditingSourceTest, EditThatCannotBeAppliedEndsTheStreamsWithTheReason)
+{
+    const std::string random = QuenraTestMedia::path(QuenraTestMedia::RandomBytes);
+    Ref<ASVideoEditorContext> context(new ASVideoEditorContext());
+    context->ensureItemsUpTo(ASVideoEditorContext::kSubtitlePosition);
+    context->subtitleItem()->setSubTitlePathWith(QString::fromStdString(random));
+    Ref<ASDemuxerSource> source = openFixture(QuenraTestMedia::H264AacMp4);
+    Ref<ASEditingSource> edited(new ASEditingSource(source.get(), context.get()));
+    EXPECT_EQ(edited->sourceFailureReason(), "");
+    EXPECT_FALSE(edited->decodeEnd(ASMediaTypeVideo));
+    EXPECT_EQ(edited->nextVideo(), nullptr);
+    const std::string reason = edited->sourceFailureReason();
+    EXPECT_EQ(reason.rfind("the subtitle " + random + ": cannot be read (", 0), 0u) << reason;
+    EXPECT_TRUE(edited->decodeEnd(ASMediaTypeVideo));
+    EXPECT_TRUE(edited->decodeEnd(ASMediaTypeAudio));
+    EXPECT_EQ(edited->nextAudio(), nullptr);
+
+    context->subtitleItem()->resetToDefault();
+    EXPECT_EQ(edited->sourceFailureReason(), "");
+    Ref<ASVideoFrame> frame(edited->nextVideo());
+    EXPECT_TRUE(frame) << "fixed: the pictures come again";
 }

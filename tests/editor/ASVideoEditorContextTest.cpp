@@ -1,11 +1,17 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFile>
 #include <QImage>
 
 #include <atomic>
+#include <csignal>
+#include <functional>
 #include <string>
 #include <thread>
+
+#include <sys/resource.h>
+#include <sys/stat.h>
 
 #include "ASChapterModel.h"
 #include "ASStorage.h"
@@ -316,6 +322,155 @@ TEST(ASVideoEditorContextTest, SectionsAndMissingParts)
     });
     Ref<ASVideoEditorContext> none(new ASVideoEditorContext());
     EXPECT_FALSE(none->loadFromFile(QuenraTestMedia::scratchPath("absent.data").c_str()));
+}
+
+namespace {
+
+struct FailingEdit {
+    const char* name;
+    // Sets the edit up on a context that holds every item.
+    std::function<void(ASVideoEditorContext*)> apply;
+    // How the reason starts; empty: the edit applies.
+    std::string reason;
+};
+
+void imageMark(ASVideoEditorContext* context, const std::string& path, const QRect& rect)
+{
+    ASVideoSettingWaterMark* mark = context->waterMarkItem();
+    mark->setImageWaterMark(ASWaterMarkImage);
+    mark->setImagePath(QString::fromStdString(path));
+    mark->imageFrameChange(rect);
+    mark->setEnableWaterMark(true);
+}
+
+std::vector<FailingEdit> failingEdits()
+{
+    using Q = QuenraTestMedia;
+    const std::string folder = Q::scratchPath("failing-edits");
+    QDir().mkpath(QString::fromStdString(folder));
+    const std::string logo = folder + "/logo.png";
+    writeLogo(logo);
+    const std::string fifo = folder + "/cues.srt";
+    EXPECT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    // A name far past the 511 bytes a filter string once kept of it.
+    std::string deep = folder;
+    while (deep.size() < 600)
+        deep += "/" + std::string(60, 'd');
+    QDir().mkpath(QString::fromStdString(deep));
+    const std::string longSubtitle = deep + "/cues.srt";
+    QFile::copy(QString::fromStdString(Q::path(Q::SubtitleSrt)), QString::fromStdString(longSubtitle));
+    const std::string random = Q::path(Q::RandomBytes);
+    const std::string oversized = Q::path(Q::OversizedPng);
+    return {
+        {"subtitle of random bytes",
+         [random](ASVideoEditorContext* c) { c->subtitleItem()->setSubTitlePathWith(QString::fromStdString(random)); },
+         "the subtitle " + random + ": cannot be read ("},
+        {"subtitle that is a FIFO",
+         [fifo](ASVideoEditorContext* c) { c->subtitleItem()->setSubTitlePathWith(QString::fromStdString(fifo)); },
+         "the subtitle " + fifo + ": is a FIFO, not a regular file"},
+        {"subtitle of a long name",
+         [longSubtitle](ASVideoEditorContext* c) {
+             c->subtitleItem()->setSubTitlePathWith(QString::fromStdString(longSubtitle));
+         },
+         ""},
+        {"30000x30000 watermark", [oversized](ASVideoEditorContext* c) { imageMark(c, oversized, QRect(8, 8, 32, 16)); },
+         "the watermark picture " + oversized + ": is 30000x30000 pixels"},
+        {"huge watermark rectangle",
+         [logo](ASVideoEditorContext* c) { imageMark(c, logo, QRect(0, 0, 100000, 100000)); },
+         "the watermark picture " + logo + ": its rectangle of 100000x100000 pixels is not between 1x1 and 16384x16384"},
+        {"watermark wholly outside",
+         [logo](ASVideoEditorContext* c) { imageMark(c, logo, QRect(400, 300, 32, 16)); },
+         "the watermark picture " + logo + ": its rectangle 400,300 32x16 lies wholly outside the 320x240 picture"},
+        {"watermark partly inside", [logo](ASVideoEditorContext* c) { imageMark(c, logo, QRect(300, 230, 32, 16)); },
+         ""},
+        // The crop of a larger picture: FFmpeg refuses it, the effects it
+        // would run with are fine.
+        {"crop that FFmpeg refuses",
+         [](ASVideoEditorContext* c) {
+             c->effectItem()->setBrightness(20);
+             ASVideoSettingCrop* crop = c->cropItem();
+             crop->setSizeWidth(1280);
+             crop->setSizeHeight(960);
+             crop->setEnableCrop(true);
+         },
+         "the crop cannot be applied: "},
+    };
+}
+
+} // namespace
+
+// An edit that cannot be applied is named with the reason; its graph then
+// passes frames unchanged, so the editor's preview goes on, and a fixed
+// edit clears the reason. checkEdits finds the same before any frame.
+TEST(ASVideoEditorContextTest, EditThatCannotBeAppliedIsNamed)
+{
+    for (const FailingEdit& edit : failingEdits()) {
+        SCOPED_TRACE(edit.name);
+        Ref<ASVideoEditorContext> context = contextUpTo(ASVideoEditorContext::kVolumePosition);
+        edit.apply(context.get());
+        Ref<ASVideoFrame> sample(makeFrame(320, 240, 0));
+        const ASVideoDescription description(sample->frame(), nullptr);
+        const QString checked = context->checkEdits(&description, nullptr);
+        EXPECT_TRUE(context->failureReason().isEmpty()) << "the check leaves no graph behind";
+
+        Ref<ASVideoFrame> in(makeFrame(320, 240, 0, 100, 40, 40));
+        const std::vector<uint8_t> before = planes(in.get());
+        Ref<ASVideoFrame> out(context->graphVideoFrameWith(in.release()));
+        ASSERT_TRUE(out);
+        const std::string reason = context->failureReason().toStdString();
+        EXPECT_EQ(checked.toStdString(), reason);
+        if (edit.reason.empty()) {
+            EXPECT_EQ(reason, "");
+            continue;
+        }
+        EXPECT_EQ(reason.rfind(edit.reason, 0), 0u) << reason;
+        EXPECT_EQ(planes(out.get()), before) << "the preview shows the picture unedited";
+
+        context->subtitleItem()->resetToDefault();
+        context->waterMarkItem()->setEnableWaterMark(false);
+        context->cropItem()->setSizeWidth(320);
+        context->cropItem()->setSizeHeight(240);
+        context->cropItem()->setEnableCrop(true);
+        EXPECT_EQ(context->failureReason(), QString()) << "fixed";
+    }
+}
+
+// A snapshot is written whole or not at all: a file that cannot take every
+// byte keeps what it held, and a device is never written into.
+TEST(ASVideoEditorContextTest, SnapshotIsWrittenWholeOrNotAtAll)
+{
+    Ref<ASVideoEditorContext> context = contextUpTo(ASVideoEditorContext::kVolumePosition);
+    context->effectItem()->setBrightness(30);
+    const std::string folder = QuenraTestMedia::scratchPath("snapshots");
+    QDir().mkpath(QString::fromStdString(folder));
+    const std::string path = folder + "/context.data";
+    ASSERT_TRUE(context->saveToFile(path.c_str()));
+    QFile saved(QString::fromStdString(path));
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    const QByteArray whole = saved.readAll();
+    saved.close();
+
+    EXPECT_FALSE(context->saveToFile("/dev/full"));
+    EXPECT_FALSE(context->saveToFile(folder.c_str()));
+
+    // A disk that fills up part way: files may grow to 4 KiB only.
+    context->effectItem()->setBrightness(60);
+    rlimit previous{};
+    getrlimit(RLIMIT_FSIZE, &previous);
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = previous;
+    small.rlim_cur = 4096;
+    setrlimit(RLIMIT_FSIZE, &small);
+    const bool written = context->saveToFile(path.c_str());
+    setrlimit(RLIMIT_FSIZE, &previous);
+    std::signal(SIGXFSZ, oldHandler);
+    EXPECT_FALSE(written);
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    EXPECT_EQ(saved.readAll(), whole) << "the old snapshot stays";
+    EXPECT_EQ(QDir(QString::fromStdString(folder)).entryList(QDir::Files | QDir::Hidden), QStringList{"context.data"});
+    Ref<ASVideoEditorContext> read(new ASVideoEditorContext());
+    ASSERT_TRUE(read->loadFromFile(path.c_str()));
+    EXPECT_EQ(read->effectItem()->brightness(), 30);
 }
 
 TEST(ASVideoEditorContextTest, CopyEffectAndWaterMarkCreateOrRebuild)

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
+#include <QImage>
 
 #include <string>
 #include <vector>
@@ -173,15 +175,19 @@ TEST(ASVideoSettingSubtitleTest, OnlyAnExistingFileGivesAStep)
 {
     Ref<ASVideoSettingSubtitle> subtitle(new ASVideoSettingSubtitle());
     EXPECT_TRUE(argsOf(subtitle.get()).empty());
+    EXPECT_EQ(subtitle->stepProblem(), "");
     subtitle->setSubTitlePathWith(QStringLiteral("/nonexistent/folder/cues.srt"));
     EXPECT_TRUE(argsOf(subtitle.get()).empty());
+    EXPECT_EQ(subtitle->stepProblem(), "the subtitle /nonexistent/folder/cues.srt: does not exist");
     EXPECT_FALSE(subtitle->setSubTitlePathWith(QStringLiteral("None")));
     EXPECT_TRUE(argsOf(subtitle.get()).empty());
+    EXPECT_EQ(subtitle->stepProblem(), "") << "no subtitle chosen is no problem";
 
+    // Given to FFmpeg as a local file, whatever the name holds.
     const std::string srt = QuenraTestMedia::path(QuenraTestMedia::SubtitleSrt);
     subtitle->setSubTitlePathWith(QString::fromStdString(srt));
     ASSERT_EQ(argsOf(subtitle.get()).size(), 1u);
-    EXPECT_NE(argsOf(subtitle.get()).front().find("subtitles='"), std::string::npos);
+    EXPECT_EQ(argsOf(subtitle.get()).front().find("subtitles='file\\:/"), 0u) << argsOf(subtitle.get()).front();
 
     // An embedded track names the media file itself.
     subtitle->setMediaFilePath(QString::fromStdString(QuenraTestMedia::path(QuenraTestMedia::MkvTwoAudioSubtitle)));
@@ -194,17 +200,30 @@ TEST(ASVideoSettingSubtitleTest, OnlyAnExistingFileGivesAStep)
 
 TEST(ASVideoSettingWaterMarkTest, StepOnlyWhileAKindIsChosenAndEnabled)
 {
+    const std::string folder = QuenraTestMedia::scratchPath("marks");
+    QDir().mkpath(QString::fromStdString(folder));
+    for (const char* name : {"logo.png", "text.png"}) {
+        QImage picture(8, 8, QImage::Format_ARGB32);
+        picture.fill(Qt::white);
+        ASSERT_TRUE(picture.save(QString::fromStdString(folder + "/" + name), "PNG"));
+    }
     Ref<ASVideoSettingWaterMark> mark(new ASVideoSettingWaterMark());
     EXPECT_TRUE(argsOf(mark.get()).empty());
     mark->setImageWaterMark(ASWaterMarkImage);
-    mark->setImagePath(QStringLiteral("/tmp/logo.png"));
+    mark->setImagePath(QString::fromStdString(folder + "/logo.png"));
     EXPECT_TRUE(argsOf(mark.get()).empty()) << "not enabled";
     mark->setEnableWaterMark(true);
     mark->imageFrameChange(QRect(10, 20, 64, 32));
     mark->setTransparency(80);
-    EXPECT_EQ(argsOf(mark.get()), std::vector<std::string>{"movie='/tmp/logo.png',scale= 64: 32,lut=a=val*0.80"
-                                                           "[watermask]; [in] [watermask] overlay=10:20 [out]"});
-    mark->setTextImagePath(QStringLiteral("/tmp/text.png"));
+    // Given to FFmpeg as a local file.
+    EXPECT_EQ(argsOf(mark.get()), std::vector<std::string>{"movie='file\\:" + folder + "/logo.png',scale= 64: 32,"
+                                                           "lut=a=val*0.80[watermask]; [in] [watermask] overlay=10:20 [out]"});
+    EXPECT_EQ(mark->stepProblem(), "");
+    mark->setTextImagePath(QString::fromStdString(folder + "/text.png"));
     EXPECT_EQ(mark->imageWaterMark(), ASWaterMarkText);
-    EXPECT_NE(argsOf(mark.get()).front().find("movie='/tmp/text.png'"), std::string::npos);
+    EXPECT_NE(argsOf(mark.get()).front().find("movie='file\\:" + folder + "/text.png'"), std::string::npos);
+    // A picture that is not there gives no step, and says so.
+    mark->setTextImagePath(QStringLiteral("/nonexistent/text.png"));
+    EXPECT_TRUE(argsOf(mark.get()).empty());
+    EXPECT_EQ(mark->stepProblem(), "the text watermark picture /nonexistent/text.png: does not exist");
 }

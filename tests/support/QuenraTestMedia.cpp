@@ -148,6 +148,79 @@ bool writeDvdSubtitleStream(const std::string& out, const std::vector<std::strin
     return writeBytes(out, stream);
 }
 
+// --- A PNG too large to decode, written without holding its pixels --------
+
+uint32_t crc32Of(const std::string& bytes)
+{
+    uint32_t crc = 0xFFFFFFFFu;
+    for (unsigned char byte : bytes) {
+        crc ^= byte;
+        for (int bit = 0; bit < 8; ++bit)
+            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    return ~crc;
+}
+
+std::string pngChunk(const std::string& type, const std::string& data)
+{
+    std::string chunk;
+    appendBigEndian(chunk, data.size(), 4);
+    chunk += type + data;
+    appendBigEndian(chunk, crc32Of(type + data), 4);
+    return chunk;
+}
+
+// The zlib stream of `count` zero bytes: one block of fixed codes, a zero
+// followed by copies of distance 1 (258 bytes each) and zeros for the rest.
+std::string zlibOfZeros(uint64_t count)
+{
+    std::string out("\x78\x01", 2);
+    uint32_t buffer = 0;
+    int filled = 0;
+    const auto bits = [&](uint32_t value, int n) {
+        for (int i = 0; i < n; ++i) {
+            buffer |= ((value >> i) & 1u) << filled;
+            if (++filled == 8) {
+                out.push_back(static_cast<char>(buffer));
+                buffer = 0;
+                filled = 0;
+            }
+        }
+    };
+    // Huffman codes go most significant bit first.
+    const auto code = [&](uint32_t value, int n) {
+        for (int i = n - 1; i >= 0; --i)
+            bits((value >> i) & 1u, 1);
+    };
+    bits(1, 1);  // last block
+    bits(1, 2);  // fixed codes
+    uint64_t left = count;
+    code(0x30, 8);  // literal 0
+    for (--left; left >= 258; left -= 258) {
+        code(0xC5, 8);  // length 258
+        code(0, 5);     // distance 1
+    }
+    for (; left > 0; --left)
+        code(0x30, 8);
+    code(0, 7);  // end of block
+    if (filled > 0)
+        out.push_back(static_cast<char>(buffer));
+    appendBigEndian(out, ((count % 65521) << 16) | 1, 4);  // Adler-32 of zeros
+    return out;
+}
+
+bool writeOversizedPng(const std::string& out, const std::vector<std::string>&)
+{
+    constexpr uint32_t kSide = 30000;
+    std::string header;
+    appendBigEndian(header, kSide, 4);
+    appendBigEndian(header, kSide, 4);
+    header += std::string("\x01\x00\x00\x00\x00", 5);  // 1 bit grey, no interlace
+    const uint64_t rowBytes = 1 + (kSide + 7) / 8;        // filter byte, pixels
+    return writeBytes(out, std::string("\x89PNG\r\n\x1a\n", 8) + pngChunk("IHDR", header)
+                               + pngChunk("IDAT", zlibOfZeros(rowBytes * kSide)) + pngChunk("IEND", ""));
+}
+
 const char* const kSrt =
     "1\n00:00:00,500 --> 00:00:01,500\nFirst line\n\n"
     "2\n00:00:02,000 --> 00:00:03,000\nSecond line\n";
@@ -202,6 +275,10 @@ const std::vector<FixtureRecipe>& recipes()
          "-f lavfi -i sine=frequency=440:sample_rate=48000:duration=4 -i {0} -map 0:v -map 1:a -map 2:s "
          "-c:v libx264 -preset ultrafast -pix_fmt yuv420p -g 25 -c:a aac -ac 2 -c:s srt",
          {Q::SubtitleSrt}, nullptr},
+        {Q::OversizedPng, "oversized.png", "30000 v1", {}, writeOversizedPng},
+        {Q::AccountsAsSrt, "accounts.srt", "accounts v1", {},
+         textWriter("root:x:0:0:root:/root:/bin/bash\ndaemon:x:1:1:daemon:/usr/sbin:/usr/sbin/nologin\n"
+                    "nobody:x:65534:65534:nobody:/nonexistent:/usr/sbin/nologin\n")},
         {Q::SubtitleSrt, "subtitle.srt", "srt v1", {}, textWriter(kSrt)},
         {Q::ChaptersMetadata, "chapters.ffmeta", "chapters v1", {}, textWriter(kChapters)},
         {Q::DvdSubtitleStream, "dvdsub_spu.mpg", "spu v1", {}, writeDvdSubtitleStream},

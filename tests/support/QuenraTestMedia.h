@@ -49,6 +49,11 @@ public:
         // (40, 40) (H.264, key frame every second), a 440 Hz tone (AAC, 48
         // kHz stereo) and the SRT cues of SubtitleSrt as a subtitle stream.
         GreyMarkerMkv,
+        // A valid PNG of 30000x30000 black pixels (1 bit each, about 700 KiB),
+        // more than FFmpeg decodes.
+        OversizedPng,
+        // Lines like those of /etc/passwd, named .srt.
+        AccountsAsSrt,
 
         // Inputs of the fixtures above.
         SubtitleSrt,

@@ -13,6 +13,13 @@
 #include <cmath>
 #include <map>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "QuenraTestCli.h"
 #include "QuenraTestMedia.h"
 
@@ -24,9 +31,9 @@ constexpr int kHeight = 480;
 
 using ProgramRun = QuenraTestCli::Run;
 
-ProgramRun runProgram(const QString& program, const QStringList& arguments)
+ProgramRun runProgram(const QString& program, const QStringList& arguments, const QString& folder = QString())
 {
-    return QuenraTestCli::runProgram(program, arguments, 180000);
+    return QuenraTestCli::runProgram(program, arguments, 180000, folder);
 }
 
 QString input()
@@ -35,12 +42,15 @@ QString input()
 }
 
 // Converts `file` (default: the grey marker clip) with MKV Video into a new
-// folder of `dir` and returns the output path, or empty on failure.
-QString convert(const QTemporaryDir& dir, const QStringList& edits, const QString& file = input())
+// folder of `dir`, running in `workFolder` when given, and returns the
+// output path, or empty on failure.
+QString convert(const QTemporaryDir& dir, const QStringList& edits, const QString& file = input(),
+                const QString& workFolder = QString())
 {
     static int counter = 0;
     const QString folder = dir.filePath(QStringLiteral("out%1").arg(++counter));
-    const ProgramRun run = runProgram(kCli, QStringList{"convert", "--preset", "0/2", "--out", folder} + edits + QStringList{file});
+    const ProgramRun run = runProgram(kCli, QStringList{"convert", "--preset", "0/2", "--out", folder} + edits + QStringList{file},
+                                      workFolder);
     EXPECT_EQ(run.exitCode, 0) << edits.join(' ').toStdString() << "\n" << run.out.toStdString() << run.err.toStdString();
     const QStringList made = QDir(folder).entryList(QDir::Files);
     return made.size() == 1 ? QDir(folder).filePath(made.first()) : QString();
@@ -149,6 +159,73 @@ double streamStart(const QString& file, const char* stream)
 QString framemd5(const QString& file)
 {
     return runProgram("ffmpeg", {"-v", "error", "-i", file, "-map", "0:v", "-f", "framemd5", "-"}).out;
+}
+
+// A TCP port on 127.0.0.1 that answers nothing; it tells whether anyone
+// knocked, which reading an edit's files never may.
+class Listener {
+public:
+    Listener()
+    {
+        m_fd = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t size = sizeof address;
+        EXPECT_EQ(bind(m_fd, reinterpret_cast<sockaddr*>(&address), size), 0);
+        EXPECT_EQ(listen(m_fd, 8), 0);
+        getsockname(m_fd, reinterpret_cast<sockaddr*>(&address), &size);
+        m_port = ntohs(address.sin_port);
+    }
+    ~Listener() { close(m_fd); }
+    Listener(const Listener&) = delete;
+    Listener& operator=(const Listener&) = delete;
+
+    QString url(const QString& name) const { return QStringLiteral("http://127.0.0.1:%1/%2").arg(m_port).arg(name); }
+    // The same name as a path below the current folder.
+    QString localPath(const QString& folder, const QString& name) const
+    {
+        return QStringLiteral("%1/http:/127.0.0.1:%2/%3").arg(folder).arg(m_port).arg(name);
+    }
+    bool knocked() const
+    {
+        pollfd waiting{m_fd, POLLIN, 0};
+        return poll(&waiting, 1, 0) > 0;
+    }
+
+private:
+    int m_fd = -1;
+    int m_port = 0;
+};
+
+// A white 64x32 PNG at `path` (folders made as needed).
+void writeWhiteLogo(const QString& path)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QImage logo(64, 32, QImage::Format_ARGB32);
+    logo.fill(QColor(255, 255, 255));
+    EXPECT_TRUE(logo.save(path, "PNG")) << path.toStdString();
+}
+
+void copyInto(const QString& from, const QString& to)
+{
+    QDir().mkpath(QFileInfo(to).absolutePath());
+    QFile::remove(to);
+    EXPECT_TRUE(QFile::copy(from, to)) << to.toStdString();
+}
+
+// `file` with every copy of the text `from` (a stored path) replaced by
+// `to`, padded with zeros to the same length.
+void replaceStoredText(const QString& file, const QByteArray& from, const QByteArray& to)
+{
+    QFile edit(file);
+    ASSERT_TRUE(edit.open(QIODevice::ReadWrite));
+    QByteArray bytes = edit.readAll();
+    ASSERT_TRUE(bytes.contains(from));
+    ASSERT_LE(to.size(), from.size());
+    bytes.replace(from, to + QByteArray(from.size() - to.size(), '\0'));
+    edit.seek(0);
+    edit.write(bytes);
 }
 
 class JTCliEditTest : public ::testing::Test {
@@ -328,6 +405,144 @@ TEST_F(JTCliEditTest, AwkwardPathsForWaterMarkAndSubtitle)
         EXPECT_GT(mean(marked, 100, 100, 164, 132), 230) << "watermark drawn";
         EXPECT_GT(difference(plain, marked, rect.adjusted(-4, -4, 4, 4), true), 0.3) << "subtitle burnt in";
     }
+}
+
+// Names that lost their edit once are local files like any other: a
+// relative name with ':', one past 511 bytes, and an address, which names a
+// path below the current folder. The edit shows, and nothing is fetched.
+TEST_F(JTCliEditTest, NamesAreLocalFilesAndTheirEditShows)
+{
+    Listener listener;
+    const QString work = s_dir->filePath("names");
+    const QString srt = QString::fromStdString(QuenraTestMedia::path(QuenraTestMedia::SubtitleSrt));
+    copyInto(srt, work + "/cues:1.srt");
+    // "file:" is no protocol here: the bytes of "cues.srt" would burn nothing.
+    copyInto(srt, work + "/file:cues.srt");
+    copyInto(QString::fromStdString(QuenraTestMedia::path(QuenraTestMedia::RandomBytes)), work + "/cues.srt");
+    copyInto(srt, listener.localPath(work, "net.srt"));
+    writeWhiteLogo(listener.localPath(work, "logo.png"));
+    QString deep = work;
+    while (deep.size() < 600)
+        deep += "/" + QString(100, QLatin1Char('d'));
+    copyInto(srt, deep + "/cues.srt");
+
+    struct Case {
+        const char* name;
+        QStringList edits;
+        bool subtitle;
+    };
+    const Case cases[] = {
+        {"relative name with ':'", {"--subtitle", "cues:1.srt"}, true},
+        {"name that starts like a protocol", {"--subtitle", "file:cues.srt"}, true},
+        {"name of more than 511 bytes", {"--subtitle", deep + "/cues.srt"}, true},
+        {"address of a subtitle", {"--subtitle", listener.url("net.srt")}, true},
+        {"address of a picture",
+         {"--watermark-image", listener.url("logo.png"), "--watermark-rect", "100,100,64,32", "--watermark-opacity", "100"},
+         false},
+    };
+    const Gray plain = frameAt(*s_plain, 1.0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Gray edited = frameAt(convert(*s_dir, c.edits, input(), work), 1.0);
+        ASSERT_EQ(edited.width, kWidth);
+        if (c.subtitle)
+            EXPECT_GT(difference(plain, edited, QRect(0, 0, kWidth, kHeight), false), 0.3) << "subtitle burnt in";
+        else
+            EXPECT_GT(mean(edited, 100, 100, 164, 132), 230) << "watermark drawn";
+    }
+    EXPECT_FALSE(listener.knocked());
+}
+
+// Every edit that cannot be applied fails the conversion with a reason that
+// names it, before anything is converted: no "done" with a picture the edit
+// never reached, no file left, no name opened as anything but a local
+// regular file.
+TEST(JTCliEditOptions, EditsThatCannotBeAppliedAreRefusedWithTheReason)
+{
+    using Q = QuenraTestMedia;
+    QTemporaryDir dir(QString::fromStdString(Q::scratchPath("cli-edit-refused-XXXXXX")));
+    Listener listener;
+    const QString fifo = dir.filePath("cues.srt");
+    ASSERT_EQ(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    copyInto(QString::fromStdString(Q::path(Q::SubtitleSrt)), dir.filePath("other.srt"));
+    const QString logo = dir.filePath("logo.png");
+    writeWhiteLogo(logo);
+    // A saved edit whose watermark names an address.
+    const QString addressEdit = dir.filePath("address.data");
+    ASSERT_EQ(runProgram(kCli, {"convert", "--preset", "0/2", "--out", dir.filePath("made"), "--watermark-image", logo,
+                                "--save-edit", addressEdit, input()})
+                  .exitCode,
+              0);
+    replaceStoredText(addressEdit, QFile::encodeName(logo), listener.url("logo.png").toUtf8());
+    const QString random = QString::fromStdString(Q::path(Q::RandomBytes));
+    const QString accounts = QString::fromStdString(Q::path(Q::AccountsAsSrt));
+    const QString oversized = QString::fromStdString(Q::path(Q::OversizedPng));
+    const QString small = QString::fromStdString(Q::path(Q::H264AacMp4));
+    const QString dvd = QString::fromStdString(Q::path(Q::MkvDvdSubtitle));
+
+    struct Case {
+        const char* name;
+        QStringList edits;
+        QString said;
+        QString file = input();
+    };
+    const Case cases[] = {
+        {"subtitle of random bytes", {"--subtitle", random}, "--subtitle " + random + ": cannot be read ("},
+        {"subtitle of accounts", {"--subtitle", accounts}, "--subtitle " + accounts + ": cannot be read ("},
+        {"subtitle that is a FIFO", {"--subtitle", fifo}, "--subtitle " + fifo + ": is a FIFO, not a regular file"},
+        {"protocol prefix", {"--subtitle", "file:other.srt"}, "--subtitle file:other.srt: does not exist"},
+        {"address", {"--subtitle", listener.url("net.srt")}, "--subtitle " + listener.url("net.srt") + ": does not exist"},
+        {"picture subtitles", {"--subtitle-stream", "1"},
+         "subtitle stream 1 of " + dvd + ": holds picture subtitles; only text subtitles can be burnt in", dvd},
+        {"30000x30000 watermark", {"--watermark-image", oversized},
+         "--watermark-image " + oversized + ": is 30000x30000 pixels, more than the 16384x16384 a watermark may have"},
+        {"watermark rectangle of 100000x100000", {"--watermark-image", logo, "--watermark-rect", "0,0,100000,100000"},
+         "the watermark picture " + logo + ": its rectangle of 100000x100000 pixels is not between 1x1 and 16384x16384"},
+        {"watermark wholly outside", {"--watermark-image", logo, "--watermark-rect", "700,500,64,32"},
+         "its rectangle 700,500 64x32 lies wholly outside the 640x480 picture"},
+        {"blank watermark text", {"--watermark-text", " "}, "--watermark-text needs text that shows, not \" \""},
+        {"crop past the int range", {"--crop", "2147483647,2147483647,100,100"},
+         "--crop 2147483647,2147483647,100,100 does not fit the 320x240 picture", small},
+        {"edit file that is a FIFO", {"--edit", fifo},
+         "--edit " + fifo + " holds no saved editing context (is a FIFO, not a regular file)"},
+        {"edit file naming an address", {"--edit", addressEdit},
+         "the watermark picture " + listener.url("logo.png") + ": does not exist"},
+        {"edit saved to a device", {"--brightness", "10", "--save-edit", "/dev/full"},
+         "--save-edit /dev/full: is a character device, not a regular file"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString out = dir.filePath("out");
+        const ProgramRun run =
+            runProgram(kCli, QStringList{"convert", "--preset", "0/2", "--out", out} + c.edits + QStringList{c.file},
+                       dir.path());
+        EXPECT_NE(run.exitCode, 0);
+        EXPECT_TRUE(run.err.contains(c.said) || run.out.contains(c.said)) << run.err.toStdString() << run.out.toStdString();
+        EXPECT_FALSE(run.out.contains("  done ")) << run.out.toStdString();
+        EXPECT_TRUE(QDir(out).entryList(QDir::Files).isEmpty());
+    }
+    EXPECT_FALSE(listener.knocked());
+}
+
+// --save-edit on a disk that fills up part way: the run fails saying so, and
+// the file of that name keeps what it held; --edit never meets a cut file.
+TEST(JTCliEditOptions, SavedEditIsWrittenWholeOrNotAtAll)
+{
+    QTemporaryDir dir(QString::fromStdString(QuenraTestMedia::scratchPath("cli-edit-full-XXXXXX")));
+    const QString saved = dir.filePath("context.data");
+    QFile old(saved);
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write("the edit saved before");
+    old.close();
+    // Files may grow to 16 KiB; a saved edit holds more.
+    const ProgramRun run = runProgram(
+        "bash", {"-c", "trap '' XFSZ; ulimit -f 16; exec \"$0\" \"$@\"", kCli, "convert", "--preset", "0/2", "--out",
+                 dir.filePath("out"), "--brightness", "10", "--save-edit", saved, input()});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_TRUE(run.out.contains("cannot write --save-edit " + saved)) << run.out.toStdString() << run.err.toStdString();
+    ASSERT_TRUE(old.open(QIODevice::ReadOnly));
+    EXPECT_EQ(old.readAll(), QByteArray("the edit saved before"));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"context.data"});
 }
 
 TEST(JTCliEditOptions, ValuesOutsideTheirRangeAreErrorsNamingIt)

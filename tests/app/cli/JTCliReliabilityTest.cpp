@@ -17,6 +17,8 @@
 #include <functional>
 #include <vector>
 
+#include <sys/stat.h>
+
 #include "QuenraTestCli.h"
 #include "TranscodeTestKit.h"
 
@@ -252,6 +254,8 @@ TEST(JTCliReliability, OutputNamesStayInTheFolderAndFit)
 TEST(JTCliReliability, MessagesGiveTheRealReason)
 {
     QTemporaryDir dir;
+    const QString fifo = dir.filePath("f.mp4");
+    ASSERT_EQ(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
     QFile text(dir.filePath("notes.mp4"));
     ASSERT_TRUE(text.open(QIODevice::WriteOnly));
     text.write("just words\n");
@@ -276,6 +280,11 @@ TEST(JTCliReliability, MessagesGiveTheRealReason)
         { "probe not media, verbose", { "probe", "--verbose", text.fileName() }, 1, "open input Error123" },
         { "convert missing", { "convert", "--out", dir.path(), dir.filePath("missing.mp4") }, 1,
           "cannot open " + dir.filePath("missing.mp4") + ": No such file or directory" },
+        // A FIFO would wait for a writer for ever, a device stream for ever.
+        { "probe FIFO", { "probe", fifo }, 1, fifo + ": is a FIFO, not a regular file" },
+        { "probe device", { "probe", "/dev/zero" }, 1, "/dev/zero: is a character device, not a regular file" },
+        { "convert FIFO", { "convert", "--out", dir.path(), fifo }, 1,
+          "cannot open " + fifo + ": is a FIFO, not a regular file" },
         { "end out of range", { "convert", "--end", "1e308", "x.mp4" }, 2, "--end 1e308 is out of range" },
         { "empty preset", { "convert", "--preset", "", "x.mp4" }, 2, "--preset needs a value" },
         { "truncated source",

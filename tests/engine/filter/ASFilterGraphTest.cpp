@@ -215,10 +215,12 @@ TEST(ASFilterGraph, FailedConfigurationLeavesGraphUnusable)
     ASSERT_TRUE(graph->configGraph());
     // Core Image exists on Apple systems only.
     addStep(graph, new ASCoreImageParameter(ASFilterEffectCoreImageColorInvert));
+    EXPECT_EQ(graph->lastError(), 0);
     ::testing::internal::CaptureStdout();
     EXPECT_FALSE(graph->configGraph());
     EXPECT_EQ(::testing::internal::GetCapturedStdout(), "avfilter_graph_parse_ptr err!\n");
     EXPECT_FALSE(graph->valid());
+    EXPECT_LT(graph->lastError(), 0) << "FFmpeg's reason for the refusal";
 
     ::testing::internal::CaptureStderr();
     EXPECT_FALSE(graph->sendFrame(frame));
@@ -228,6 +230,7 @@ TEST(ASFilterGraph, FailedConfigurationLeavesGraphUnusable)
 
     graph->deleteFilter(ASFilterParameterTypeCoreImage);
     EXPECT_TRUE(graph->configGraph());
+    EXPECT_EQ(graph->lastError(), 0);
     EXPECT_TRUE(graph->sendFrame(frame));
     frame->release();
     graph->release();

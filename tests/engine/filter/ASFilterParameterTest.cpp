@@ -162,15 +162,17 @@ TEST(FilterStepCopy, CopiesAllValues)
     EXPECT_EQ(copy.retainCount(), 1);
 }
 
-// Paths as long as the editor allows are never cut, so the filter string
-// stays well formed.
-TEST(FilterStepCopy, LongWatermarkPathIsKeptWhole)
+// Paths are never cut, so the filter string stays well formed and names
+// the file given, however long (a cut one would name another file).
+TEST(FilterStepCopy, LongPathsAreKeptWhole)
 {
-    const std::string path = "/" + std::string(500, 'p') + ".png";
+    const std::string path = "/" + std::string(600, 'p') + ".png";
     ASOverlayParameter overlay(0, 0, 10, 10, 1.0f, path.c_str());
     const std::string args = overlay.args();
     EXPECT_EQ(args.rfind(" [out]"), args.size() - 6);
-    EXPECT_NE(args.find(path.substr(0, 511)), std::string::npos);
+    EXPECT_NE(args.find("movie='" + path + "',"), std::string::npos);
+    ASSubtitleParameter subtitle(path.c_str(), 0);
+    EXPECT_EQ(std::string(subtitle.args()), "subtitles='" + path + "':si=0");
 }
 
 } // namespace

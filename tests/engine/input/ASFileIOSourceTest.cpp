@@ -3,12 +3,21 @@
 #include <QDir>
 #include <QFile>
 
+#include <chrono>
 #include <cstring>
+#include <future>
 #include <map>
 #include <thread>
 #include <vector>
 
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
 #include "ASFileIOSource.h"
+#include "ASLocalFile.h"
 #include "ASMetadata.h"
 #include "QuenraTestMedia.h"
 #include "QuenraTestRef.h"
@@ -266,6 +275,72 @@ TEST(ASFileIOSourceTest, UnopenableInputReportsTheErrorAndHasNoStreams)
     EXPECT_EQ(source->getCurrentVideoPacket(), nullptr);
     EXPECT_FALSE(source->seekTo(0));
     EXPECT_EQ(source->metaData(), nullptr);
+}
+
+namespace {
+
+// A Unix socket bound at `path`; its descriptor, or -1.
+int bindSocket(const std::string& path)
+{
+    const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::snprintf(address.sun_path, sizeof address.sun_path, "%s", path.c_str());
+    if (fd >= 0 && bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0)
+        return fd;
+    if (fd >= 0)
+        close(fd);
+    return -1;
+}
+
+} // namespace
+
+// A FIFO waits for a writer when it is opened and a device may stream for
+// ever: such inputs are refused, with the reason in the user's words, before
+// anything opens them.
+TEST(ASFileIOSourceTest, InputsThatAreNoRegularFilesAreRefusedUnopened)
+{
+    const std::string folder = QuenraTestMedia::scratchPath("not-regular");
+    ASSERT_TRUE(QDir().mkpath(QString::fromStdString(folder)));
+    const std::string fifo = folder + "/f.mp4";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const std::string socketPath = folder + "/s.mp4";
+    const int socketFd = bindSocket(socketPath);
+    ASSERT_GE(socketFd, 0);
+    const std::string regular = QuenraTestMedia::path(QuenraTestMedia::H264AacMp4);
+    struct Case {
+        const char* name;
+        std::string path;
+        const char* reason;
+        int opened;
+    };
+    const Case cases[] = {
+        {"FIFO", fifo, "is a FIFO, not a regular file", ASFileIOSource::kNotRegularFile},
+        {"folder", folder, "is a folder, not a file", ASFileIOSource::kNotRegularFile},
+        {"character device", "/dev/zero", "is a character device, not a regular file", ASFileIOSource::kNotRegularFile},
+        {"socket", socketPath, "is a socket, not a regular file", ASFileIOSource::kNotRegularFile},
+        {"missing", folder + "/missing.mp4", "does not exist", AVERROR(ENOENT)},
+        {"regular file", regular, "", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(ASLocalFile::problem(c.path.c_str()), c.reason);
+        EXPECT_EQ(ASLocalFile::isOtherThanFile(c.path.c_str()), c.opened == ASFileIOSource::kNotRegularFile);
+        std::future<int> opened = std::async(std::launch::async, [&c] {
+            FileSource source(new ASFileIOSource(c.path.c_str()));
+            testing::internal::CaptureStdout();
+            const int result = source->openIOSource(true);
+            testing::internal::GetCapturedStdout();
+            return result;
+        });
+        if (opened.wait_for(std::chrono::seconds(60)) != std::future_status::ready) {
+            // A reader blocked on the FIFO: a writer lets it go, then fail.
+            close(open(fifo.c_str(), O_WRONLY | O_NONBLOCK));
+            ADD_FAILURE() << "the open of " << c.path << " did not return";
+        }
+        EXPECT_EQ(opened.get(), c.opened);
+    }
+    close(socketFd);
 }
 
 TEST(ASMetadataTest, KeepsCopiesOfDictionaryAndPicture)

@@ -269,6 +269,35 @@ TEST(ASStorageMissingFileTest, WritingIntoAMissingFolderIsSilent)
     EXPECT_FALSE(std::filesystem::exists(path));
 }
 
+// A writer learns whether its file took every byte: one that cannot be
+// created, or a full disk, is no file to keep.
+TEST(ASStorageFileIOTest, WriteFailedTellsAFileThatDidNotTakeItsBytes)
+{
+    struct Case {
+        const char* name;
+        std::string path;
+        bool failed;
+    };
+    const Case cases[] = {
+        {"writable file", testFilePath(), false},
+        {"missing folder", testFilePath("-no-such-folder/file.fcfg"), true},
+        {"full disk", "/dev/full", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto* io = new ASStorageFileIO(c.path.c_str(), true);
+        {
+            StoragePtr storage(new ASStorage(io));
+            storage->startSection("S");
+            storage->writeStringForKey("text", std::string(64 * 1024, 'x').c_str());
+            storage->endSection("S");
+            storage->endWrite();
+        }
+        EXPECT_EQ(io->writeFailed(), c.failed);
+        io->release();
+    }
+}
+
 // A file of the older layout without the magic: `version`, the table offset,
 // then the value 42 at 16 stored under "v". Returns its path.
 std::string olderHeaderFile(uint64_t version)

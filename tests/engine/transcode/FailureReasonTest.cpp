@@ -8,10 +8,12 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <atomic>
 #include <functional>
 #include <thread>
 
 #include "ASLog.h"
+#include "ASTranscodingMergeSource.h"
 #include "TranscodeTestKit.h"
 
 using namespace transcodetest;
@@ -137,6 +139,59 @@ TEST(ASTranscodingTaskReason, PresetThatDoesNotFitTheSourceSaysWhy)
     reason.clear();
     EXPECT_TRUE(ASTranscodingTask::checkTranscodeEnable(withoutAudio.get(), videoPreset.get(), &reason));
     EXPECT_EQ(reason, "");
+}
+
+constexpr const char* kEditFailure = "the subtitle /x/cues.srt: does not exist";
+
+// A source whose edits stop applying after `pictures` pictures, as an
+// editing source does: from then on no frame, both streams ended, and why.
+class FailingSource : public SyntheticSource {
+public:
+    explicit FailingSource(int pictures) : SyntheticSource(SyntheticPlan{}), m_pictures(pictures) {}
+
+    ASVideoFrame* nextVideo() override
+    {
+        if (m_pictures-- <= 0)
+            m_failed = true;
+        return m_failed ? nullptr : SyntheticSource::nextVideo();
+    }
+    ASAudioFrame* nextAudio() override { return m_failed ? nullptr : SyntheticSource::nextAudio(); }
+    bool decodeEnd(ASMediaType type) override { return m_failed || SyntheticSource::decodeEnd(type); }
+    std::string sourceFailureReason() const override { return m_failed ? kEditFailure : ""; }
+
+private:
+    std::atomic<int> m_pictures;
+    std::atomic<bool> m_failed{false};
+};
+
+// A source that cannot apply its edits fails the job with its reason, at
+// once or part way, alone or as a member of a merge; never "success" with
+// unedited pictures.
+TEST(ASTranscodingTaskReason, SourceFailureEndsTheJobWithItsReason)
+{
+    struct Case {
+        const char* name;
+        std::function<ASTranscodingSource*()> source;
+    };
+    const Case cases[] = {
+        {"at the first picture", [] { return new FailingSource(0); }},
+        {"part way", [] { return new FailingSource(10); }},
+        {"second member of a merge",
+         [] {
+             Ref<SyntheticSource> first(new SyntheticSource(SyntheticPlan{}));
+             Ref<FailingSource> second(new FailingSource(5));
+             return new ASTranscodingMergeSource({first.get(), second.get()});
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Ref<ASTranscodingSource> source(c.source());
+        Ref<ASFormatDescription> preset = makePreset(PresetPlan{});
+        const RunResult run = runConversion(source.get(), preset.get(), QuenraTestMedia::scratchPath("edit-failed.mkv"));
+        ASSERT_EQ(run.started, 0);
+        EXPECT_EQ(run.result, ASTranscodingCompleteFailed);
+        EXPECT_EQ(run.reason, kEditFailure);
+    }
 }
 
 // Two jobs failing at the same time, each for its own reason: neither sees
