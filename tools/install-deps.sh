@@ -15,7 +15,7 @@ packages=(
   ffmpeg yt-dlp dvdauthor genisoimage
   libgtest-dev libgmock-dev
   clang libclang-rt-14-dev
-  python3 xvfb xauth libgl1-mesa-dri libglx-mesa0 libegl-mesa0
+  python3 xvfb xauth libgl1-mesa-dri libglx-mesa0 libegl-mesa0 dbus-daemon
   fonts-dejavu-core
   qt6-l10n-tools
 )

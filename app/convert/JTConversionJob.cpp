@@ -43,29 +43,56 @@ JTConversionJob::~JTConversionJob()
         m_task->waitUntilExit();
         m_task->release();
     }
+    if (m_using)
+        m_media->unuse();
     m_media->release();
 }
 
-bool JTConversionJob::start()
+void JTConversionJob::start()
 {
-    if (m_task || hasEnded())
-        return false;
+    if (m_task || m_starting || hasEnded())
+        return;
+    m_starting = true;
+    m_using = true;
+    unfinishedJobs().insert(this);
+    m_media->use(this, [this](bool opened) { begin(opened); });
+}
+
+void JTConversionJob::begin(bool opened)
+{
+    m_starting = false;
+    if (m_abandoned) {
+        endUnstarted(Abandoned, QString());
+        return;
+    }
+    if (!opened) {
+        endUnstarted(Failed, tr("%1 could not be opened again").arg(m_media->info().title));
+        return;
+    }
+    const QString problem = startTask();
+    if (!problem.isEmpty()) {
+        endUnstarted(Failed, problem);
+        return;
+    }
+    m_clock.start();
+    if (m_paused) {
+        m_task->pauseTranscoding();
+        m_pauseClock.start();
+    }
+}
+
+QString JTConversionJob::startTask()
+{
     m_media->setFailureReason(QString());
     ASFormatDescription* preset = m_media->formatDescription();
-    if (!preset) {
-        m_media->setFailureReason(tr("no output format is chosen"));
-        return false;
-    }
-    if (std::string why; !ASTranscodingTask::checkTranscodeEnable(m_media, preset, &why)) {
-        m_media->setFailureReason(why.empty() ? tr("this format does not fit the file") : QString::fromStdString(why));
-        return false;
-    }
+    if (!preset)
+        return tr("no output format is chosen");
+    if (std::string why; !ASTranscodingTask::checkTranscodeEnable(m_media, preset, &why))
+        return why.empty() ? tr("this format does not fit the file") : QString::fromStdString(why);
     QString problem;
     const QString temporary = m_media->beginOutput(&problem);
-    if (temporary.isEmpty()) {
-        m_media->setFailureReason(problem);
-        return false;
-    }
+    if (temporary.isEmpty())
+        return problem;
     auto* destination = new ASTranscodingDestination(
         QFile::encodeName(QDir::toNativeSeparators(temporary)).constData(), preset, m_media);
     m_task = new ASTranscodingTask(m_media, destination);
@@ -77,52 +104,80 @@ bool JTConversionJob::start()
     m_task->setConvertTime(end);
     m_length = end > start ? end - start : static_cast<int64_t>(m_media->getFileDuration()) - start;
     const int result = m_task->startTranscoding();
-    if (result < 0) {
-        const std::string why = m_task->failureReason();
-        m_media->setFailureReason(!why.empty() ? QString::fromStdString(why)
-                                  : result == ASTranscodingTask::kNoEncoder
-                                      ? tr("no encoder for this format could be opened")
-                                      : tr("could not create %1").arg(QDir::toNativeSeparators(m_media->outputPath())));
-        m_task->release();
-        m_task = nullptr;
-        m_media->discardOutput();
-        return false;
+    if (result >= 0)
+        return QString();
+    const std::string why = m_task->failureReason();
+    m_task->release();
+    m_task = nullptr;
+    m_media->discardOutput();
+    if (!why.empty())
+        return QString::fromStdString(why);
+    return result == ASTranscodingTask::kNoEncoder
+        ? tr("no encoder for this format could be opened")
+        : tr("could not create %1").arg(QDir::toNativeSeparators(m_media->outputPath()));
+}
+
+// The end of a run whose task never ran is told on the next turn of the
+// event loop, as a task's end is: the pass that started it is through then.
+void JTConversionJob::endUnstarted(Outcome outcome, const QString& reason)
+{
+    unfinishedJobs().erase(this);
+    if (outcome == Failed) {
+        m_media->setFailureReason(reason);
+        m_media->setState(JTMediaStateFailed);
     }
-    unfinishedJobs().insert(this);
-    m_clock.start();
-    return true;
+    m_outcome = outcome;
+    if (m_using) {
+        m_using = false;
+        m_media->unuse();
+    }
+    QMetaObject::invokeMethod(this, &JTConversionJob::announceEnd, Qt::QueuedConnection);
 }
 
 void JTConversionJob::pause()
 {
-    if (!m_task || hasEnded() || m_paused)
+    if (hasEnded() || m_paused || (!m_task && !m_starting))
         return;
-    m_task->pauseTranscoding();
     m_paused = true;
-    m_pauseClock.start();
+    if (m_task) {
+        m_task->pauseTranscoding();
+        m_pauseClock.start();
+    }
 }
 
 void JTConversionJob::resume()
 {
-    if (!m_task || hasEnded() || !m_paused)
+    if (hasEnded() || !m_paused)
         return;
-    m_task->resumeTranscoding();
     m_paused = false;
-    m_pausedMs += m_pauseClock.elapsed();
+    if (m_task) {
+        m_task->resumeTranscoding();
+        m_pausedMs += m_pauseClock.elapsed();
+    }
 }
 
 void JTConversionJob::abandon()
 {
-    if (!m_task || hasEnded())
+    if (hasEnded() || m_abandoned)
         return;
     m_abandoned = true;
-    m_task->abandonTranscoding();
+    if (m_task)
+        m_task->abandonTranscoding();
 }
 
 void JTConversionJob::disown()
 {
     m_disowned = true;
-    if (hasEnded() || !m_task)
+    // A job not yet told its end deletes itself once it has.
+    if (m_announced || (!m_task && !m_starting && !hasEnded()))
+        deleteLater();
+}
+
+void JTConversionJob::announceEnd()
+{
+    m_announced = true;
+    emit finished();
+    if (m_disowned)
         deleteLater();
 }
 
@@ -162,7 +217,8 @@ void JTConversionJob::settleAllAtExit()
 {
     const std::set<JTConversionJob*> jobs = unfinishedJobs();
     for (JTConversionJob* job : jobs) {
-        if (job->hasEnded())
+        // A job whose source is still opening has nothing to wait for.
+        if (job->hasEnded() || !job->m_task)
             continue;
         job->m_task->waitUntilExit();
         job->settle();
@@ -202,15 +258,17 @@ void JTConversionJob::onTaskCompleted()
         return;
     }
     settle();
-    emit finished();
-    if (m_disowned)
-        deleteLater();
+    announceEnd();
 }
 
 void JTConversionJob::settle()
 {
     m_task->waitUntilExit();
     unfinishedJobs().erase(this);
+    if (m_using) {
+        m_using = false;
+        m_media->unuse();
+    }
     m_warning = QString::fromStdString(m_task->warning());
     const ASTranscodingCompleteResult result = m_result.load();
     if (m_abandoned || m_task->isAbandoned()) {

@@ -32,10 +32,12 @@ public:
     // Borrowed.
     JTMedia* media() const { return m_media; }
 
-    // Opens the output under its temporary name and starts the task. False
-    // when the run could not start; the media's failure reason says why and
-    // no finished() follows.
-    bool start();
+    // Starts the run: the item's source is opened if closed (on a worker),
+    // then the output is made under its temporary name and the task starts.
+    // A run that cannot start ends with finished() and Failed, the media's
+    // failure reason saying why; finished() always comes after this call
+    // has returned.
+    void start();
     void pause();
     void resume();
     bool isPaused() const { return m_paused; }
@@ -61,7 +63,8 @@ public:
     // What the user should know about a run that succeeded anyway.
     const QString& warning() const { return m_warning; }
 
-    // Jobs whose thread has not ended yet, in the whole program.
+    // Jobs started and not ended yet (their source opening, or their task's
+    // thread running), in the whole program.
     static int unfinishedCount();
     // At exit, when no event loop delivers their signals any more: waits for
     // the threads of every job left (abandoned ones end within a picture's
@@ -90,6 +93,14 @@ private:
     void taskProcessPaused() override {}
     void taskCompleteWithResultCode(ASTranscodingCompleteResult result) override;
 
+    // The source is open (or could not be opened): the task starts.
+    void begin(bool opened);
+    // Returns "" or why the task could not start.
+    QString startTask();
+    // A run that ended before its task ran.
+    void endUnstarted(Outcome outcome, const QString& reason);
+    // Emits finished(), once; a disowned job then deletes itself.
+    void announceEnd();
     // Once the thread has ended: how the run went, the output named or
     // removed, the engine objects let go.
     void settle();
@@ -100,7 +111,11 @@ private:
     ASTranscodingTask* m_task = nullptr;
     bool m_paused = false;
     bool m_abandoned = false;
+    // Between start() and the task's start, while the source opens.
+    bool m_starting = false;
+    bool m_using = false;
     bool m_disowned = false;
+    bool m_announced = false;
     Outcome m_outcome = Running;
     double m_fraction = 0;
     int64_t m_length = 0;

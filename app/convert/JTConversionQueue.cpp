@@ -197,22 +197,14 @@ bool JTConversionQueue::startJob(JTMedia* media)
         return false;
     emit aboutToConvert(media);
     auto* job = new JTConversionJob(media, this);
-    if (!job->start()) {
-        delete job;
-        media->setState(JTMediaStateFailed);
-        emit mediaChanged(media);
-        // A conversion that could not start has ended: its slot goes to the
-        // next item once the pass that started it is through, as a
-        // completion does.
-        QMetaObject::invokeMethod(this, [this]() { startNext(); }, Qt::QueuedConnection);
-        return false;
-    }
     m_jobs.insert(media, job);
     m_ranSinceIdle = true;
     connect(job, &JTConversionJob::progressChanged, this,
             [this, media](double fraction) { emit progressChanged(media, fraction); });
     connect(job, &JTConversionJob::finished, this, [this, job]() { jobFinished(job); });
     media->setState(JTMediaStateConverting);
+    // A run that cannot start ends like any other, after this pass.
+    job->start();
     emit mediaChanged(media);
     return true;
 }
@@ -306,12 +298,6 @@ bool JTConversionQueue::startMerge(const ASFormatDescription* preset)
     for (JTMedia* member : chosen)
         emit aboutToConvert(member);
     auto* job = new JTConversionJob(m_merge, this);
-    if (!job->start()) {
-        delete job;
-        m_merge->setState(JTMediaStateFailed);
-        emit mergeChanged();
-        return false;
-    }
     m_mergeJob = job;
     m_ranSinceIdle = true;
     JTMedia* merge = m_merge;
@@ -319,6 +305,7 @@ bool JTConversionQueue::startMerge(const ASFormatDescription* preset)
             [this, merge](double fraction) { emit progressChanged(merge, fraction); });
     connect(job, &JTConversionJob::finished, this, [this, job]() { jobFinished(job); });
     m_merge->setState(JTMediaStateConverting);
+    job->start();
     emit mergeChanged();
     return true;
 }

@@ -249,6 +249,24 @@ void JTConvertItemWidget::updateUI()
         break;
     }
     updateButtons();
+    setToolTip(outputToolTip());
+}
+
+QString JTConvertItemWidget::outputToolTip() const
+{
+    switch (m_media->state()) {
+    case JTMediaStateReady:
+    case JTMediaStateWaiting:
+        return tr("Will be written to %1").arg(QDir::toNativeSeparators(m_media->predictedOutputPath()));
+    case JTMediaStateConverting:
+    case JTMediaStatePaused:
+        return tr("Being written to %1").arg(QDir::toNativeSeparators(m_media->outputPath()));
+    case JTMediaStateCompleted:
+        return tr("Written to %1").arg(QDir::toNativeSeparators(m_media->outputPath()));
+    case JTMediaStateFailed:
+        break;
+    }
+    return QString();
 }
 
 void JTConvertItemWidget::showProgress(double fraction)
@@ -391,7 +409,8 @@ void JTConvertItemWidget::on_formatButton_clicked()
                                        if (!self->m_queue->reset(media))
                                            self->updateUI();
                                    }
-                               });
+                               },
+                               tr("Output format for %1").arg(m_media->info().title));
 }
 
 void JTConvertItemWidget::on_audioComboBox_activated(int index)

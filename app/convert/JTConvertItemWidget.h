@@ -73,6 +73,8 @@ private:
     void updateButtons();
     // "Converting 31 % · 2.4× · 0:29 left"
     QString progressText() const;
+    // The file the item will write, is writing or wrote.
+    QString outputToolTip() const;
     void showStatus(const QString& text, const QColor& color);
     QString setElided(QLabel* label, const QString& text);
 

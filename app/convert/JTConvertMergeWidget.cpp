@@ -15,6 +15,7 @@
 #include "JTConversionJob.h"
 #include "JTConversionQueue.h"
 #include "JTMergeMedia.h"
+#include "JTPlatformWords.h"
 
 JTConvertMergeWidget::JTConvertMergeWidget(QWidget* parent)
     : QWidget(parent)
@@ -155,7 +156,7 @@ void JTConvertMergeWidget::updateUI()
     }
     case JTMediaStateFailed:
         setCompleteLayout();
-        m_button->setText(tr("Show in Explorer"));
+        m_button->setText(JTPlatformWords::showInFolder());
         m_bar->setValue(0);
         m_caption->setText(merge->failureReason().isEmpty() ? tr("The merge failed; no file was written.")
                                                             : tr("The merge failed: %1").arg(merge->failureReason()));
@@ -163,7 +164,7 @@ void JTConvertMergeWidget::updateUI()
         break;
     case JTMediaStateCompleted:
         setCompleteLayout();
-        m_button->setText(tr("Show in Explorer"));
+        m_button->setText(JTPlatformWords::showInFolder());
         m_bar->setValue(100);
         m_caption->setText(tr("Merged into %1").arg(QDir::toNativeSeparators(m_outputPath)));
         m_button->setToolTip(QDir::toNativeSeparators(m_outputPath));

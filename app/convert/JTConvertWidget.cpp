@@ -110,6 +110,7 @@ JTConvertWidget::JTConvertWidget(QWidget* parent)
     connect(ui->btnShowPath, &QPushButton::clicked, this, &JTConvertWidget::on_showInExplorer_clicked);
     m_mergePanel->setQueue(m_queue);
     connect(m_mergePanel, &JTConvertMergeWidget::completeButtonClicked, this, &JTConvertWidget::mergeCompleteSlot);
+    connect(m_grid, &JTGridWidget::hintClicked, this, &JTConvertWidget::addRequested);
     connect(m_grid, &JTGridWidget::selectionChanged, this, [this]() {
         for (JTConvertItemWidget* item : items())
             item->updateUI();
@@ -287,6 +288,8 @@ void JTConvertWidget::addNextItems()
                 preset->release();
             if (media->isValid())
                 media->prepare();
+            // A listed item holds no decoder or thread until something reads it.
+            media->closeIfUnused();
             media->moveToThread(home);
             QMetaObject::invokeMethod(
                 home, [self, guarded, media]() {

@@ -76,6 +76,9 @@ signals:
     void addDVDSignal(QString path);
     // Every item that was being opened has been opened or dropped.
     void loadingFinished();
+    // The user clicked the empty page's hint: the files (or the disc) to add
+    // are to be asked for.
+    void addRequested();
 
 public slots:
     void on_convertButton_clicked();

@@ -32,13 +32,29 @@ JTEditor::JTEditor(QWidget* parent) : QWidget(parent)
 
 bool JTEditor::openEditor(JTMedia* media)
 {
-    auto* source = media ? dynamic_cast<ASDemuxerSource*>(media->source()) : nullptr;
-    if (!source)
+    if (!media || !media->isValid())
         return false;
     if (m_form) {
         m_form->close();
         delete m_form;
     }
+    // A listed file keeps no source open while nobody reads it: the editor
+    // opens once it is open again.
+    QPointer<JTMedia> guarded(media);
+    media->use(this, [this, guarded](bool opened) {
+        if (!guarded)
+            return;
+        if (!opened || !showEditor(guarded))
+            guarded->unuse();
+    });
+    return true;
+}
+
+bool JTEditor::showEditor(JTMedia* media)
+{
+    auto* source = dynamic_cast<ASDemuxerSource*>(media->source());
+    if (!source)
+        return false;
     m_media = media;
     media->seekTo(0);
     auto* form = new ASVideoEditorForm(this);
@@ -63,6 +79,14 @@ QString JTEditor::videoCapturePath()
 }
 
 void JTEditor::videoCaptureFinished(const QString&) {}
+
+void JTEditor::videoSave()
+{
+    // The window closed: the editor no longer reads the item.
+    if (m_media)
+        m_media->unuse();
+    m_media = nullptr;
+}
 
 void JTEditor::videoCancelEdit(ASVideoEditorContext* context)
 {

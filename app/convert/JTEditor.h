@@ -18,8 +18,9 @@ public:
     static JTEditor* instance();
 
     // Opens the editor on `media` (borrowed; it must live while the editor
-    // is open, which the window's modality ensures) and starts playback.
-    // False when the item has nothing the editor can play.
+    // is open, which the window's modality ensures) and starts playback,
+    // once the item's source is open (at once when it is). False when the
+    // item has nothing the editor can play.
     bool openEditor(JTMedia* media);
     // The open editor window, or null.
     ASVideoEditorForm* form() const { return m_form; }
@@ -27,6 +28,7 @@ public:
 
     QString videoCapturePath() override;
     void videoCaptureFinished(const QString& path) override;
+    void videoSave() override;
     void videoCancelEdit(ASVideoEditorContext* context) override;
     void videoEffectApplyToAll(ASVideoEditorContext* context) override;
     void videoWaterMarkApplyToAll(ASVideoEditorContext* context) override;
@@ -39,6 +41,7 @@ signals:
 
 private:
     explicit JTEditor(QWidget* parent = nullptr);
+    bool showEditor(JTMedia* media);
 
     QPointer<ASVideoEditorForm> m_form;
     QPointer<JTMedia> m_media;

@@ -2,12 +2,15 @@
 
 #include <QDebug>
 #include <QFileInfo>
+#include <QThreadPool>
 
 #include <cmath>
+#include <utility>
 
 #include "ASAudioDescription.h"
 #include "ASAudioFrame.h"
 #include "ASCodecMeta.h"
+#include "ASDisposer.h"
 #include "ASEditingSource.h"
 #include "ASFormatDescription.h"
 #include "ASIOSource.h"
@@ -89,11 +92,23 @@ void JTMedia::setCut(int64_t start, int64_t end)
     cut->setEndTime(end);
 }
 
-int64_t JTMedia::cutStart() const { return m_reader ? m_reader->cutStart() : 0; }
+int64_t JTMedia::cutStart() const
+{
+    if (m_reader)
+        return m_reader->cutStart();
+    const int64_t start = m_context->cutModel()->startTime();
+    return start >= 1 ? start : 0;
+}
 
 int64_t JTMedia::cutEnd() const { return m_context->cutModel()->endTime(); }
 
-int64_t JTMedia::cutLength() { return m_reader ? m_reader->cutLength() : 0; }
+int64_t JTMedia::cutLength()
+{
+    if (m_reader)
+        return m_reader->cutLength();
+    const int64_t end = m_context->cutModel()->endTime();
+    return end > 0 ? end - cutStart() : static_cast<int64_t>(m_duration);
+}
 
 int64_t JTMedia::mergeLength() { return cutLength(); }
 
@@ -235,6 +250,11 @@ QImage JTMedia::thumbnailImage()
 void JTMedia::prepare()
 {
     thumbnailImage();
+    if (m_reader) {
+        m_duration = m_reader->getFileDuration();
+        m_hasVideo = m_reader->hasVideoStream();
+        m_hasAudio = m_reader->hasAudioStream();
+    }
     m_info.title = title();
     m_info.container = containerName();
     m_info.resolution = resolutionText();
@@ -243,6 +263,71 @@ void JTMedia::prepare()
     m_info.bitRate = bitRateText();
     m_info.size = sizeText();
     m_info.codec = codecInfo();
+}
+
+// --- the open source ---
+
+void JTMedia::use(QObject* context, const std::function<void(bool)>& ready)
+{
+    ++m_users;
+    if (m_reader) {
+        ready(true);
+        return;
+    }
+    m_waiters.append(Waiter{context, ready});
+    if (m_opening)
+        return;
+    m_opening = true;
+    // The item stays alive while its source opens.
+    retain();
+    QThreadPool::globalInstance()->start([this]() {
+        ASTranscodingSource* source = openSource();
+        QMetaObject::invokeMethod(
+            this, [this, source]() {
+                sourceOpened(source);
+                release();
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void JTMedia::sourceOpened(ASTranscodingSource* source)
+{
+    m_opening = false;
+    if (source)
+        setSource(source, true);
+    const QList<Waiter> waiters = std::exchange(m_waiters, {});
+    for (const Waiter& waiter : waiters) {
+        if (waiter.context)
+            waiter.ready(source != nullptr);
+        else if (m_users > 0)
+            --m_users;
+    }
+    closeIfUnused();
+}
+
+void JTMedia::unuse()
+{
+    if (m_users > 0)
+        --m_users;
+    closeIfUnused();
+}
+
+void JTMedia::closeIfUnused()
+{
+    if (m_users > 0 || m_opening || !m_source || !canReopen())
+        return;
+    ASEditingSource* reader = std::exchange(m_reader, nullptr);
+    ASTranscodingSource* source = std::exchange(m_source, nullptr);
+    releaseIf(m_playerAudio);
+    releaseIf(m_playerVideo);
+    // Freeing a demuxer joins its decoders' threads: not on the GUI thread.
+    ASDisposer::dispose([reader, source]() {
+        if (reader)
+            reader->release();
+        if (source)
+            source->release();
+    });
 }
 
 // --- output naming ---
@@ -333,7 +418,7 @@ ASVideoFrame* JTMedia::nextVideo() { return m_reader ? m_reader->nextVideo() : n
 
 ASSubtitleFrame* JTMedia::nextSubtitle() { return m_reader ? m_reader->nextSubtitle() : nullptr; }
 
-uint64_t JTMedia::getFileDuration() { return m_reader ? m_reader->getFileDuration() : 0; }
+uint64_t JTMedia::getFileDuration() { return m_reader ? m_reader->getFileDuration() : m_duration; }
 
 int JTMedia::subtitleCodecID() const { return m_reader ? m_reader->subtitleCodecID() : 0; }
 
@@ -356,9 +441,9 @@ ASAudioDescription* JTMedia::audioDescription() const { return m_reader ? m_read
 
 ASVideoDescription* JTMedia::videoDescription() const { return m_reader ? m_reader->videoDescription() : nullptr; }
 
-bool JTMedia::hasVideoStream() { return m_reader && m_reader->hasVideoStream(); }
+bool JTMedia::hasVideoStream() { return m_reader ? m_reader->hasVideoStream() : m_hasVideo; }
 
-bool JTMedia::hasAudioStream() { return m_reader && m_reader->hasAudioStream(); }
+bool JTMedia::hasAudioStream() { return m_reader ? m_reader->hasAudioStream() : m_hasAudio; }
 
 bool JTMedia::decodeEnd(ASMediaType type) { return !m_reader || m_reader->decodeEnd(type); }
 

@@ -1,11 +1,14 @@
 #pragma once
 
 #include <QImage>
+#include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 #include "ASTranscodingSource.h"
@@ -62,6 +65,25 @@ public:
     // Computes the texts and the thumbnail once. Any thread, before the item
     // is shown.
     void prepare();
+
+    // --- the open source ---
+    // A listed file holds no open decoder, cache or thread while nothing
+    // reads it: the source is closed after prepare() and opened again for
+    // whoever needs it (a conversion, the preview, the editor), on a worker
+    // thread. GUI thread.
+    //
+    // Registers one reader and calls `ready` (on the GUI thread, with
+    // `context` as its guard) once the source is open, or with false when it
+    // could not be opened. At once when it is open already. Each use() is
+    // ended by one unuse(), whatever `ready` said; a use whose context is
+    // gone before the source opened ends by itself.
+    virtual void use(QObject* context, const std::function<void(bool)>& ready);
+    // The reader is done; the last one closes the source again.
+    virtual void unuse();
+    bool isOpen() const { return m_reader != nullptr; }
+    // Closes the source now when nobody reads it and the item can open it
+    // again. Any thread before the item is shown; the GUI thread after.
+    void closeIfUnused();
     const Info& info() const { return m_info; }
     // The thumbnail, made on first use.
     QImage thumbnailImage();
@@ -191,6 +213,12 @@ public:
 
 protected:
     JTMedia();
+    // A fresh source over the item's input, or null when the kind cannot
+    // open one again (DVD titles, merges keep theirs). Any thread; touches no
+    // member.
+    virtual ASTranscodingSource* openSource() const { return nullptr; }
+    // Whether openSource() gives one; only such an item is ever closed.
+    virtual bool canReopen() const { return false; }
     // Takes over the caller's reference to `source` (may be null).
     void setSource(ASTranscodingSource* source, bool valid);
     // Replaces the thumbnail; `fromFrame` when it shows the media's picture.
@@ -201,6 +229,7 @@ protected:
 
 private:
     int playerResult(bool gotFrame, ASMediaType type, int64_t pts);
+    void sourceOpened(ASTranscodingSource* source);
 
     ASTranscodingSource* m_source = nullptr;
     // The source as the task and the player read it: through the editing context.
@@ -222,4 +251,15 @@ private:
     QString m_failure;
     QString m_warning;
     double m_workSeconds = 0;
+    // What the list asks of a closed source, kept from prepare().
+    uint64_t m_duration = 0;
+    bool m_hasVideo = false;
+    bool m_hasAudio = false;
+    int m_users = 0;
+    bool m_opening = false;
+    struct Waiter {
+        QPointer<QObject> context;
+        std::function<void(bool)> ready;
+    };
+    QList<Waiter> m_waiters;
 };

@@ -1,5 +1,6 @@
 #include "JTMergeMedia.h"
 
+#include <memory>
 #include <vector>
 
 #include "ASTranscodingMergeSource.h"
@@ -16,6 +17,30 @@ JTMergeMedia::JTMergeMedia(const QList<JTMedia*>& members)
 }
 
 QString JTMergeMedia::defaultOutputName() { return m_name; }
+
+void JTMergeMedia::use(QObject* context, const std::function<void(bool)>& ready)
+{
+    if (m_members.isEmpty()) {
+        JTMedia::use(context, ready);
+        return;
+    }
+    auto left = std::make_shared<int>(m_members.size());
+    auto allOpened = std::make_shared<bool>(true);
+    for (JTMedia* member : m_members) {
+        member->use(context, [this, context, ready, left, allOpened](bool opened) {
+            *allOpened = *allOpened && opened;
+            if (--*left == 0)
+                JTMedia::use(context, [ready, allOpened](bool self) { ready(self && *allOpened); });
+        });
+    }
+}
+
+void JTMergeMedia::unuse()
+{
+    for (JTMedia* member : m_members)
+        member->unuse();
+    JTMedia::unuse();
+}
 
 int64_t JTMergeMedia::firstMemberStart() const
 {

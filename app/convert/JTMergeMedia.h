@@ -16,6 +16,9 @@ public:
     // The first member's own cut start, where the merged timeline begins.
     int64_t firstMemberStart() const;
     int memberCount() const { return m_members.size(); }
+    // The members' sources are opened (and later closed) with the merge's.
+    void use(QObject* context, const std::function<void(bool)>& ready) override;
+    void unuse() override;
     int64_t convertStart() const override { return firstMemberStart(); }
     int64_t convertEnd() override { return static_cast<int64_t>(getFileDuration()); }
 

@@ -14,3 +14,12 @@ JTVideo::JTVideo(const QString& path, const ASFormatDescription* preset)
     if (opened)
         setFormat(preset);
 }
+
+ASTranscodingSource* JTVideo::openSource() const
+{
+    auto* demuxer = new ASDemuxerSource(QFile::encodeName(QDir::toNativeSeparators(m_path)).constData());
+    if (demuxer->openIOSource(true) == 0)
+        return demuxer;
+    demuxer->release();
+    return nullptr;
+}

@@ -10,4 +10,8 @@ public:
     // `preset` (borrowed, may be null) is copied when the file opened.
     JTVideo(const QString& path, const ASFormatDescription* preset);
     bool isDVDTitle() const override { return false; }
+
+protected:
+    ASTranscodingSource* openSource() const override;
+    bool canReopen() const override { return isValid() && !m_path.isEmpty(); }
 };

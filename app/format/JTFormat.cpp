@@ -259,10 +259,13 @@ QList<int> JTFormat::currentCategoryPath() const
 }
 
 void JTFormat::show(const QList<int>& categoryPath, ASFormatDescription* itemPreset, const QRect& anchor,
-                    Callback callback)
+                    Callback callback, const QString& caption)
 {
     m_callback = std::move(callback);
     m_itemPreset = itemPreset;
+    ui->captionLabel->setText(!caption.isEmpty() ? caption
+                              : itemPreset      ? tr("Output format")
+                                                : tr("Output format for every item"));
     QList<int> path = categoryPath;
     int index = -1;
     if (itemPreset)
@@ -282,6 +285,11 @@ void JTFormat::show(const QList<int>& categoryPath, ASFormatDescription* itemPre
     place(anchor);
     QWidget::show();
     raise();
+}
+
+QString JTFormat::caption() const
+{
+    return ui->captionLabel->text();
 }
 
 void JTFormat::place(const QRect& anchor)

@@ -42,8 +42,10 @@ public:
 
     // Opens the picker. `itemPreset` (borrowed, may be null) is the preset of
     // the one item the choice is for; null when choosing for all items.
+    // `caption` says what the choice is for ("Output format for clip.mp4").
     void show(const QList<int>& categoryPath, ASFormatDescription* itemPreset, const QRect& anchor,
-              Callback callback);
+              Callback callback, const QString& caption = QString());
+    QString caption() const;
 
     // Borrowed from the catalogue; null when absent or no catalogue loaded.
     ASFormatDescription* findFormat(const QList<int>& categoryPath, int index) const;

@@ -25,6 +25,7 @@ JTGridWidget::JTGridWidget(QWidget* parent)
     ui->scrollArea->viewport()->installEventFilter(this);
     setFocusPolicy(Qt::ClickFocus);
     showBackground(true);
+    connect(ui->guideWidget, &JTGuideWidget::clicked, this, &JTGridWidget::hintClicked);
 }
 
 JTGridWidget::~JTGridWidget() { delete ui; }

@@ -50,6 +50,8 @@ public:
 
 signals:
     void selectionChanged();
+    // The hint behind the empty grid was clicked.
+    void hintClicked();
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;

@@ -1,10 +1,19 @@
 #include "JTGuideWidget.h"
 
+#include <QMouseEvent>
 #include <QPainter>
 
 JTGuideWidget::JTGuideWidget(QWidget* parent)
     : QWidget(parent)
 {
+    setCursor(Qt::PointingHandCursor);
+}
+
+void JTGuideWidget::mouseReleaseEvent(QMouseEvent* event)
+{
+    QWidget::mouseReleaseEvent(event);
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
+        emit clicked();
 }
 
 void JTGuideWidget::setPicture(const QString& path)

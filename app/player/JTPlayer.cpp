@@ -105,7 +105,17 @@ void JTPlayer::playMedia(JTMedia* media)
     if (!media)
         return;
     media->retain();
-    open(media, false);
+    // A listed file keeps no source open while nobody reads it: the preview
+    // starts once it is open again.
+    media->use(this, [this, media](bool opened) {
+        if (opened) {
+            open(media, false);
+            m_usesMedia = true;
+        } else {
+            media->unuse();
+            media->release();
+        }
+    });
 }
 
 bool JTPlayer::playFile(const QString& path)
@@ -127,6 +137,9 @@ void JTPlayer::detachMedia()
     m_control->setDataSource(nullptr);
     if (ASDemuxerSource* file = fileSource(m_media))
         file->setSkipFramesBeforeSeekTarget(m_sourceSkippedBeforeSeekTarget);
+    if (m_usesMedia)
+        m_media->unuse();
+    m_usesMedia = false;
     m_media->release();
     m_media = nullptr;
     m_ownsMedia = false;

@@ -99,6 +99,8 @@ private:
     ASVideoWidget* m_surface = nullptr;
     JTMedia* m_media = nullptr;
     bool m_ownsMedia = false;
+    // Whether the window holds one of the media's uses (JTMedia::use).
+    bool m_usesMedia = false;
     // What the media's file source did with frames before a seek's target
     // before this window took it; handed back when the window lets go.
     bool m_sourceSkippedBeforeSeekTarget = false;

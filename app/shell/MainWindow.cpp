@@ -2,6 +2,7 @@
 
 #include "ui_MainWindow.h"
 
+#include <QApplication>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileDialog>
@@ -10,7 +11,9 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QScreen>
+#include <QSettings>
 #include <QShortcut>
+#include <QStandardPaths>
 #include <QUrl>
 #include <QVBoxLayout>
 #include <QWindow>
@@ -24,11 +27,15 @@
 #include "JTConversionQueue.h"
 #include "JTConvertWidget.h"
 #include "JTDVDPath.h"
+#include "JTDesktopNotifier.h"
 #include "JTDownloadWidget.h"
 #include "JTIconMgr.h"
 #include "JTLinks.h"
+#include "JTMedia.h"
+#include "JTPlatformWords.h"
 #include "JTUpdateCheck.h"
 #include "JTUtility.h"
+#include "JTWindowEdges.h"
 
 namespace {
 QVBoxLayout* pageLayout(QWidget* page)
@@ -78,6 +85,19 @@ MainWindow::MainWindow(QWidget* parent)
     m_download->setBackgroundImage(QStringLiteral(":/assert/dvBackground.png"));
     pageLayout(ui->pageVD)->addWidget(m_download);
 
+    for (JTConvertWidget* page : {m_converter, m_ripper})
+        connect(page->queue(), &JTConversionQueue::allFinished, this, [page]() { announceFinished(page); });
+    // A click on an empty page's hint opens what the hint asks for.
+    connect(m_converter, &JTConvertWidget::addRequested, this, &MainWindow::on_actionAdd_Files_triggered);
+    connect(m_ripper, &JTConvertWidget::addRequested, this, &MainWindow::on_actionAdd_DVD_triggered);
+    ui->actionShow_Screenshot_Finder->setText(JTPlatformWords::showScreenshots());
+    ui->actionShow_Log_Finder->setText(JTPlatformWords::showLog());
+    // Ctrl+O, shown beside the menu entry too.
+    ui->actionAdd_Files->setShortcut(QKeySequence::Open);
+    ui->actionAdd_Files->setShortcutContext(Qt::WindowShortcut);
+    addAction(ui->actionAdd_Files);
+    new JTWindowEdges(this);
+
     setWindowTitle(QLatin1String(JTUtility::kProductName));
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         resize(width(), fittedHeight(screen->geometry().height(), height()));
@@ -88,6 +108,24 @@ MainWindow::MainWindow(QWidget* parent)
 }
 
 MainWindow::~MainWindow() { delete ui; }
+
+QString MainWindow::finishedText(int converted, int failed)
+{
+    if (failed == 0)
+        return converted == 1 ? tr("1 file converted.") : tr("%1 files converted.").arg(converted);
+    return tr("%1 converted, %2 failed.").arg(converted).arg(failed);
+}
+
+void MainWindow::announceFinished(JTConvertWidget* page)
+{
+    int converted = 0;
+    int failed = 0;
+    for (JTMedia* media : page->medias()) {
+        converted += media->state() == JTMediaStateCompleted;
+        failed += media->state() == JTMediaStateFailed;
+    }
+    JTDesktopNotifier::notify(tr("Conversions finished"), finishedText(converted, failed));
+}
 
 int MainWindow::fittedHeight(int screenHeight, int height) { return screenHeight <= 1000 ? height - 80 : height; }
 
@@ -143,6 +181,15 @@ void MainWindow::openPaths(const QStringList& paths)
         addDVDSlot(dvd);
 }
 
+void MainWindow::bringToFront()
+{
+    if (isMinimized())
+        showNormal();
+    show();
+    raise();
+    activateWindow();
+}
+
 void MainWindow::closeApp()
 {
     // A paused conversion is as much under way as a running one: quitting
@@ -171,6 +218,8 @@ void MainWindow::closeEvent(QCloseEvent* event)
         closeApp();
         return;
     }
+    JTUtility::settings().setValue(QStringLiteral("mainwindow-geometry"), saveGeometry());
+    JTUtility::settings().sync();
     QWidget::closeEvent(event);
 }
 
@@ -216,12 +265,30 @@ QMenu* MainWindow::mainMenu()
 
 void MainWindow::on_menuButton_clicked() { mainMenu()->popup(mapToGlobal(QPoint(1036, 50))); }
 
+QString MainWindow::dialogFolder()
+{
+    const QString last = JTUtility::settings().value(QStringLiteral("videoconvert-lastopenfolder")).toString();
+    if (!last.isEmpty() && QFileInfo(last).isDir())
+        return last;
+    return QStandardPaths::writableLocation(QStandardPaths::MoviesLocation);
+}
+
+void MainWindow::noteDialogFolder(const QString& chosen)
+{
+    const QFileInfo info(chosen);
+    JTUtility::settings().setValue(QStringLiteral("videoconvert-lastopenfolder"),
+                                   info.isDir() ? info.absoluteFilePath() : info.absolutePath());
+    JTUtility::settings().sync();
+}
+
 void MainWindow::on_actionAdd_Files_triggered()
 {
-    const QStringList files = QFileDialog::getOpenFileNames(this, tr("Open File"), QString(), openFilter());
+    const QStringList files = QFileDialog::getOpenFileNames(this, tr("Open File"), dialogFolder(), openFilter());
+    if (files.isEmpty())
+        return;
+    noteDialogFolder(files.first());
     // A disc image among them goes to the DVD-rip page.
-    if (!files.isEmpty())
-        openPaths(files);
+    openPaths(files);
 }
 
 void MainWindow::on_actionAdd_DVD_triggered()
@@ -232,17 +299,21 @@ void MainWindow::on_actionAdd_DVD_triggered()
     // A disc in the drive is read through its device.
     const QString filter = tr("DVD File (*.iso)") + QStringLiteral(";;") + tr("Disc drive (sr* cdrom dvd*)");
 #endif
-    const QString file = QFileDialog::getOpenFileName(this, tr("Open File"), QString(), filter);
-    if (!file.isEmpty())
-        addDVDSlot(file);
+    const QString file = QFileDialog::getOpenFileName(this, tr("Open File"), dialogFolder(), filter);
+    if (file.isEmpty())
+        return;
+    noteDialogFolder(file);
+    addDVDSlot(file);
 }
 
 void MainWindow::on_actionAdd_DVD_Dir_triggered()
 {
     const QString folder
-        = QFileDialog::getExistingDirectory(this, tr("Open DVD Folder"), QString(), QFileDialog::ShowDirsOnly);
-    if (!folder.isEmpty())
-        addDVDSlot(folder);
+        = QFileDialog::getExistingDirectory(this, tr("Open DVD Folder"), dialogFolder(), QFileDialog::ShowDirsOnly);
+    if (folder.isEmpty())
+        return;
+    noteDialogFolder(QFileInfo(folder).absolutePath());
+    addDVDSlot(folder);
 }
 
 void MainWindow::on_actionShow_Screenshot_Finder_triggered()
@@ -323,9 +394,46 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event)
     return QWidget::eventFilter(watched, event);
 }
 
+// The frameless window moves when its empty parts (the title bar among
+// them) are dragged; the move starts once the mouse has really moved, so
+// that a double click still reaches the window.
 void MainWindow::mousePressEvent(QMouseEvent* event)
 {
     QWidget::mousePressEvent(event);
+    m_dragArmed = event->button() == Qt::LeftButton;
+    m_pressAt = event->position().toPoint();
+}
+
+void MainWindow::mouseMoveEvent(QMouseEvent* event)
+{
+    QWidget::mouseMoveEvent(event);
+    if (!m_dragArmed || !(event->buttons() & Qt::LeftButton))
+        return;
+    if ((event->position().toPoint() - m_pressAt).manhattanLength() < QApplication::startDragDistance())
+        return;
+    m_dragArmed = false;
     if (QWindow* window = windowHandle())
         window->startSystemMove();
+}
+
+void MainWindow::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    QWidget::mouseDoubleClickEvent(event);
+    m_dragArmed = false;
+    if (event->button() == Qt::LeftButton && ui->titlebarWidget->geometry().contains(event->position().toPoint()))
+        toggleMaximized();
+}
+
+void MainWindow::toggleMaximized()
+{
+    if (isMaximized())
+        showNormal();
+    else
+        showMaximized();
+}
+
+bool MainWindow::restoreStoredGeometry()
+{
+    const QByteArray stored = JTUtility::settings().value(QStringLiteral("mainwindow-geometry")).toByteArray();
+    return !stored.isEmpty() && restoreGeometry(stored);
 }

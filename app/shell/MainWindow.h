@@ -32,6 +32,8 @@ public:
     static QString quitQuestion(bool converting, bool downloading);
     // "Video Files (*.mp4 *.mkv ...)" from the engine's extension lists.
     static QString openFilter();
+    // The body of the notification when a list is done: "3 files converted."
+    static QString finishedText(int converted, int failed);
 
     JTConvertWidget* converterPage() const { return m_converter; }
     JTConvertWidget* ripPage() const { return m_ripper; }
@@ -44,6 +46,13 @@ public:
     // Paths from the command line: DVDs go to the DVD-rip page, the rest to
     // the converter page.
     void openPaths(const QStringList& paths);
+    // Shown, not minimised, and in front of the other windows.
+    void bringToFront();
+    // The size and place the window had when it last closed; false when
+    // none is stored (the caller centres it then).
+    bool restoreStoredGeometry();
+    // Maximised from normal and back, as a double click on the title bar does.
+    void toggleMaximized();
 
 public slots:
     void closeApp();
@@ -74,8 +83,16 @@ protected:
     // Closing by the window system (Alt+F4, the taskbar) asks as closeApp does.
     void closeEvent(QCloseEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
 
 private:
+    // Tells the desktop that `page`'s list is done.
+    static void announceFinished(JTConvertWidget* page);
+    // Where file dialogs start: the folder last chosen from, else Videos.
+    static QString dialogFolder();
+    static void noteDialogFolder(const QString& chosen);
+
     Ui::JTMainWindow* ui;
     JTConvertWidget* m_converter;
     JTConvertWidget* m_ripper;
@@ -83,4 +100,7 @@ private:
     QMenu* m_menu = nullptr;
     QShortcut* m_deleteShortcut;
     bool m_quitConfirmed = false;
+    // Where a press on the window began, for dragging it by its empty parts.
+    QPoint m_pressAt;
+    bool m_dragArmed = false;
 };

@@ -17,6 +17,7 @@
 #include "ASPlatform.h"
 #include "JTConversionJob.h"
 #include "JTIconMgr.h"
+#include "JTSingleInstance.h"
 #include "JTUtility.h"
 #include "MainWindow.h"
 
@@ -72,7 +73,19 @@ int main(int argc, char** argv)
     JTUtility::installSettings();
     log.setupLog(QFile::encodeName(QDir::toNativeSeparators(logFilePath())).constData());
 
+    // A second start hands its files to the window already open.
+    const QStringList paths = app.arguments().mid(1);
+    JTSingleInstance instance;
+    if (instance.handOver(paths))
+        return 0;
+    instance.listen();
+
     auto window = std::make_unique<MainWindow>();
+    QObject::connect(&instance, &JTSingleInstance::pathsReceived, window.get(), [&window](const QStringList& more) {
+        if (!more.isEmpty())
+            window->openPaths(more);
+        window->bringToFront();
+    });
     QApplication::setWindowIcon(JTIconMgr::instance().appIcon());
     window->setWindowIcon(JTIconMgr::instance().appIcon());
 
@@ -82,12 +95,12 @@ int main(int argc, char** argv)
     qInfo().noquote() << QStringLiteral("Product Name ") + QLatin1String(JTUtility::kProductName);
     qInfo().noquote() << QStringLiteral("Product Version ") + QLatin1String(JTUtility::kProductVersion);
 
-    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (!window->restoreStoredGeometry() && screen) {
         const QRect area = screen->geometry();
         window->move((area.width() - window->width()) / 2, (area.height() - window->height()) / 2);
     }
     window->show();
-    const QStringList paths = app.arguments().mid(1);
     if (!paths.isEmpty())
         window->openPaths(paths);
     const int status = app.exec();

@@ -131,6 +131,7 @@ private slots:
     void audioFileStartsOnTheLastAudioPreset();
     void mergeCanBePausedAndStoppedAndUntickingMergeReturnsToTheList();
     void contextMenuOffersWhatTheStateAllows();
+    void cardSaysWhichFileItWillWriteAndThePickerWhichItemItIsFor();
     void mergeJoinsTheCheckedItemsInOrder();
     void failedMergeShowsZeroAndOnlyReturnsToTheGrid();
 
@@ -362,11 +363,12 @@ void JTConvertTest::outputKeepsTheInputsExtensionAndNeverReplacesAFile()
 
 void JTConvertTest::outputIsWrittenUnderATemporaryNameAndNamedAtTheEnd()
 {
-    const QString clip = JTTestSupport::media(QStringLiteral("two.mp4"), 2, QStringLiteral("red"));
+    const QString clip = JTTestSupport::media(QStringLiteral("thirty.mp4"), 30, QStringLiteral("yellow"));
     auto list = listWith({clip});
     JTMedia* media = list->medias()[0];
     list->startConvert();
-    // The task may already be done, but its file is named only on the GUI thread.
+    // Once the source is open again, the output is made under a temporary name.
+    QVERIFY(JTTestSupport::waitUntil([] { return !filesInConvertedFolder().isEmpty(); }, 30000));
     const QStringList during = filesInConvertedFolder();
     QCOMPARE(during.size(), 1);
     QVERIFY2(isTemporaryName(during.first()), qPrintable(during.first()));
@@ -374,10 +376,10 @@ void JTConvertTest::outputIsWrittenUnderATemporaryNameAndNamedAtTheEnd()
 
     QVERIFY(JTTestSupport::waitUntil([&] { return allDone(*list); }, 120000));
     QCOMPARE(media->state(), JTMediaStateCompleted);
-    QCOMPARE(filesInConvertedFolder(), QStringList{QStringLiteral("two.mp4.mp4")});
-    QCOMPARE(media->outputPath(), JTUtility::convertedPath() + QStringLiteral("/two.mp4.mp4"));
+    QCOMPARE(filesInConvertedFolder(), QStringList{QStringLiteral("thirty.mp4.mp4")});
+    QCOMPARE(media->outputPath(), JTUtility::convertedPath() + QStringLiteral("/thirty.mp4.mp4"));
     const double seconds = JTTestSupport::probeDuration(media->outputPath());
-    QVERIFY2(seconds > 1.5 && seconds < 2.5, qPrintable(QString::number(seconds)));
+    QVERIFY2(seconds > 29.5 && seconds < 30.5, qPrintable(QString::number(seconds)));
 }
 
 void JTConvertTest::fileTakingTheNameMeanwhileIsNotReplaced()
@@ -454,7 +456,6 @@ void JTConvertTest::failedItemSaysWhyAndFreesItsSlot()
     // hand, it cannot start, and the next item takes its place.
     list->medias()[0]->setFormat(list->globalFormat());
     list->startConvert();
-    QCOMPARE(list->medias()[0]->state(), JTMediaStateFailed);
     QVERIFY(JTTestSupport::waitUntil([&] { return allDone(*list); }, 120000));
     QCOMPARE(states(*list),
              (QList<JTMediaState>{JTMediaStateFailed, JTMediaStateCompleted, JTMediaStateCompleted}));
@@ -474,9 +475,11 @@ void JTConvertTest::itemThatCannotStartHandsItsSlotOnOnce()
     auto list = listWith({audio, clip, clip, clip});
     list->medias()[0]->setFormat(list->globalFormat());
     list->startConvert();
-    QCOMPARE(list->medias()[0]->state(), JTMediaStateFailed);
     QVERIFY(started(list->medias()[1]->state()));
     QCOMPARE(list->medias()[2]->state(), JTMediaStateWaiting);
+    // The failed item's slot goes to the next waiting one: two run at once.
+    QVERIFY(JTTestSupport::waitUntil([&] { return list->medias()[0]->state() == JTMediaStateFailed; }, 30000));
+    QVERIFY(started(list->medias()[2]->state()));
     QVERIFY(JTTestSupport::waitUntil([&] { return allDone(*list); }, 120000));
     QCOMPARE(states(*list), (QList<JTMediaState>{JTMediaStateFailed, JTMediaStateCompleted, JTMediaStateCompleted,
                                                  JTMediaStateCompleted}));
@@ -491,6 +494,7 @@ void JTConvertTest::removingAConvertingItemAsksThenLeavesNoFileOrThread()
     list->startConvert();
     JTMedia* media = list->medias()[0];
     QCOMPARE(media->state(), JTMediaStateConverting);
+    QVERIFY(JTTestSupport::waitUntil([] { return !filesInConvertedFolder().isEmpty(); }, 30000));
     const QString output = media->outputPath();
     // Only the temporary file exists while it converts.
     QCOMPARE(filesInConvertedFolder().size(), 1);
@@ -698,6 +702,26 @@ void JTConvertTest::contextMenuOffersWhatTheStateAllows()
     QCOMPARE(filesInConvertedFolder(), QStringList());
 }
 
+void JTConvertTest::cardSaysWhichFileItWillWriteAndThePickerWhichItemItIsFor()
+{
+    const QString clip = JTTestSupport::media(QStringLiteral("two.mp4"), 2, QStringLiteral("red"));
+    auto list = listWith({clip});
+    JTConvertItemWidget* item = list->items()[0];
+    const QString folder = QDir::toNativeSeparators(JTUtility::convertedPath());
+    QCOMPARE(item->toolTip(), QStringLiteral("Will be written to %1/two.mp4.mp4").arg(folder));
+    // The Save-to box names the folder.
+    QCOMPARE(list->findChild<QPushButton*>(QStringLiteral("btnSelectPath"))->toolTip(), folder);
+
+    QT_CLICK(item->findChild<QPushButton*>(QStringLiteral("formatButton")));
+    JTFormat* picker = JTFormat::instance();
+    QVERIFY(picker->isVisible());
+    QCOMPARE(picker->caption(), QStringLiteral("Output format for two.mp4"));
+    ASFormatDescription* mkv = presetWithExtension("mkv");
+    picker->customFormatChosen(mkv);
+    QVERIFY(!picker->isVisible());
+    QCOMPARE(item->toolTip(), QStringLiteral("Will be written to %1/two.mp4.mkv").arg(folder));
+}
+
 void JTConvertTest::mergeJoinsTheCheckedItemsInOrder()
 {
     const QString red = JTTestSupport::media(QStringLiteral("two.mp4"), 2, QStringLiteral("red"));
@@ -716,7 +740,7 @@ void JTConvertTest::mergeJoinsTheCheckedItemsInOrder()
     QVERIFY(!list->findChild<QPushButton*>(QStringLiteral("convertButton"))->isEnabled());
 
     QVERIFY(JTTestSupport::waitUntil([&] { return !panel->isRunning(); }, 120000));
-    QCOMPARE(panel->actionButton()->text(), QStringLiteral("Show in Explorer"));
+    QCOMPARE(panel->actionButton()->text(), QStringLiteral("Show in Folder"));
     QCOMPARE(panel->progressBar()->value(), 100);
     const QString output = panel->outputPath();
     QVERIFY2(QRegularExpression(QStringLiteral("^Merged-\\d{8}-\\d{6}-(am|pm)\\.mp4$"))
@@ -755,7 +779,7 @@ void JTConvertTest::failedMergeShowsZeroAndOnlyReturnsToTheGrid()
     JTConvertMergeWidget* panel = list->mergePanel();
     QVERIFY(JTTestSupport::waitUntil([&] { return !panel->isRunning(); }, 60000));
     QCOMPARE(panel->progressBar()->value(), 0);
-    QCOMPARE(panel->actionButton()->text(), QStringLiteral("Show in Explorer"));
+    QCOMPARE(panel->actionButton()->text(), QStringLiteral("Show in Folder"));
     QT_CLICK(panel->actionButton());
     QVERIFY(list->grid()->isVisible());
     QVERIFY(!panel->isVisible());

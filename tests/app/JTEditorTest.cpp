@@ -73,6 +73,7 @@ void JTEditorTest::editButtonOpensTheEditorAndCancelRestores()
     ASVideoEditorContext* before = media->editorContext();
 
     QT_CLICK(item->findChild<QPushButton*>(QStringLiteral("editButton")));
+    QVERIFY(JTTestSupport::waitUntil([] { return JTEditor::instance()->form() != nullptr; }, 30000));
     ASVideoEditorForm* form = JTEditor::instance()->form();
     QVERIFY(form);
     QVERIFY(form->isVisible());
@@ -96,6 +97,7 @@ void JTEditorTest::applyToAllReachesEveryItem()
     JTMedia* first = list->medias().at(0);
     JTMedia* second = list->medias().at(1);
     QT_CLICK(list->items().at(0)->findChild<QPushButton*>(QStringLiteral("editButton")));
+    QVERIFY(JTTestSupport::waitUntil([] { return JTEditor::instance()->form() != nullptr; }, 30000));
     ASVideoEditorForm* form = JTEditor::instance()->form();
     QVERIFY(form);
     QT_CHOOSE_TAB(form->tabWidget(), form->effectItem());
@@ -127,6 +129,7 @@ void JTEditorTest::convertedAfterEditingEqualsTheCommandLine()
     JTMedia* media = list->medias().first();
 
     QT_CLICK(list->items().first()->findChild<QPushButton*>(QStringLiteral("editButton")));
+    QVERIFY(JTTestSupport::waitUntil([] { return JTEditor::instance()->form() != nullptr; }, 30000));
     ASVideoEditorForm* form = JTEditor::instance()->form();
     QVERIFY(form && form->isVisible());
     form->effectItem()->slider(ASEffectViewItem::Brightness)->setValue(30);
@@ -170,6 +173,10 @@ void JTEditorTest::convertedAfterEditingEqualsTheCommandLine()
 int main(int argc, char** argv)
 {
     JTTestSupport::prepare("editor");
+    // The editor's previews draw through OpenGL: the X server CTest starts,
+    // not offscreen.
+    if (!qEnvironmentVariableIsEmpty("DISPLAY"))
+        qputenv("QT_QPA_PLATFORM", "xcb");
     QApplication app(argc, argv);
     JTEditorTest test;
     return JTTestSupport::exec(&test, argc, argv);

@@ -1,6 +1,7 @@
 // The shell: settings and folders, the main window's rules and texts.
 #include <QApplication>
 #include <QDir>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QMenu>
@@ -8,9 +9,16 @@
 #include <QPushButton>
 #include <QSettings>
 #include <QSignalSpy>
+#include <QRegularExpression>
 #include <QStackedWidget>
+#include <QStandardPaths>
 #include <QTest>
+#include <QThread>
+#include <QTimer>
 
+#include <memory>
+
+#include "JTAbout.h"
 #include "JTCircleProgressBar.h"
 #include "JTConvertWidget.h"
 #include "JTDVDPath.h"
@@ -18,8 +26,10 @@
 #include "JTGridItem.h"
 #include "JTGridWidget.h"
 #include "JTIconMgr.h"
+#include "JTSingleInstance.h"
 #include "JTTestSupport.h"
 #include "JTUtility.h"
+#include "JTWindowEdges.h"
 #include "MainWindow.h"
 #include "QuenraTestClick.h"
 #include "QuenraTestDvd.h"
@@ -39,6 +49,11 @@ private slots:
     void quitGuardAsksAndCancelKeepsTheWindow();
     void quitGuardAsksForAPausedConversionToo();
     void discImageFromAddFilesGoesToTheDvdPage();
+    void ctrlOAndTheEmptyListsHintOpenTheFileDialogInVideos();
+    void titleBarDoubleClickMaximisesAndTheSizeIsRemembered();
+    void edgesResizeTheFramelessWindow();
+    void aSecondStartHandsItsFilesToTheFirst();
+    void aboutNamesTheLibrariesWithTheirVersionsAndLicences();
     void deleteRemovesTheSelectionOfTheShownPageOnly();
     void iconManagerLoadsEveryScale();
     void progressRingShowsSmallStepsAtOnceAndRepaintsPerDegree();
@@ -150,9 +165,9 @@ void JTShellTest::menuListsItsEntriesInOrder()
     QStringList texts;
     for (QAction* action : window.mainMenu()->actions())
         texts << (action->isSeparator() ? QStringLiteral("-") : action->text());
-    QCOMPARE(texts, (QStringList{"Add Files", "Add ISO File", "Add DVD Folder", "Show Screenshot in Explorer",
+    QCOMPARE(texts, (QStringList{"Add Files", "Add ISO File", "Add DVD Folder", "Show Screenshots in Folder",
                                  "Save Screenshot to...", "-", "User Guide", "Product FAQ", "Feedback and Support",
-                                 "Show Log in Explorer", "Check for Updates", "About"}));
+                                 "Show Log in Folder", "Check for Updates", "About"}));
 }
 
 void JTShellTest::openFilterListsEveryExtension()
@@ -236,6 +251,116 @@ void JTShellTest::discImageFromAddFilesGoesToTheDvdPage()
     QVERIFY(JTTestSupport::waitUntil([&] { return !window.ripPage()->isLoading(); }, 120000));
     QVERIFY(window.ripPage()->grid()->count() >= 3);
     QCOMPARE(window.converterPage()->grid()->count(), 0);
+}
+
+// Ctrl+O adds files, as does a click on the empty list's hint; the dialog
+// starts in the Videos folder, then in the folder last chosen from.
+void JTShellTest::ctrlOAndTheEmptyListsHintOpenTheFileDialogInVideos()
+{
+    JTUtility::settings().remove(QStringLiteral("videoconvert-lastopenfolder"));
+    MainWindow window;
+    window.show();
+    window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    const QString clip = JTTestSupport::media(QStringLiteral("open.mp4"), 1, QStringLiteral("blue"));
+    QString folder;
+    auto remember = [&folder]() {
+        if (auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget()))
+            folder = dialog->directory().absolutePath();
+    };
+    QTimer::singleShot(10, remember);
+    JTTestSupport::answerNextFileDialog(clip);
+    QT_KEY(&window, Qt::Key_O, Qt::ControlModifier);
+    QVERIFY(JTTestSupport::waitUntil([&] { return !window.converterPage()->isLoading(); }));
+    QCOMPARE(window.converterPage()->grid()->count(), 1);
+    QCOMPARE(folder, QStandardPaths::writableLocation(QStandardPaths::MoviesLocation));
+
+    MainWindow second;
+    second.show();
+    QWidget* hint = second.converterPage()->grid()->findChild<QWidget*>(QStringLiteral("guideWidget"));
+    QVERIFY(hint);
+    QTimer::singleShot(10, remember);
+    JTTestSupport::answerNextFileDialog(clip);
+    QT_CLICK(hint);
+    QVERIFY(JTTestSupport::waitUntil([&] { return second.converterPage()->grid()->count() == 1; }));
+    QCOMPARE(folder, QFileInfo(clip).absolutePath());
+}
+
+void JTShellTest::titleBarDoubleClickMaximisesAndTheSizeIsRemembered()
+{
+    {
+        MainWindow window;
+        window.show();
+        QWidget* title = window.findChild<QWidget*>(QStringLiteral("titlebarWidget"));
+        QT_DCLICK_AT(title, Qt::LeftButton, {}, QPoint(400, 25));
+        QVERIFY(JTTestSupport::waitUntil([&] { return window.isMaximized(); }, 5000));
+        QT_DCLICK_AT(title, Qt::LeftButton, {}, QPoint(400, 25));
+        QVERIFY(JTTestSupport::waitUntil([&] { return !window.isMaximized(); }, 5000));
+        window.resize(1000, 700);
+        window.closeApp();
+    }
+    MainWindow again;
+    QVERIFY(again.restoreStoredGeometry());
+    QCOMPARE(again.size(), QSize(1000, 700));
+}
+
+void JTShellTest::edgesResizeTheFramelessWindow()
+{
+    MainWindow window;
+    window.show();
+    auto* edges = window.findChild<JTWindowEdges*>();
+    QVERIFY(edges);
+    QWidget* right = edges->grip(Qt::RightEdge);
+    QWidget* corner = edges->grip(Qt::BottomEdge | Qt::RightEdge);
+    QVERIFY(right && corner);
+    QVERIFY(QuenraTestClick::obstacle(right).isEmpty());
+    QCOMPARE(right->cursor().shape(), Qt::SizeHorCursor);
+    QCOMPARE(corner->cursor().shape(), Qt::SizeFDiagCursor);
+    QCOMPARE(right->geometry().right(), window.width() - 1);
+    window.showMaximized();
+    QVERIFY(JTTestSupport::waitUntil([&] { return !right->isVisible(); }, 5000));
+}
+
+// A second start gives its files to the window already open.
+void JTShellTest::aSecondStartHandsItsFilesToTheFirst()
+{
+    const QString name = QStringLiteral("quenra-test-%1").arg(QCoreApplication::applicationPid());
+    JTSingleInstance first(name);
+    QVERIFY(first.listen());
+    QStringList received;
+    connect(&first, &JTSingleInstance::pathsReceived, [&](const QStringList& paths) { received = paths; });
+    bool handed = false;
+    // The second start waits for the answer; the first answers from its
+    // event loop, here on this thread.
+    std::unique_ptr<QThread> second(QThread::create([&] {
+        handed = JTSingleInstance(name).handOver({QStringLiteral("relative/clip.mp4")});
+    }));
+    second->start();
+    QVERIFY(JTTestSupport::waitUntil([&] { return second->isFinished(); }, 10000));
+    QVERIFY(handed);
+    QCOMPARE(received, QStringList{QFileInfo(QStringLiteral("relative/clip.mp4")).absoluteFilePath()});
+    // Nobody listening: the start opens its own window.
+    QVERIFY(!JTSingleInstance(name + QStringLiteral("-nobody")).handOver({}));
+}
+
+void JTShellTest::aboutNamesTheLibrariesWithTheirVersionsAndLicences()
+{
+    MainWindow window;
+    window.show();
+    QT_CLICK(window.findChild<QPushButton*>(QStringLiteral("menuButton")));
+    QVERIFY(JTTestSupport::chooseFromMenu(window.mainMenu(), QStringLiteral("About")));
+    auto* about = window.findChild<JTAbout*>();
+    QVERIFY(about);
+    QVERIFY(about->isVisible());
+    const QString text = about->componentsText();
+    for (const char* name : {"Qt", "FFmpeg", "libdvdread", "yt-dlp"})
+        QVERIFY2(text.contains(QLatin1String(name)), name);
+    QVERIFY(text.contains(QLatin1String(qVersion())));
+    QVERIFY(text.contains(QStringLiteral("LGPL")));
+    // yt-dlp tells its version when asked: a date such as 2023.03.04.
+    QVERIFY(JTTestSupport::waitUntil([&] {
+        return QRegularExpression(QStringLiteral("yt-dlp</td><td>\\d{4}\\.\\d{2}\\.\\d{2}")).match(about->componentsText()).hasMatch();
+    }, 15000));
 }
 
 void JTShellTest::deleteRemovesTheSelectionOfTheShownPageOnly()

@@ -8,6 +8,7 @@
 // Qt Test programs use the QT_ macros, GoogleTest programs the GT_ ones:
 //   QT_CLICK(w)                          left click at the centre
 //   QT_CLICK_AT(w, button, modifiers, p) click at p (p null: the centre)
+//   QT_DCLICK_AT(w, button, modifiers, p) a double click at p
 //   QT_PRESS_AT / QT_RELEASE_AT          the two halves of a drag
 //   QT_KEY(w, key, modifiers)            a key to a widget the user can see
 //   QT_CHOOSE_TAB(tabWidget, page)       a click on the tab of `page`
@@ -84,6 +85,11 @@ inline QPoint tabCentre(const QTabWidget* tabs, const QWidget* page)
         QTest::mouseClick(widget, button, modifiers, pos);                                          \
     } while (0)
 #define QT_CLICK(widget) QT_CLICK_AT(widget, Qt::LeftButton, Qt::KeyboardModifiers(), QPoint())
+#define QT_DCLICK_AT(widget, button, modifiers, pos)                                                        \
+    do {                                                                                                    \
+        QUENRA_TEST_REACH_QT(widget, pos);                                                                  \
+        QTest::mouseDClick(widget, button, modifiers, pos);                                                 \
+    } while (0)
 #define QT_PRESS_AT(widget, button, modifiers, pos)                                                         \
     do {                                                                                                    \
         QUENRA_TEST_REACH_QT(widget, pos);                                                                  \
