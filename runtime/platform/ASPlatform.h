@@ -42,8 +42,7 @@ public:
     // which includes this process ending in any way, SIGKILL too
     // (PR_SET_PDEATHSIG): start it from a thread that outlives the run.
     // Nothing changes on Windows, where only a job object could tie a
-    // program to ours; a program left running there is ended by the next
-    // stop request or runs to its end.
+    // program to ours: there a tool outlives a program that is killed.
     static void makeChildTool(QProcess& process);
     // Sends the end request (force false: SIGTERM) or the kill (SIGKILL) to
     // the process group led by `pid`, set up by makeChildTool. False when

@@ -199,6 +199,17 @@ inline QByteArray formatsAnswer(const QString& fixture, const QByteArray& name, 
            "esac\n";
 }
 
+// Whether the process is gone, or a zombie nobody has reaped yet (an orphan
+// is reaped by whoever adopts it). Linux.
+inline bool processGone(qint64 pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return true;
+    const QByteArray text = stat.readAll();
+    return text.mid(text.lastIndexOf(')') + 2, 1) == "Z";
+}
+
 // Runs an external program to completion; its exit code, or -1.
 inline int runProgram(const QString& program, const QStringList& arguments, QByteArray* output = nullptr)
 {

@@ -231,8 +231,8 @@ TEST(LintrowTest, StopEndsTheEntryTheToolAndWhatItStarted)
     ASSERT_EQ(recorder.progressCount, 1);
     QFile pidFile(tool.path(QStringLiteral("child.pid")));
     ASSERT_TRUE(pidFile.open(QIODevice::ReadOnly));
-    const QString child = QStringLiteral("/proc/%1").arg(QString::fromLatin1(pidFile.readAll()).trimmed().toInt());
-    ASSERT_TRUE(QFileInfo::exists(child));
+    const qint64 child = QString::fromLatin1(pidFile.readAll()).trimmed().toLongLong();
+    ASSERT_FALSE(processGone(child));
 
     downloader.terminateDownload();
     ASSERT_TRUE(downloader.wait(30000));
@@ -245,17 +245,9 @@ TEST(LintrowTest, StopEndsTheEntryTheToolAndWhatItStarted)
     EXPECT_TRUE(filesIn(tool.destination()).isEmpty());
     EXPECT_TRUE(filesIn(tool.cacheFolder()).isEmpty()) << qPrintable(filesIn(tool.cacheFolder()).join(' '));
     EXPECT_TRUE(runFolders(tool.cacheFolder()).isEmpty());
-    // The orphan is reaped by whoever adopts it; a zombie counts as gone.
-    auto gone = [&] {
-        QFile stat(child + QStringLiteral("/stat"));
-        if (!stat.open(QIODevice::ReadOnly))
-            return true;
-        const QByteArray text = stat.readAll();
-        return text.mid(text.lastIndexOf(')') + 2, 1) == "Z";
-    };
-    for (int i = 0; i < 250 && !gone(); ++i)
+    for (int i = 0; i < 250 && !processGone(child); ++i)
         QThread::msleep(20);
-    EXPECT_TRUE(gone()) << "the tool's child outlived the stop";
+    EXPECT_TRUE(processGone(child)) << "the tool's child outlived the stop";
 }
 
 TEST(LintrowTest, DurationLinesGiveSeconds)

@@ -34,6 +34,19 @@ void answerOneVideo(FakeTool& tool)
 
 using CliRun = QuenraTestCli::Run;
 
+// The id the scripted tool wrote to `path` once it runs (it then gets a
+// moment to get on with its work); 0 when it never did.
+qint64 waitForPidFile(const QString& path)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!QFile::exists(path) && clock.elapsed() < 30000)
+        QThread::msleep(20);
+    QThread::msleep(300);
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll().trimmed().toLongLong() : 0;
+}
+
 CliRun runCli(const QStringList& arguments)
 {
     return QuenraTestCli::run(arguments, 60000);
@@ -156,14 +169,7 @@ TEST(JTCliDownloadCommandTest, InterruptStopsTheToolAndRemovesItsFiles)
         QProcess cli;
         cli.start(kCli, {"download", "--out", tool.destination(), kUrl});
         ASSERT_TRUE(cli.waitForStarted());
-        QElapsedTimer clock;
-        clock.start();
-        while (!QFile::exists(tool.path("download.pid")) && clock.elapsed() < 30000)
-            QThread::msleep(20);
-        QThread::msleep(300);
-        QFile pidFile(tool.path("download.pid"));
-        ASSERT_TRUE(pidFile.open(QIODevice::ReadOnly));
-        const qint64 toolPid = pidFile.readAll().trimmed().toLongLong();
+        const qint64 toolPid = waitForPidFile(tool.path("download.pid"));
         ASSERT_GT(toolPid, 0);
         ::kill(pid_t(cli.processId()), signal);
         ASSERT_TRUE(cli.waitForFinished(20000));
@@ -174,31 +180,6 @@ TEST(JTCliDownloadCommandTest, InterruptStopsTheToolAndRemovesItsFiles)
         EXPECT_TRUE(QDir(tool.cacheFolder()).entryList(QDir::Files).isEmpty());
         EXPECT_TRUE(QDir(tool.destination()).entryList(QDir::Files).isEmpty());
     }
-}
-
-} // namespace
-
-namespace {
-
-// Gone, or a zombie nobody has reaped yet.
-bool processGone(qint64 pid)
-{
-    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-    if (!stat.open(QIODevice::ReadOnly))
-        return true;
-    const QByteArray text = stat.readAll();
-    return text.mid(text.lastIndexOf(')') + 2, 1) == "Z";
-}
-
-qint64 waitForPidFile(const QString& path)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!QFile::exists(path) && clock.elapsed() < 30000)
-        QThread::msleep(20);
-    QThread::msleep(300);
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll().trimmed().toLongLong() : 0;
 }
 
 } // namespace
