@@ -54,8 +54,9 @@ void ASToolRun::setOutputHandler(std::function<void(const QByteArray&)> handler)
 bool ASToolRun::start(int startWaitMs)
 {
     m_activity.start();
-    // yt-dlp runs ffmpeg for merges; a stop must reach that too.
-    ASPlatform::useOwnProcessGroup(m_process);
+    // yt-dlp runs ffmpeg for merges; a stop must reach that too, and
+    // neither may outlive us.
+    ASPlatform::makeChildTool(m_process);
     m_process.start(m_program, m_arguments, QIODevice::ReadWrite);
     if (!m_process.waitForStarted(startWaitMs)) {
         m_startError = m_process.errorString();

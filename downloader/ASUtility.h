@@ -20,4 +20,13 @@ public:
     static QString toUnicode(const QByteArray& bytes, int& usedFallback);
     // The text up to its last "."; the whole text when there is none.
     static QString withoutExtension(const QString& text);
+
+    // Whether `name` can be the name of a file in a folder on any system:
+    // one path component (no "/" or "\\", not "." or ".."), not hidden
+    // (no leading "."), no control characters and none of : * ? " < > |,
+    // which the tool itself never leaves in a name it makes.
+    static bool isPlainFileName(const QString& name);
+    // Whether `extension` (without its dot, any letter case) is one the
+    // tool gives audio and video files ("mp4", "webm", "m4a" ...).
+    static bool isMediaExtension(const QString& extension);
 };

@@ -1,5 +1,8 @@
 #include "ASVideoFormat.h"
 
+#include "ASUtility.h"
+
+#include <QRegularExpression>
 #include <QStringList>
 
 #include <cmath>
@@ -62,6 +65,15 @@ QString shortCodec(const QString& codec)
     return parts.isEmpty() ? codec : parts.first();
 }
 
+// The tool's format ids are single words it takes back after "-f": letters,
+// digits and a few marks, never a leading "-" that would read as an option.
+bool isFormatId(const QString& id)
+{
+    static const QRegularExpression word(QStringLiteral("^\\w[\\w.=:~-]*$"),
+                                         QRegularExpression::UseUnicodePropertiesOption);
+    return word.match(id).hasMatch();
+}
+
 bool sameExtension(const QString& extension, const char* wanted)
 {
     return extension.compare(QLatin1String(wanted), Qt::CaseInsensitive) == 0;
@@ -121,11 +133,13 @@ bool ASVideoFormat::loadInfo(const QString& row, const QString& header)
 
 bool ASVideoFormat::loadFirstSegment(const QString& row, const QString& header)
 {
+    // A row whose id or extension is not one the tool makes is no format
+    // but garbage that happens to hold the column separators.
     m_formatCode = leftAligned(row, header, ASFormatIDKey);
-    if (m_formatCode.isEmpty())
+    if (!isFormatId(m_formatCode))
         return false;
     m_extension = leftAligned(row, header, ASFormatExtKey);
-    if (m_extension.isEmpty())
+    if (!ASUtility::isMediaExtension(m_extension))
         return false;
     m_resolution = leftAligned(row, header, ASFormatResolutionKey);
     if (!m_resolution.isEmpty()) {

@@ -25,8 +25,9 @@ public:
     // Fills this format from a table row and the table's header line.
     // False (values partly filled, the caller deletes the format) when either
     // line is shorter than 8 characters, either does not split into exactly
-    // three "|" segments, the ID or EXT cell is empty, or the row is a
-    // storyboard (video codec "images").
+    // three "|" segments, the ID cell is not one word of the tool's format
+    // ids, the EXT cell is not a media extension (ASUtility::isMediaExtension)
+    // or the row is a storyboard (video codec "images").
     bool loadInfo(const QString& row, const QString& header);
 
     // A merge format answers these from its video and audio parts.

@@ -1,9 +1,12 @@
 #include "Lintrow.h"
 
+#include "ASDownloadRunFolder.h"
 #include "ASDownloadedFile.h"
 #include "ASDownloaderLog.h"
 #include "ASMergeFormat.h"
+#include "ASOutputFile.h"
 #include "ASPlatform.h"
+#include "ASSaveFolder.h"
 #include "ASToolRun.h"
 #include "ASUtility.h"
 #include "ASVideoFormat.h"
@@ -15,10 +18,10 @@
 #include <QMutexLocker>
 #include <QRegularExpression>
 #include <QStandardPaths>
+#include <QUrl>
 #include <QUuid>
 
 #include <algorithm>
-#include <climits>
 #include <memory>
 
 namespace {
@@ -43,8 +46,6 @@ const char kPrintedName[] = "[quenra-name] ";
 const char kPrintedNameStage[] = "video:";
 
 const int kStartWaitMs = 30000;
-// A download whose tool has been quiet this long is checked for growing files.
-const qint64 kQuietCheckMs = 1000;
 
 // The tool's answer as lines, empty ones dropped; a Windows line end loses
 // its carriage return.
@@ -90,11 +91,32 @@ QString lineHolding(const QString& text, QLatin1String marker)
     return text.mid(start, end < 0 ? -1 : end - start).trimmed();
 }
 
-// The name both the temporary and the final file are given; a video whose
-// name query failed still gets a visible file.
+// The saved file's name; a video whose name query failed still gets a
+// visible file.
 QString downloadBaseName(const ASPlayListItem* item)
 {
     return item->filename().isEmpty() ? QStringLiteral("video") : item->filename();
+}
+
+// The tool's words become a file name in the user's folder: they must name a
+// file there and nothing else.
+QString nameProblem(const QString& name, const QString& extension)
+{
+    if (!ASUtility::isPlainFileName(name))
+        return QStringLiteral("yt-dlp names the video \"%1\", which cannot be a file name").arg(name);
+    if (!ASUtility::isMediaExtension(extension))
+        return QStringLiteral("yt-dlp gives the video the extension \"%1\", which is no audio or video file's").arg(extension);
+    return QString();
+}
+
+// The tool's generic extractor numbers the videos it finds on a page, "Title
+// (1)" with the id "<page>-1", even when there is only one: the one video
+// of a page keeps the page's title.
+QString withoutEntryNumber(const QString& name)
+{
+    static const QRegularExpression numbered(QStringLiteral("^(.+) \\((\\d+)\\)-.+-(\\d+)$"));
+    const QRegularExpressionMatch match = numbered.match(name);
+    return match.hasMatch() && match.captured(2) == match.captured(3) ? match.captured(1) : name;
 }
 
 int secondsFromParts(const QStringList& parts)
@@ -117,6 +139,7 @@ Lintrow::Lintrow(const QString& url, quint32 timeoutMs, bool playlist, QObject* 
 {
     qRegisterMetaType<Lintrow*>("Lintrow*");
     qRegisterMetaType<ASDownloaderState>("ASDownloaderState");
+    connect(this, &QThread::finished, this, &Lintrow::announceEnd, Qt::DirectConnection);
 }
 
 Lintrow::~Lintrow()
@@ -348,10 +371,33 @@ QString Lintrow::pathForFFMpeg()
 
 void Lintrow::run()
 {
-    if (m_operation == InfoOperation)
+    m_endedOperation = m_operation;
+    if (m_endedOperation == InfoOperation)
         loadInfoOperate();
-    else if (m_operation == DownloadOperation)
+    else if (m_endedOperation == DownloadOperation)
         downloadOperate();
+}
+
+void Lintrow::announceEnd()
+{
+    // The thread no longer counts as running here, so a receiver may start
+    // the next pass at once (QThread::start then waits out the last steps
+    // of this thread). Announced from run(), a receiver quicker than the
+    // thread's end would find the object still busy.
+    if (m_endedOperation == InfoOperation)
+        emit loadInfoCompleteSignal(this);
+    else if (m_endedOperation == DownloadOperation)
+        emit downloaderCompleteSignal(this, state());
+}
+
+QString Lintrow::addressProblem(const QString& url)
+{
+    const QUrl address(url, QUrl::StrictMode);
+    const QString scheme = address.scheme().toLower();
+    if (address.isValid() && (scheme == QLatin1String("http") || scheme == QLatin1String("https"))
+        && !address.host().isEmpty())
+        return QString();
+    return QStringLiteral("not a web address (a web address starts with http:// or https://)");
 }
 
 // ---- information pass -------------------------------------------------------
@@ -359,7 +405,13 @@ void Lintrow::run()
 void Lintrow::loadInfoOperate()
 {
     m_state = ASDownloaderStateLoadingInfo;
-    QString error;
+    QString error = addressProblem(m_url);
+    if (!error.isEmpty()) {
+        // The tool would only say the same in its own words.
+        QMutexLocker lock(&m_mutex);
+        m_errorString = error;
+        return;
+    }
     // The queries do not depend on one another, so they all run at once; the
     // answers are then read in the order the items need them.
     const QString program = toolProgram();
@@ -412,6 +464,8 @@ void Lintrow::loadInfoOperate()
         }
         if (wantsNames && !namesFromFormats)
             parseFileNames(queryOutput(names, &error));
+        if (count == 1)
+            itemAt(0)->setFilename(withoutEntryNumber(itemAt(0)->filename()));
         if (wantsDurations)
             parseDurations(queryOutput(durations, &error));
         if (wantsThumbnails)
@@ -422,11 +476,8 @@ void Lintrow::loadInfoOperate()
         parseThumbnails(queryOutput(thumbnails, nullptr));
         removeThumbnails();
     }
-    {
-        QMutexLocker lock(&m_mutex);
-        m_errorString = error;
-    }
-    emit loadInfoCompleteSignal(this);
+    QMutexLocker lock(&m_mutex);
+    m_errorString = error;
 }
 
 QStringList Lintrow::queryArguments(const QString& query) const
@@ -637,7 +688,6 @@ void Lintrow::downloadOperate()
         m_errorString = m_state == ASDownloaderStateCompleted ? QString() : error;
     }
     m_isDownloading = false;
-    emit downloaderCompleteSignal(this, state());
 }
 
 ASDownloaderState Lintrow::downloadEntries(const QList<int>& entries, QString& error)
@@ -703,10 +753,15 @@ ASDownloaderState Lintrow::downloadSingleItem(int index, const QString& folder, 
     QString& reason = error ? *error : ignored;
     ASPlayListItem* item = itemAt(index);
     m_currentItem = item;
-    if (!item) {
+    const ASDownloaderState result = item ? downloadItem(index, item, folder, reason) : ASDownloaderStateFailed;
+    if (!item)
         reason = QStringLiteral("There is no video to download.");
-        return ASDownloaderStateFailed;
-    }
+    m_currentItem = nullptr;
+    return result;
+}
+
+ASDownloaderState Lintrow::downloadItem(int index, ASPlayListItem* item, const QString& folder, QString& reason)
+{
     // Nothing chosen yet means the best entry.
     item->indexOfFormatSelected();
     const ASVideoFormat* format = item->videoFormatSelected();
@@ -715,79 +770,88 @@ ASDownloaderState Lintrow::downloadSingleItem(int index, const QString& folder, 
         return ASDownloaderStateFailed;
     }
     item->SetDownloadPathFile(QString());
+    const QString extension = format->extension();
+    const QString baseName = downloadBaseName(item);
+    // Found out now, not after the whole download.
+    reason = nameProblem(baseName, extension);
+    if (reason.isEmpty())
+        reason = ASSaveFolder::problem(folder, format->bytesFromFormatSize());
+    if (!reason.isEmpty())
+        return ASDownloaderStateFailed;
 
     const QString cacheFolder = QStandardPaths::standardLocations(QStandardPaths::CacheLocation).value(0);
     QDir().mkpath(cacheFolder);
-    const QString extension = format->extension();
-    const QString baseName = downloadBaseName(item);
-    const QString tempFile = makeUniqueFileName(cacheFolder, baseName, extension);
+    ASDownloadRunFolder::removeStale(cacheFolder);
+    const ASDownloadRunFolder run(cacheFolder);
+    if (!run.isValid()) {
+        reason = QStringLiteral("cannot make a temporary folder in %1: %2")
+                     .arg(QDir::toNativeSeparators(cacheFolder), run.errorString());
+        return ASDownloaderStateFailed;
+    }
+    // The run's folder is its own: a fixed name is free, and the title
+    // (however long, whatever it holds) stays out of the tool's path.
+    const QString tempFile = run.filePath(QStringLiteral("video.") + extension);
+    ASDownloaderState result = runDownloadTool(index, format, tempFile, run, reason);
+    if (result == ASDownloaderStateCompleted)
+        result = saveDownload(item, tempFile, QDir(folder).filePath(baseName + QLatin1Char('.') + extension), reason);
+    return result;
+}
 
-    const QStringList arguments = downloadArguments(index, format, tempFile);
+ASDownloaderState Lintrow::runDownloadTool(int index, const ASVideoFormat* format, const QString& tempFile,
+                                           const ASDownloadRunFolder& run, QString& reason)
+{
     // What the tool's output has said so far; its end decides.
     ASDownloaderState said = ASDownloaderStateCompleted;
     QString saidReason;
-    ASToolRun tool(toolProgram(), arguments);
+    bool progressSaid = false;
+    ASToolRun tool(toolProgram(), downloadArguments(index, format, tempFile));
     tool.setOutputHandler([&](const QByteArray& lines) {
         const ASDownloaderState now = parseDownloadMessage(QString::fromUtf8(lines), index, &saidReason);
+        progressSaid = progressSaid || now == ASDownloaderStateDownloading;
         // An error or a login prompt stays said; progress after it does not undo it.
         if (said != ASDownloaderStateFailed && said != ASDownloaderStateLoginRequired)
             said = now;
     });
     tool.start(kStartWaitMs);
-    waitForDownload(tool, tempFile);
+    waitForDownload(tool, run, progressSaid);
 
-    ASDownloaderState result = ASDownloaderStateFailed;
     switch (tool.ending()) {
     case ASToolRun::Ending::Stopped:
-        result = ASDownloaderStateTerminated;
         reason = QLatin1String(kStopped);
-        break;
+        return ASDownloaderStateTerminated;
     case ASToolRun::Ending::TimedOut:
         reason = QStringLiteral("The download stalled: yt-dlp made no progress for %1 seconds.")
                      .arg(QString::number(double(m_stallTimeoutMs) / 1000.0, 'g', 4));
-        break;
+        return ASDownloaderStateFailed;
     case ASToolRun::Ending::FailedToStart:
         reason = QLatin1String(kStartFailed);
-        break;
+        return ASDownloaderStateFailed;
     default:
-        result = finishDownload(tool, said, saidReason, tempFile, reason);
-        break;
+        return finishDownload(tool, said, saidReason, tempFile, reason);
     }
-    if (result == ASDownloaderStateCompleted) {
-        const QString finalPath = makeUniqueFileName(folder, baseName, extension);
-        result = CopyDownloadTempFile(tempFile, finalPath);
-        if (result == ASDownloaderStateCompleted)
-            item->SetDownloadPathFile(finalPath);
-        else
-            reason = QStringLiteral("Failed to copy file %1 to %2").arg(tempFile, finalPath);
-    }
-    removeDownloadLeftovers(tempFile);
-    m_currentItem = nullptr;
-    return result;
 }
 
-void Lintrow::waitForDownload(ASToolRun& tool, const QString& tempFile)
+void Lintrow::waitForDownload(ASToolRun& tool, const ASDownloadRunFolder& run, const bool& progressSaid)
 {
-    // Stalled means: the tool says nothing and its files do not grow (a
-    // merge by ffmpeg prints nothing for a while).
+    // Stalled means: the run's files did not grow for the stall time. While
+    // the tool reads the page nothing is written yet, and what it prints
+    // then counts as well; once it writes, or says it does, only growth
+    // counts, for a tool may go on printing progress while nothing arrives.
     QElapsedTimer sinceGrowth;
     sinceGrowth.start();
-    qint64 lastBytes = -1;
-    const qint64 quietCheckMs = qMin<qint64>(kQuietCheckMs, m_stallTimeoutMs / 2);
+    qint64 lastBytes = 0;
     ASToolRun::waitAll({&tool}, [&] {
         if (m_stopRequested || m_terminateRequested)
             return ASToolRun::Ending::Stopped;
         if (m_stallTimeoutMs == ASINFINITETIMEOUT)
             return ASToolRun::Ending::Running;
-        qint64 idle = tool.idleMs();
-        if (idle >= quietCheckMs) {
-            const qint64 bytes = leftoverBytes(tempFile);
-            if (bytes != lastBytes) {
-                lastBytes = bytes;
-                sinceGrowth.start();
-            }
-            idle = qMin(idle, sinceGrowth.elapsed());
+        const qint64 bytes = run.bytes();
+        if (bytes != lastBytes) {
+            lastBytes = bytes;
+            sinceGrowth.start();
         }
+        const bool writing = bytes > 0 || progressSaid;
+        const qint64 idle = writing ? sinceGrowth.elapsed() : qMin(sinceGrowth.elapsed(), tool.idleMs());
         return idle >= qint64(m_stallTimeoutMs) ? ASToolRun::Ending::TimedOut : ASToolRun::Ending::Running;
     });
 }
@@ -816,45 +880,37 @@ ASDownloaderState Lintrow::finishDownload(const ASToolRun& tool, ASDownloaderSta
         return said;
     }
     reason = ASDownloadedFile::problem(tempFile, QFileInfo(tempFile).suffix());
+    if (reason.isEmpty() && m_fileCheck) {
+        // A file cut short still says "mp4" in its first bytes: only opening
+        // it and reading its streams tells.
+        const QString why = m_fileCheck(tempFile);
+        if (!why.isEmpty())
+            reason = QStringLiteral("the downloaded file is incomplete: ") + why;
+    }
     return reason.isEmpty() ? ASDownloaderStateCompleted : ASDownloaderStateFailed;
 }
 
-namespace {
-
-// The files the tool makes around the output path "<base>.<ext>": the file
-// itself, "<output>.part", "<output>.ytdl", the parts of a merge
-// "<base>.f<id>.<ext>" and the merge's "<base>.temp.<ext>", each possibly
-// with ".part" or fragment tails.
-QStringList leftoverFiles(const QString& outputPath)
+ASDownloaderState Lintrow::saveDownload(ASPlayListItem* item, const QString& tempFile, const QString& wantedPath,
+                                        QString& reason)
 {
-    const QFileInfo output(outputPath);
-    const QString name = output.fileName();
-    const QString base = output.completeBaseName();
-    const QRegularExpression parts(QLatin1Char('^') + QRegularExpression::escape(base)
-                                   + QStringLiteral("\\.(f[^.]+|temp)\\.[^.]+(\\..*)?$"));
-    QStringList files;
-    const QDir folder = output.dir();
-    for (const QString& entry : folder.entryList(QDir::Files | QDir::Hidden)) {
-        if (entry == name || entry.startsWith(name + QLatin1Char('.')) || parts.match(entry).hasMatch())
-            files << folder.filePath(entry);
+    // Named only once complete, and never over an existing file, even one
+    // another download of the same video names at the same moment.
+    ASOutputFile output(wantedPath);
+    if (!output.create(&reason))
+        return ASDownloaderStateFailed;
+    // The reserved name takes the file in one move where the folders share
+    // a disk, and as a copy where they do not.
+    QFile::remove(output.temporaryPath());
+    QFile file(tempFile);
+    if (!file.rename(output.temporaryPath())) {
+        reason = QStringLiteral("cannot save into %1: %2")
+                     .arg(QDir::toNativeSeparators(QFileInfo(wantedPath).absolutePath()), file.errorString());
+        return ASDownloaderStateFailed;
     }
-    return files;
-}
-
-} // namespace
-
-qint64 Lintrow::leftoverBytes(const QString& tempFile)
-{
-    qint64 bytes = 0;
-    for (const QString& file : leftoverFiles(tempFile))
-        bytes += QFileInfo(file).size();
-    return bytes;
-}
-
-void Lintrow::removeDownloadLeftovers(const QString& tempFile)
-{
-    for (const QString& file : leftoverFiles(tempFile))
-        QFile::remove(file);
+    if (!output.commit(&reason))
+        return ASDownloaderStateFailed;
+    item->SetDownloadPathFile(output.finalPath());
+    return ASDownloaderStateCompleted;
 }
 
 void Lintrow::removeThumbnails()

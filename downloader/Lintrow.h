@@ -12,7 +12,9 @@
 #include <QThread>
 
 #include <atomic>
+#include <functional>
 
+class ASDownloadRunFolder;
 class ASToolRun;
 class ASVideoFormat;
 class QImage;
@@ -25,7 +27,16 @@ class QImage;
 // the one video of the page, or, for a playlist read with the playlist flag,
 // the entries of the download index set one after another. Results arrive
 // through the signals below, emitted on the worker thread (queued to
-// receivers on other threads).
+// receivers on other threads). A pass's completion signal comes once the
+// thread counts as finished, so its receiver may start the next pass.
+//
+// The tool's work is trusted only as far as it can be checked: the names
+// and extensions it gives become file names only when they name a file in
+// the folder, the folder is checked before a download starts, each download
+// runs in a temporary folder of its own (of which those of runs that were
+// killed are removed by a later run), a download stalls when its files stop
+// growing, and a file counts as saved only when it is media (and whole, when
+// the owner gives a file check).
 //
 // Typical use, on the owner's thread:
 //   auto* d = new Lintrow(url, 60000, false, parent);
@@ -81,9 +92,17 @@ public:
         InfoForDownload = 16,
     };
     void setInfoQueries(int queries) { m_infoQueries = queries; }
-    // A download whose tool shows no progress (no output, no growing file)
-    // for this long is stopped and fails; ASINFINITETIMEOUT never gives up.
+    // A download whose files do not grow for this long is stopped and fails
+    // (while the tool still reads the page, its output counts as progress
+    // too); ASINFINITETIMEOUT never gives up.
     void setStallTimeout(quint32 ms) { m_stallTimeoutMs = ms; }
+    // Asked on the worker thread about each downloaded file before it is
+    // saved: empty when the file is whole, else why not ("it breaks off
+    // after 2.4 s of 6.0 s"); the download then fails with "the downloaded
+    // file is incomplete: " and that answer. Set before a pass starts. This
+    // library cannot read media itself; its users can.
+    using FileCheck = std::function<QString(const QString& path)>;
+    void setFileCheck(FileCheck check) { m_fileCheck = std::move(check); }
 
     ASDownloaderState state() const { return ASDownloaderState(m_state.load()); }
     bool isDownloading() const { return m_isDownloading.load(); }
@@ -126,6 +145,9 @@ public:
     // Borrowed; null when nothing is chosen.
     ASVideoFormat* videoFormatSelected() const;
 
+    // Empty for a web address (http or https, with a host), which is all
+    // the information pass gives the tool; else why it is none.
+    static QString addressProblem(const QString& url);
     // A new random UUID as 32 hexadecimal digits.
     static QString uuidString();
     // dir/name.ext, or the first free "dir/name N.ext" (N = 1, 2 ...) when
@@ -183,12 +205,17 @@ private:
     void finishItem(ASPlayListItem* item, int position);
     ASDownloaderState downloadEntries(const QList<int>& entries, QString& error);
     ASDownloaderState downloadSingleItem(int index, const QString& folder, QString* error);
+    ASDownloaderState downloadItem(int index, ASPlayListItem* item, const QString& folder, QString& reason);
     QStringList downloadArguments(int index, const ASVideoFormat* format, const QString& tempFile) const;
-    void waitForDownload(ASToolRun& tool, const QString& tempFile);
+    ASDownloaderState runDownloadTool(int index, const ASVideoFormat* format, const QString& tempFile,
+                                      const ASDownloadRunFolder& run, QString& reason);
+    void waitForDownload(ASToolRun& tool, const ASDownloadRunFolder& run, const bool& progressSaid);
     ASDownloaderState finishDownload(const ASToolRun& tool, ASDownloaderState said, const QString& saidReason,
                                      const QString& tempFile, QString& reason) const;
-    static qint64 leftoverBytes(const QString& tempFile);
-    static void removeDownloadLeftovers(const QString& tempFile);
+    static ASDownloaderState saveDownload(ASPlayListItem* item, const QString& tempFile, const QString& wantedPath,
+                                          QString& reason);
+    // Worker thread, once run() has returned: the pass's completion signal.
+    void announceEnd();
     ASDownloaderState parseDownloadMessage(const QString& text, int index, QString* error);
     bool parseToolProgress(const QString& line, int index);
     bool parseEncoderProgress(const QString& line, int index);
@@ -215,12 +242,16 @@ private:
     QString m_playlistName;
     std::atomic<int> m_state{ASDownloaderStateIdle};
     int m_operation = InfoOperation;
+    // The pass run() took, kept apart from m_operation, which the owner may
+    // set for the next pass while this thread announces its end.
+    int m_endedOperation = -1;
     QString m_destinationFolder;
     QString m_errorString;
     // Set by the destructor so that a running tool is stopped.
     std::atomic<bool> m_stopRequested{false};
     int m_infoQueries = AllInfoQueries;
     quint32 m_stallTimeoutMs = 180000;
+    FileCheck m_fileCheck;
     // Thumbnails the information passes wrote into the temporary folder, by
     // path and by the name prefix given to the tool; removed with the object.
     QStringList m_thumbnailFiles;

@@ -7,6 +7,9 @@
 #include "JTCliProgress.h"
 #include "JTUtility.h"
 
+#include "ASLog.h"
+#include "ASMediaFileCheck.h"
+#include "ASSaveFolder.h"
 #include "ASVideoFormat.h"
 #include "Lintrow.h"
 
@@ -124,9 +127,10 @@ public:
             + JTCliOutputOptions::usageLines()
             + QStringLiteral("                      (--json: the download's progress as in \"quenra-cli help convert\")\n"
                              "\n"
-                             "Ctrl-C stops yt-dlp and removes its partial files.\n"
-                             "Exit status: 0 when every URL succeeded, 1 when one failed, 2 on wrong usage,\n"
-                             "130 when interrupted.\n");
+                             "Ctrl-C stops yt-dlp and removes its partial files; when quenra-cli is killed,\n"
+                             "yt-dlp ends with it and the next download removes what it left.\n"
+                             "Exit status: 0 when every URL succeeded, 1 when one failed, 2 on wrong usage\n"
+                             "or a folder that cannot be saved into, 130 when interrupted.\n");
     }
 
     int run(const QStringList& args) override
@@ -140,13 +144,18 @@ public:
             err << "quenra-cli download: " << problem << "\n" << usage();
             return 2;
         }
-        if (!options.listOnly && !QDir().mkpath(options.folder)) {
-            err << "quenra-cli download: cannot create the folder " << options.folder << "\n";
+        // Before the pages are read, not after the videos are downloaded.
+        const QString folderProblem = options.listOnly ? QString() : ASSaveFolder::problem(options.folder);
+        if (!folderProblem.isEmpty()) {
+            err << "quenra-cli download: " << folderProblem << "\n";
             return 2;
         }
         // Failures are reported below with their reason; the library's own
-        // warning lines would only repeat them.
+        // warning lines, and FFmpeg's while a download is checked, would only
+        // repeat them.
         QLoggingCategory::setFilterRules(QStringLiteral("quenra.downloader.warning=false"));
+        const bool engineLines = ASLog::streamsEnabled();
+        ASLog::setStreamsEnabled(false);
 
         InterruptGuard guard;
         int failures = 0;
@@ -160,6 +169,7 @@ public:
                 ++failures;
             }
         }
+        ASLog::setStreamsEnabled(engineLines);
         if (g_interrupted) {
             err << "quenra-cli download: interrupted; yt-dlp was stopped and its partial files removed\n";
             return 130;
@@ -283,6 +293,7 @@ private:
         downloader.setInfoQueries(Lintrow::FileNameQuery | Lintrow::NamesFromFormatQuery
                                   | (options.listOnly ? 0 : Lintrow::InfoForDownload));
         downloader.setStallTimeout(options.timeoutMs);
+        downloader.setFileCheck(&ASMediaFileCheck::problem);
         if (!loadInformation(downloader, reason))
             return false;
         if (options.listOnly) {

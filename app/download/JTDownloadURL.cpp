@@ -1,5 +1,6 @@
 #include "JTDownloadURL.h"
 
+#include "ASMediaFileCheck.h"
 #include "JTDownloadResource.h"
 #include "Lintrow.h"
 
@@ -14,6 +15,7 @@ JTDownloadURL::JTDownloadURL(const QString& url, QObject* parent)
     // of one video reads the same either way.
     , m_downloader(new Lintrow(url, kInfoTimeoutMs, true, parent))
 {
+    m_downloader->setFileCheck(&ASMediaFileCheck::problem);
 }
 
 JTDownloadURL::~JTDownloadURL()

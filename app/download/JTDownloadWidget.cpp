@@ -136,7 +136,7 @@ void JTDownloadWidget::loadCompletedSlot(Lintrow* downloader)
 
 void JTDownloadWidget::refreshButtons()
 {
-    ui->urlBar->setEnabled(!m_loading);
+    // The next address may be typed while one loads; it is added after.
     ui->addButton->setEnabled(!m_loading);
     ui->addButton->setToolTip(m_loading ? tr("Wait until the address being read is loaded")
                                         : tr("Add the address to the list"));
@@ -163,12 +163,13 @@ void JTDownloadWidget::on_downloadButton_clicked()
             continue;
         }
         Lintrow* downloader = address->downloader();
+        if (!downloader->downloadToFolder(folder))
+            continue;
         JTDownloadResource* resource = address->resources().first();
         resource->setState(ASDownloaderStateDownloading);
         resource->setProgress(0);
         if (JTDownloadItemWidget* item = itemFor(downloader, 0))
             item->showDownloading();
-        downloader->downloadToFolder(folder);
     }
     refreshButtons();
 }

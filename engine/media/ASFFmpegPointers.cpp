@@ -26,6 +26,11 @@ void AVOutputContextDeleter::operator()(AVFormatContext* context) const
     avformat_free_context(context);
 }
 
+void AVInputContextDeleter::operator()(AVFormatContext* context) const
+{
+    avformat_close_input(&context);
+}
+
 void ASObjectReleaser::operator()(const ASObject* object) const
 {
     if (object)

@@ -43,6 +43,12 @@ struct AVOutputContextDeleter {
 };
 using AVOutputContextPtr = std::unique_ptr<AVFormatContext, AVOutputContextDeleter>;
 
+// An input context opened by avformat_open_input: closes its input and frees it.
+struct AVInputContextDeleter {
+    void operator()(AVFormatContext* context) const;
+};
+using AVInputContextPtr = std::unique_ptr<AVFormatContext, AVInputContextDeleter>;
+
 // Drops the holder's reference of an engine object.
 struct ASObjectReleaser {
     void operator()(const ASObject* object) const;

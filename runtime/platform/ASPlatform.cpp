@@ -18,6 +18,9 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#ifdef __linux__
+#include <sys/prctl.h>
+#endif
 #endif
 
 QString ASPlatform::executableName(const QString& baseName)
@@ -163,13 +166,22 @@ bool ASPlatform::entryExists(const QString& path)
 #endif
 }
 
-void ASPlatform::useOwnProcessGroup(QProcess& process)
+void ASPlatform::makeChildTool(QProcess& process)
 {
 #ifdef _WIN32
     Q_UNUSED(process);
 #else
+    const pid_t parent = ::getpid();
     // Runs in the child between fork and exec: only async-signal-safe calls.
-    process.setChildProcessModifier([] { ::setpgid(0, 0); });
+    process.setChildProcessModifier([parent] {
+        ::setpgid(0, 0);
+#ifdef __linux__
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+        // We may have died before the request was in place.
+        if (::getppid() != parent)
+            ::_exit(127);
+#endif
+    });
 #endif
 }
 
@@ -184,5 +196,23 @@ bool ASPlatform::endProcessGroup(qint64 pid, bool force)
     if (pid <= 1)
         return false;
     return ::kill(-pid_t(pid), force ? SIGKILL : SIGTERM) == 0;
+#endif
+}
+
+bool ASPlatform::isProcessRunning(qint64 pid)
+{
+    if (pid <= 0)
+        return false;
+#ifdef _WIN32
+    HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, DWORD(pid));
+    if (!process)
+        return GetLastError() == ERROR_ACCESS_DENIED;
+    DWORD code = 0;
+    const bool running = GetExitCodeProcess(process, &code) && code == STILL_ACTIVE;
+    CloseHandle(process);
+    return running;
+#else
+    // Signal 0 only asks; a process of another user refuses it but exists.
+    return ::kill(pid_t(pid), 0) == 0 || errno == EPERM;
 #endif
 }

@@ -35,13 +35,20 @@ public:
     // whether or not its target exists.
     static bool entryExists(const QString& path);
 
-    // Call before process.start(): the program then leads a process group of
-    // its own (Linux), so that endProcessGroup also reaches the programs it
-    // starts in turn (yt-dlp starts ffmpeg). Nothing changes on Windows.
-    static void useOwnProcessGroup(QProcess& process);
+    // Call before process.start() for a helper program that must not
+    // outlive us. On Linux it then leads a process group of its own, so that
+    // endProcessGroup also reaches the programs it starts in turn (yt-dlp
+    // starts ffmpeg), and it is killed when the thread that starts it ends,
+    // which includes this process ending in any way, SIGKILL too
+    // (PR_SET_PDEATHSIG): start it from a thread that outlives the run.
+    // Nothing changes on Windows, where only a job object could tie a
+    // program to ours: there a tool outlives a program that is killed.
+    static void makeChildTool(QProcess& process);
     // Sends the end request (force false: SIGTERM) or the kill (SIGKILL) to
-    // the process group led by `pid`, set up by useOwnProcessGroup. False
-    // when there is no such group or the system has none (Windows): the
-    // caller then ends the process itself.
+    // the process group led by `pid`, set up by makeChildTool. False when
+    // there is no such group or the system has none (Windows): the caller
+    // then ends the process itself.
     static bool endProcessGroup(qint64 pid, bool force);
+    // Whether a process with this id exists (another user's too).
+    static bool isProcessRunning(qint64 pid);
 };

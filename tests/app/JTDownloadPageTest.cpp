@@ -12,6 +12,7 @@
 #include <QSet>
 #include <QStandardPaths>
 #include <QTest>
+#include <QThread>
 
 #include <memory>
 
@@ -24,8 +25,10 @@
 #include "JTGridWidget.h"
 #include "JTTestSupport.h"
 #include "JTUtility.h"
-#include "QuenraTestPageServer.h"
 #include "Lintrow.h"
+#include "QuenraTestClick.h"
+#include "QuenraTestMedia.h"
+#include "QuenraTestPageServer.h"
 
 namespace {
 bool ffmpeg(const QStringList& arguments)
@@ -45,16 +48,25 @@ class JTDownloadPageTest : public QObject {
     Q_OBJECT
 private slots:
     void initTestCase();
-    void loadingLocksTheBarUntilItEnds();
+    void loadingLocksAddingUntilItEnds();
     void sameAddressTwiceIsRefusedButCaseCounts();
     void videoDownloadsWithTheRingRisingToDone();
     void deletingKeepsRunningDownloadsWithANote();
     void aFailedDownloadIsRetriedFromItsRing();
     void playlistEntriesGetCardsAndDownloadInTurn();
+    void downloadIsReadyAsSoonAsAPageLoaded();
+    void addressBarTakesTheNextAddressWhileAPageLoads();
+    void videoOfAPageKeepsThePageTitle();
+    void notAWebAddressSaysSo();
+    void videoCutShortIsNoDownload();
 
 private:
     bool addAndWait(JTDownloadWidget& page, const QString& url);
     void writePage(const QString& name, const QString& clip);
+    // A page titled `title` whose one video is `video`, as a plain <video>.
+    void writeVideoPage(const QString& name, const QByteArray& title, const QString& video);
+    // Types `url` into the bar and clicks Add, as a user does.
+    void typeAndAdd(JTDownloadWidget& page, const QString& url);
 
     QString m_site;
     std::unique_ptr<QuenraTestPageServer> m_server;
@@ -71,6 +83,23 @@ void JTDownloadPageTest::writePage(const QString& name, const QString& clip)
                 "\"duration\":\"PT2S\",\"thumbnailUrl\":\"" + m_server->url("thumb.jpg").toUtf8() + "\","
                 "\"contentUrl\":\"" + m_server->url(clip).toUtf8() + "\"}</script>\n"
                 "</head><body><p>clip</p></body></html>\n"));
+}
+
+void JTDownloadPageTest::writeVideoPage(const QString& name, const QByteArray& title, const QString& video)
+{
+    QFile file(m_site + QLatin1Char('/') + name);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("<!DOCTYPE html><html><head><title>" + title + "</title></head><body>\n<video src=\"" + video.toUtf8()
+               + "\"></video>\n</body></html>\n");
+}
+
+void JTDownloadPageTest::typeAndAdd(JTDownloadWidget& page, const QString& url)
+{
+    auto* bar = page.findChild<QLineEdit*>(QStringLiteral("urlBar"));
+    QUENRA_TEST_REACH_QT(bar, QPoint());
+    bar->clear();
+    QTest::keyClicks(bar, url);
+    QT_CLICK(page.findChild<QPushButton*>(QStringLiteral("addButton")));
 }
 
 void JTDownloadPageTest::initTestCase()
@@ -102,7 +131,7 @@ bool JTDownloadPageTest::addAndWait(JTDownloadWidget& page, const QString& url)
     return JTTestSupport::waitUntil([&] { return !page.isLoading(); }, 180000);
 }
 
-void JTDownloadPageTest::loadingLocksTheBarUntilItEnds()
+void JTDownloadPageTest::loadingLocksAddingUntilItEnds()
 {
     JTDownloadWidget& page = *m_page;
     auto* bar = page.findChild<QLineEdit*>(QStringLiteral("urlBar"));
@@ -114,7 +143,7 @@ void JTDownloadPageTest::loadingLocksTheBarUntilItEnds()
     bar->setText(m_server->url("clip.html"));
     QTest::keyClick(bar, Qt::Key_Return);
     QVERIFY(page.isLoading());
-    QVERIFY(!bar->isEnabled());
+    QVERIFY(bar->isEnabled());
     QVERIFY(!add->isEnabled());
     QVERIFY(!download->isEnabled());
     QCOMPARE(page.grid()->count(), 1);
@@ -318,6 +347,121 @@ void JTDownloadPageTest::playlistEntriesGetCardsAndDownloadInTurn()
     QVERIFY(card(page, 1)->progressBar()->isVisibleTo(card(page, 1)));
     QCOMPARE(card(page, 0)->resource()->state(), ASDownloaderStateCompleted);
     QVERIFY(download->isEnabled());
+}
+
+void JTDownloadPageTest::downloadIsReadyAsSoonAsAPageLoaded()
+{
+    JTDownloadWidget page;
+    page.resize(1136, 640);
+    page.show();
+    typeAndAdd(page, m_server->url("clip.html"));
+    QVERIFY(page.isLoading());
+    // The worker lingers after it has told the page, as it may on a busy
+    // machine: the page must not take it for still loading.
+    Lintrow* downloader = page.urls().last()->downloader();
+    connect(downloader, &Lintrow::loadInfoCompleteSignal, downloader, [] { QThread::msleep(500); },
+            Qt::DirectConnection);
+    QVERIFY(JTTestSupport::waitUntil([&] { return !page.isLoading(); }, 180000));
+
+    auto* download = page.findChild<QPushButton*>(QStringLiteral("downloadButton"));
+    QVERIFY2(download->isEnabled(), qPrintable(download->toolTip()));
+    QT_CLICK(download);
+    JTDownloadItemWidget* item = card(page, 0);
+    QCOMPARE(item->resource()->state(), ASDownloaderStateDownloading);
+    QVERIFY(JTTestSupport::waitUntil([&] { return item->resource()->state() != ASDownloaderStateDownloading; }, 180000));
+    QCOMPARE(item->resource()->state(), ASDownloaderStateCompleted);
+    QVERIFY(QFileInfo::exists(item->resource()->downloadedFile()));
+}
+
+void JTDownloadPageTest::addressBarTakesTheNextAddressWhileAPageLoads()
+{
+    JTDownloadWidget page;
+    page.resize(1136, 640);
+    page.show();
+    auto* bar = page.findChild<QLineEdit*>(QStringLiteral("urlBar"));
+    auto* add = page.findChild<QPushButton*>(QStringLiteral("addButton"));
+    typeAndAdd(page, m_server->url("clip.html"));
+    QVERIFY(page.isLoading());
+    QUENRA_TEST_REACH_QT(bar, QPoint());
+    QTest::keyClicks(bar, m_server->url("other.html"));
+    QCOMPARE(bar->text(), m_server->url("other.html"));
+    // One page loads at a time: the next is added once this one is in.
+    QVERIFY(!add->isEnabled());
+    QVERIFY(JTTestSupport::waitUntil([&] { return !page.isLoading(); }, 180000));
+    QCOMPARE(bar->text(), m_server->url("other.html"));
+    QT_CLICK(add);
+    QCOMPARE(page.urls().size(), 2);
+    QCOMPARE(page.urls().last()->url(), m_server->url("other.html"));
+    QVERIFY(JTTestSupport::waitUntil([&] { return !page.isLoading(); }, 180000));
+    QCOMPARE(page.grid()->count(), 2);
+    QVERIFY(card(page, 1)->resource());
+}
+
+void JTDownloadPageTest::videoOfAPageKeepsThePageTitle()
+{
+    QVERIFY(QFile::copy(m_site + QStringLiteral("/clip.mp4"), m_site + QStringLiteral("/walk.mp4")));
+    writeVideoPage(QStringLiteral("walk.html"), "Harbour Walk", QStringLiteral("walk.mp4"));
+    JTDownloadWidget page;
+    page.resize(1136, 640);
+    page.show();
+    typeAndAdd(page, m_server->url("walk.html"));
+    QVERIFY(JTTestSupport::waitUntil([&] { return !page.isLoading(); }, 180000));
+    QCOMPARE(page.grid()->count(), 1);
+    JTDownloadItemWidget* item = card(page, 0);
+    QCOMPARE(item->findChild<QLabel*>(QStringLiteral("titleLabel"))->text(), QStringLiteral("Harbour Walk"));
+    QT_CLICK(page.findChild<QPushButton*>(QStringLiteral("downloadButton")));
+    QVERIFY(JTTestSupport::waitUntil([&] { return item->resource()->state() != ASDownloaderStateDownloading; }, 180000));
+    QCOMPARE(item->resource()->state(), ASDownloaderStateCompleted);
+    const QString saved = JTUtility::downloadPath() + QStringLiteral("/Harbour Walk.mp4");
+    QCOMPARE(item->resource()->downloadedFile(), saved);
+    QCOMPARE(QFileInfo(saved).size(), QFileInfo(m_site + QStringLiteral("/walk.mp4")).size());
+    QCOMPARE(item->findChild<QLabel*>(QStringLiteral("loadingLabel"))->text(), QStringLiteral("Done: Harbour Walk.mp4"));
+}
+
+void JTDownloadPageTest::notAWebAddressSaysSo()
+{
+    JTDownloadWidget page;
+    page.resize(1136, 640);
+    page.show();
+    auto* bar = page.findChild<QLineEdit*>(QStringLiteral("urlBar"));
+    QString title;
+    QString text;
+    JTTestSupport::answerNextMessageBox(QMessageBox::Ok, &title, &text);
+    QUENRA_TEST_REACH_QT(bar, QPoint());
+    QTest::keyClicks(bar, QStringLiteral("harbour walk"));
+    QT_KEY(bar, Qt::Key_Return, Qt::NoModifier);
+    QVERIFY(JTTestSupport::waitUntil([&] { return !title.isEmpty(); }, 60000));
+    QCOMPARE(title, QStringLiteral("Error"));
+    QCOMPARE(text, QStringLiteral("Failed load url: harbour walk\n\n"
+                                  "not a web address (a web address starts with http:// or https://)"));
+    QCOMPARE(page.grid()->count(), 0);
+    QVERIFY(page.urls().isEmpty());
+}
+
+void JTDownloadPageTest::videoCutShortIsNoDownload()
+{
+    // The server has only the first 100 kB of a 300 kB video, whose index
+    // would have come last.
+    const QString cut = QString::fromStdString(QuenraTestMedia::path(QuenraTestMedia::Mp4WithoutIndex));
+    QVERIFY(!cut.isEmpty());
+    QVERIFY(QFile::copy(cut, m_site + QStringLiteral("/cut.mp4")));
+    writeVideoPage(QStringLiteral("cut.html"), "Cut Walk", QStringLiteral("cut.mp4"));
+    JTDownloadWidget page;
+    page.resize(1136, 640);
+    page.show();
+    typeAndAdd(page, m_server->url("cut.html"));
+    QVERIFY(JTTestSupport::waitUntil([&] { return !page.isLoading(); }, 180000));
+    JTDownloadItemWidget* item = card(page, 0);
+    QVERIFY(item->resource());
+    QT_CLICK(page.findChild<QPushButton*>(QStringLiteral("downloadButton")));
+    QVERIFY(JTTestSupport::waitUntil([&] { return item->resource()->state() != ASDownloaderStateDownloading; }, 180000));
+    QCOMPARE(item->resource()->state(), ASDownloaderStateFailed);
+    QCOMPARE(item->progressBar()->state(), int(JTCircleProgressBar::Failed));
+    const QString reason = item->progressBar()->toolTip();
+    QVERIFY2(reason.startsWith(QStringLiteral("Failed: the downloaded file is incomplete: it cannot be opened as media (")),
+             qPrintable(reason));
+    QVERIFY(item->resource()->downloadedFile().isEmpty());
+    QVERIFY(QDir(JTUtility::downloadPath()).entryList({QStringLiteral("Cut Walk*")}, QDir::Files).isEmpty());
 }
 
 int main(int argc, char** argv)

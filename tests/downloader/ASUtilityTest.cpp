@@ -33,4 +33,38 @@ TEST(ASUtilityTest, TextHelpers)
     EXPECT_FALSE(ASUtility::cachePath().isEmpty());
 }
 
+TEST(ASUtilityTest, FileNamesAreOneFolderEntryOfPlainCharacters)
+{
+    const struct {
+        QString name;
+        bool plain;
+    } cases[] = {
+        {QStringLiteral("Harbour Walk"), true},
+        {QStringLiteral(u"AC\u29f8DC\uff1a Live\uff1f"), true}, // as the tool writes "AC/DC: Live?"
+        {QStringLiteral("My.Clip (1)"), true},
+        {QStringLiteral(""), false},
+        {QStringLiteral("   "), false},
+        {QStringLiteral("."), false},
+        {QStringLiteral(".."), false},
+        {QStringLiteral(".hidden"), false},
+        {QStringLiteral("../../tmp/x"), false},
+        {QStringLiteral("a/b"), false},
+        {QStringLiteral("a\\b"), false},
+        {QStringLiteral("tab\there"), false},
+        {QStringLiteral("what?"), false},
+        {QStringLiteral("C:name"), false},
+        {QStringLiteral("a|b"), false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ASUtility::isPlainFileName(c.name), c.plain) << qPrintable(c.name);
+}
+
+TEST(ASUtilityTest, MediaExtensionsAreTheToolsOwn)
+{
+    for (const char* extension : {"mp4", "MP4", "webm", "m4a", "mkv", "mp3", "opus", "ts", "flv", "3gp"})
+        EXPECT_TRUE(ASUtility::isMediaExtension(QString::fromLatin1(extension))) << extension;
+    for (const char* extension : {"", "inva", "..", "/../../tmp/x", "mp4/", "jpg", "mhtml", "html", "part", "unknown_video"})
+        EXPECT_FALSE(ASUtility::isMediaExtension(QString::fromLatin1(extension))) << extension;
+}
+
 } // namespace

@@ -181,6 +181,16 @@ TEST(ASVideoFormatTest, RefusesMalformedRows)
     noExt.ext.clear();
     MadeRow storyboard;
     storyboard.vcodec = QStringLiteral("images");
+    // A file name is made of the extension: it must be one of a media file.
+    MadeRow climbingExt;
+    climbingExt.ext = QStringLiteral("/../../../../tmp/x");
+    MadeRow dotsExt;
+    dotsExt.ext = QStringLiteral("..");
+    MadeRow wordExt;
+    wordExt.ext = QStringLiteral("inva");
+    // The id goes back to the tool after "-f".
+    MadeRow optionId;
+    optionId.id = QStringLiteral("--exec");
     const struct {
         const char* what;
         QString row;
@@ -195,6 +205,11 @@ TEST(ASVideoFormatTest, RefusesMalformedRows)
         {"empty id", tableLine(noId), header},
         {"empty extension", tableLine(noExt), header},
         {"storyboard", tableLine(storyboard), header},
+        {"extension with folders", tableLine(climbingExt), header},
+        {"extension of dots", tableLine(dotsExt), header},
+        {"extension of no media file", tableLine(wordExt), header},
+        {"id like an option", tableLine(optionId), header},
+        {"garbage with separators", QStringLiteral("invalid garbage, not a format | of any | kind at all"), header},
         {"rule line", QString(80, QLatin1Char('-')), header},
         {"chatter", QStringLiteral("[generic] page: Downloading webpage"), header},
         {"no header yet", row, QString()},

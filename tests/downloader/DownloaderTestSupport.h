@@ -6,8 +6,10 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QString>
 #include <QStringList>
@@ -20,6 +22,7 @@
 #include <map>
 
 #include "QuenraTestCli.h"
+#include "QuenraTestMedia.h"
 
 namespace downloader_test {
 
@@ -76,21 +79,26 @@ private:
 // PATH. It records each call's arguments, one per line, in "<mode>.args"
 // and then runs "<mode>.sh" (sourced, so "$@" and $out are available), where
 // mode is formats, filename, duration, thumbnail or download. $out is the
-// argument after "-o". `media FILE` writes the first bytes of a media file
-// of FILE's extension (Matroska for webm/mkv/mka/weba, MP4 otherwise).
+// argument after "-o". `media FILE` writes a whole media file of FILE's
+// extension (a Matroska file for webm/mkv/mka/weba, an MP4 otherwise);
+// `partial FILE PERCENT` writes that share of its first bytes.
 class FakeTool {
 public:
     FakeTool()
     {
         ensureApplication();
+        const QByteArray mp4 = QByteArray::fromStdString(QuenraTestMedia::path(QuenraTestMedia::H264AacMp4));
+        const QByteArray mkv = QByteArray::fromStdString(QuenraTestMedia::path(QuenraTestMedia::GreyMarkerMkv));
         writeFile(QStringLiteral("yt-dlp"),
                   "#!/bin/sh\n"
                   "PATH=/usr/local/bin:/usr/bin:/bin; export PATH\n"
                   "here=$(dirname \"$0\")\n"
-                  "media() { case \"$1\" in\n"
-                  "  *.webm|*.mkv|*.mka|*.weba) printf '\\032\\105\\337\\243\\001webm' > \"$1\" ;;\n"
-                  "  *) printf '\\000\\000\\000\\030ftypisom\\000\\000\\002\\000mp41' > \"$1\" ;;\n"
+                  "fixture() { case \"$1\" in\n"
+                  "  *.webm|*.mkv|*.mka|*.weba) printf '%s' '" + mkv + "' ;;\n"
+                  "  *) printf '%s' '" + mp4 + "' ;;\n"
                   "esac; }\n"
+                  "media() { cat \"$(fixture \"$1\")\" > \"$1\"; }\n"
+                  "partial() { f=$(fixture \"$1\"); head -c $(( $(wc -c < \"$f\") * $2 / 100 )) \"$f\" > \"$1\"; }\n"
                   "case \"$1\" in\n"
                   "  --list-formats) mode=formats ;;\n"
                   "  --get-filename) mode=filename ;;\n"
@@ -151,19 +159,55 @@ private:
     EnvGuard m_env;
 };
 
-// Shell code answering a format query with a captured table. Asked with
-// "-O" to print the file name too, it answers as yt-dlp then does: quiet, so
-// only the table shows, after the printed start line and before the printed
-// `name` line. A "--print-to-file TEMPLATE FILE" gets "{}" into FILE.
-inline QByteArray formatsAnswer(const QString& fixture, const QByteArray& name)
+// The "download-<pid>-XXXXXX" folders of download runs under `root`, at any
+// depth.
+inline QStringList runFolders(const QString& root)
+{
+    QStringList found;
+    QDirIterator folders(root, {QStringLiteral("download-*")}, QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden,
+                         QDirIterator::Subdirectories);
+    while (folders.hasNext())
+        found << folders.next();
+    return found;
+}
+
+// Whether the tool was told to write `path`: the file "video.<extension>"
+// in a run folder of `cacheFolder` that carries this program's id.
+inline bool isRunFile(const QString& path, const QString& cacheFolder, const QString& extension)
+{
+    const QRegularExpression pattern(QLatin1Char('^') + QRegularExpression::escape(cacheFolder) + QStringLiteral("/download-")
+                                     + QString::number(QCoreApplication::applicationPid())
+                                     + QStringLiteral("-[^/]{6}/video\\.") + QRegularExpression::escape(extension)
+                                     + QLatin1Char('$'));
+    return pattern.match(path).hasMatch();
+}
+
+// Shell code answering a format query with a captured table, followed by
+// `extraRows` (printed with "%b", so "\\n" parts them). Asked with "-O" to print the file name too, it answers as
+// yt-dlp then does: quiet, so only the table shows, after the printed start
+// line and before the printed `name` line. A "--print-to-file TEMPLATE FILE"
+// gets "{}" into FILE.
+inline QByteArray formatsAnswer(const QString& fixture, const QByteArray& name, const QByteArray& extraRows = QByteArray())
 {
     const QByteArray path = QFile::encodeName(fixturePath(fixture));
+    const QByteArray extra = extraRows.isEmpty() ? QByteArray() : " printf '%b\\n' '" + extraRows + "';";
     return "case \" $* \" in\n"
-           "  *\" -O \"*) printf '[info] Available formats for x:\\n'; grep -v '^\\[' '" + path + "';"
+           "  *\" -O \"*) printf '[info] Available formats for x:\\n'; grep -v '^\\[' '" + path + "';" + extra +
            " p2=''; p1=''; for a in \"$@\"; do [ \"$p2\" = --print-to-file ] && printf '{}' > \"$a\"; p2=$p1; p1=$a; done;"
            " printf '[quenra-name] %s\\n' '" + name + "' ;;\n"
-           "  *) cat '" + path + "' ;;\n"
+           "  *) cat '" + path + "';" + extra + " ;;\n"
            "esac\n";
+}
+
+// Whether the process is gone, or a zombie nobody has reaped yet (an orphan
+// is reaped by whoever adopts it). Linux.
+inline bool processGone(qint64 pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return true;
+    const QByteArray text = stat.readAll();
+    return text.mid(text.lastIndexOf(')') + 2, 1) == "Z";
 }
 
 // Runs an external program to completion; its exit code, or -1.

@@ -10,6 +10,7 @@
 #include <QFileInfo>
 #include <QMutex>
 #include <QMutexLocker>
+#include <QProcess>
 #include <QRegularExpression>
 
 #include <gtest/gtest.h>
@@ -189,9 +190,10 @@ TEST(LintrowTest, PlaylistPassFillsEveryItemAndDownloadsTheChosenEntries)
     downloader.setDownloadIndexset({1});
     runDownload(downloader, tool.destination());
     EXPECT_EQ(recorder.code, ASDownloaderStateCompleted) << qPrintable(downloader.errorString());
-    EXPECT_EQ(tool.arguments("download"),
-              QStringList({url, "-f", "0+2", "-o", tool.cacheFolder() + "/Two Clips (2) [two-2].mp4",
-                           "--merge-output-format", "mp4", "--playlist-items", "2"}));
+    QStringList arguments = tool.arguments("download");
+    EXPECT_TRUE(isRunFile(arguments.value(4), tool.cacheFolder(), "mp4")) << qPrintable(arguments.value(4));
+    arguments[4] = "RUN";
+    EXPECT_EQ(arguments, QStringList({url, "-f", "0+2", "-o", "RUN", "--merge-output-format", "mp4", "--playlist-items", "2"}));
     EXPECT_EQ(recorder.indices, QList<int>({1}));
     EXPECT_EQ(filesIn(tool.destination()), QStringList({"Two Clips (2) [two-2].mp4"}));
     EXPECT_TRUE(items[0]->GetDownloadPathFile().isEmpty());
@@ -229,8 +231,8 @@ TEST(LintrowTest, StopEndsTheEntryTheToolAndWhatItStarted)
     ASSERT_EQ(recorder.progressCount, 1);
     QFile pidFile(tool.path(QStringLiteral("child.pid")));
     ASSERT_TRUE(pidFile.open(QIODevice::ReadOnly));
-    const QString child = QStringLiteral("/proc/%1").arg(QString::fromLatin1(pidFile.readAll()).trimmed().toInt());
-    ASSERT_TRUE(QFileInfo::exists(child));
+    const qint64 child = QString::fromLatin1(pidFile.readAll()).trimmed().toLongLong();
+    ASSERT_FALSE(processGone(child));
 
     downloader.terminateDownload();
     ASSERT_TRUE(downloader.wait(30000));
@@ -242,17 +244,10 @@ TEST(LintrowTest, StopEndsTheEntryTheToolAndWhatItStarted)
     EXPECT_EQ(QString::fromUtf8(order.readAll()).split('\n', Qt::SkipEmptyParts).size(), 1) << "the second entry never started";
     EXPECT_TRUE(filesIn(tool.destination()).isEmpty());
     EXPECT_TRUE(filesIn(tool.cacheFolder()).isEmpty()) << qPrintable(filesIn(tool.cacheFolder()).join(' '));
-    // The orphan is reaped by whoever adopts it; a zombie counts as gone.
-    auto gone = [&] {
-        QFile stat(child + QStringLiteral("/stat"));
-        if (!stat.open(QIODevice::ReadOnly))
-            return true;
-        const QByteArray text = stat.readAll();
-        return text.mid(text.lastIndexOf(')') + 2, 1) == "Z";
-    };
-    for (int i = 0; i < 250 && !gone(); ++i)
+    EXPECT_TRUE(runFolders(tool.cacheFolder()).isEmpty());
+    for (int i = 0; i < 250 && !processGone(child); ++i)
         QThread::msleep(20);
-    EXPECT_TRUE(gone()) << "the tool's child outlived the stop";
+    EXPECT_TRUE(processGone(child)) << "the tool's child outlived the stop";
 }
 
 TEST(LintrowTest, DurationLinesGiveSeconds)
@@ -421,10 +416,11 @@ TEST_P(LintrowDownloadTest, ReportsWhatTheToolSays)
         EXPECT_EQ(downloader.downloadSpeed(), c.infos.last());
     }
 
-    const QString tempFile = tool.cacheFolder() + "/My Clip.mp4";
-    EXPECT_EQ(tool.arguments("download"),
-              QStringList({kUrl, "-f", "0+2", "-o", tempFile, "--merge-output-format", "mp4"}));
-    EXPECT_FALSE(QFile::exists(tempFile)) << "the temporary file is not left behind";
+    QStringList arguments = tool.arguments("download");
+    EXPECT_TRUE(isRunFile(arguments.value(4), tool.cacheFolder(), "mp4")) << qPrintable(arguments.value(4));
+    arguments[4] = "RUN";
+    EXPECT_EQ(arguments, QStringList({kUrl, "-f", "0+2", "-o", "RUN", "--merge-output-format", "mp4"}));
+    EXPECT_TRUE(runFolders(tool.cacheFolder()).isEmpty()) << "the temporary files are not left behind";
     ASPlayListItem* item = downloader.playlistItems().first();
     if (c.fileArrives) {
         EXPECT_EQ(filesIn(tool.destination()), QStringList({"My Clip.mp4"}));
@@ -526,6 +522,7 @@ TEST_P(LintrowFailedDownloadTest, FailsWithTheReasonAndLeavesNothing)
     EXPECT_TRUE(downloader.playlistItems().first()->GetDownloadPathFile().isEmpty());
     EXPECT_TRUE(filesIn(tool.destination()).isEmpty());
     EXPECT_TRUE(filesIn(tool.cacheFolder()).isEmpty()) << qPrintable(filesIn(tool.cacheFolder()).join(", "));
+    EXPECT_TRUE(runFolders(tool.cacheFolder()).isEmpty()) << qPrintable(runFolders(tool.cacheFolder()).join(", "));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -552,6 +549,11 @@ INSTANTIATE_TEST_SUITE_P(
         FailedDownloadCase{"StallsWithoutProgress",
                            "printf '[download]   5.0%% of 10.00MiB at 1.00MiB/s ETA 00:09\\n'\n"
                            "media \"$out.part\"\nexec sleep 30\n",
+                           "The download stalled: yt-dlp made no progress for 0.6 seconds.", 600},
+        // Progress said is no progress made: the file never grows.
+        FailedDownloadCase{"StallsWhileChattering",
+                           "media \"$out.part\"\n"
+                           "while :; do printf '[download]   5.0%% of 10.00MiB at 1.00MiB/s ETA 00:09\\n'; sleep 0.1; done\n",
                            "The download stalled: yt-dlp made no progress for 0.6 seconds.", 600}),
     [](const testing::TestParamInfo<FailedDownloadCase>& info) { return std::string(info.param.name); });
 
@@ -572,6 +574,201 @@ TEST(LintrowTest, GrowingFileIsProgressEvenWhenTheToolIsQuiet)
     runDownload(downloader, tool.destination());
     EXPECT_EQ(recorder.code, ASDownloaderStateCompleted) << qPrintable(downloader.errorString());
     EXPECT_EQ(filesIn(tool.destination()), QStringList({"My Clip.mp4"}));
+}
+
+// A name the tool gives becomes a file name only when it names a file in the
+// folder; otherwise the entry fails before anything is downloaded.
+TEST(LintrowTest, NameThatIsNoFileNameFailsTheEntry)
+{
+    const struct {
+        QByteArray line;
+        QString name;
+    } cases[] = {
+        {"...mp4", ".."},
+        {"..", "."},
+        {".hidden-abc123.mp4", ".hidden"},
+        {"AC\\DC.mp4", "AC\\DC"},
+        {"Tab\there.mp4", "Tab\there"},
+    };
+    for (const auto& c : cases) {
+        FakeTool tool;
+        answerOneVideo(tool);
+        tool.respond(QStringLiteral("filename"), "printf '%s\\n' '" + c.line + "'\n");
+        tool.respond(QStringLiteral("download"), "media \"$out\"\n");
+        Lintrow downloader(kUrl, 60000, false);
+        runInfo(downloader);
+        ASSERT_EQ(downloader.filename(), c.name);
+        runDownload(downloader, tool.destination());
+        EXPECT_EQ(downloader.state(), ASDownloaderStateFailed) << c.line.constData();
+        EXPECT_EQ(downloader.errorString(), QStringLiteral("yt-dlp names the video \"%1\", which cannot be a file name").arg(c.name));
+        EXPECT_FALSE(tool.wasCalled("download"));
+        EXPECT_TRUE(QDir(tool.destination()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty());
+    }
+}
+
+// The tool's generic extractor calls the one video of a page "Title (1)".
+TEST(LintrowTest, OneVideoOfAPageKeepsThePageTitle)
+{
+    const struct {
+        QByteArray line;
+        int videos;
+        QStringList names;
+    } cases[] = {
+        {"Harbour Walk (1)-walk-1.mp4", 1, {"Harbour Walk"}},
+        {"Harbour Walk (1)-harbour-walk-1.mp4", 1, {"Harbour Walk"}},
+        {"Harbour Walk (2)-walk-1.mp4", 1, {"Harbour Walk (2)-walk-1"}},
+        {"Song (1)-walk.mp4", 1, {"Song (1)-walk"}},
+        {"Harbour Walk (1)-walk-1.mp4\\nHarbour Walk (2)-walk-2.mp4", 2, {"Harbour Walk (1)-walk-1", "Harbour Walk (2)-walk-2"}},
+    };
+    for (const auto& c : cases) {
+        FakeTool tool;
+        answerOneVideo(tool);
+        if (c.videos == 2)
+            tool.respond(QStringLiteral("formats"), catFixture("list-formats-playlist.txt"));
+        tool.respond(QStringLiteral("filename"), "printf '" + c.line + "\\n'\n");
+        Lintrow downloader(QStringLiteral("http://127.0.0.1:9/walk.html"), 60000, c.videos > 1);
+        runInfo(downloader);
+        QStringList names;
+        for (const ASPlayListItem* item : downloader.playlistItems())
+            names << item->filename();
+        EXPECT_EQ(names, c.names) << c.line.constData();
+    }
+}
+
+// What the information pass hands the tool is a web address; anything else
+// is refused in our words, without asking the tool.
+TEST(LintrowTest, AddressThatIsNoWebAddressIsRefused)
+{
+    FakeTool tool;
+    answerOneVideo(tool);
+    for (const char* text : {"harbour walk", "www.example.com/watch?v=abc123", "ftp://127.0.0.1/clip.mp4",
+                             "file:///etc/passwd", "http://", "ytsearch:harbour walk"}) {
+        Lintrow downloader(QString::fromUtf8(text), 60000, false);
+        runInfo(downloader);
+        EXPECT_FALSE(downloader.hasVideo()) << text;
+        EXPECT_EQ(downloader.state(), ASDownloaderStateLoadingInfo) << text;
+        EXPECT_EQ(downloader.errorString(), "not a web address (a web address starts with http:// or https://)") << text;
+    }
+    EXPECT_FALSE(tool.wasCalled("formats"));
+    Lintrow web(QStringLiteral("HTTPS://127.0.0.1:9/watch?v=abc123"), 60000, false);
+    runInfo(web);
+    EXPECT_TRUE(web.hasVideo()) << qPrintable(web.errorString());
+}
+
+// Two downloads of one address at once: each run writes in a folder of its
+// own, so neither touches the other's partial file.
+TEST(LintrowTest, DownloadsOfOneAddressAtOnceShareNoFile)
+{
+    FakeTool tool;
+    answerOneVideo(tool);
+    // Both runs are under way before either moves its partial file into place.
+    tool.respond(QStringLiteral("download"), "media \"$out.part\"\nsleep 1\nmv \"$out.part\" \"$out\"\n");
+    Lintrow first(kUrl, 60000, false);
+    Lintrow second(kUrl, 60000, false);
+    runInfo(first);
+    runInfo(second);
+    ASSERT_TRUE(first.downloadToFolder(tool.destination()));
+    ASSERT_TRUE(second.downloadToFolder(tool.destination()));
+    ASSERT_TRUE(first.wait(60000));
+    ASSERT_TRUE(second.wait(60000));
+    EXPECT_EQ(first.state(), ASDownloaderStateCompleted) << qPrintable(first.errorString());
+    EXPECT_EQ(second.state(), ASDownloaderStateCompleted) << qPrintable(second.errorString());
+    EXPECT_EQ(filesIn(tool.destination()), QStringList({"My Clip 1.mp4", "My Clip.mp4"}));
+    EXPECT_TRUE(runFolders(tool.cacheFolder()).isEmpty());
+}
+
+// A run killed together with its program leaves its folder behind; the next
+// run removes it, and only it: the folders of running programs stay.
+TEST(LintrowTest, NextRunRemovesTheFoldersOfDeadRuns)
+{
+    FakeTool tool;
+    answerOneVideo(tool);
+    tool.respond(QStringLiteral("download"), "media \"$out\"\n");
+    QProcess ended;
+    ended.start(QStringLiteral("/bin/true"));
+    ASSERT_TRUE(ended.waitForStarted());
+    const qint64 deadId = ended.processId();
+    ASSERT_TRUE(ended.waitForFinished());
+    const QDir cache(tool.cacheFolder());
+    const QString dead = cache.filePath(QStringLiteral("download-%1-AbC123").arg(deadId));
+    // Process 1 runs as long as the system does.
+    const QString live = cache.filePath(QStringLiteral("download-1-XyZ789"));
+    for (const QString& folder : {dead, live}) {
+        ASSERT_TRUE(QDir().mkpath(folder));
+        QFile part(folder + QStringLiteral("/video.mp4.part"));
+        ASSERT_TRUE(part.open(QIODevice::WriteOnly));
+    }
+    Lintrow downloader(kUrl, 60000, false);
+    runInfo(downloader);
+    runDownload(downloader, tool.destination());
+    EXPECT_EQ(downloader.state(), ASDownloaderStateCompleted) << qPrintable(downloader.errorString());
+    EXPECT_FALSE(QFileInfo::exists(dead));
+    EXPECT_TRUE(QFileInfo::exists(live + QStringLiteral("/video.mp4.part")));
+}
+
+// The owner's file check has the last word on a file the tool says it
+// finished: one cut short is not saved.
+TEST(LintrowTest, FileCheckKeepsAFileCutShortOut)
+{
+    FakeTool tool;
+    answerOneVideo(tool);
+    tool.respond(QStringLiteral("download"), "partial \"$out\" 40\n");
+    const qint64 whole = QFileInfo(QString::fromStdString(QuenraTestMedia::path(QuenraTestMedia::H264AacMp4))).size();
+    Lintrow downloader(kUrl, 60000, false);
+    QString checked;
+    downloader.setFileCheck([&](const QString& path) {
+        checked = path;
+        return QFileInfo(path).size() < whole ? QStringLiteral("it breaks off") : QString();
+    });
+    runInfo(downloader);
+    runDownload(downloader, tool.destination());
+    EXPECT_EQ(downloader.state(), ASDownloaderStateFailed);
+    EXPECT_EQ(downloader.errorString(), "the downloaded file is incomplete: it breaks off");
+    EXPECT_TRUE(isRunFile(checked, tool.cacheFolder(), "mp4")) << qPrintable(checked);
+    EXPECT_TRUE(downloader.playlistItems().first()->GetDownloadPathFile().isEmpty());
+    EXPECT_TRUE(filesIn(tool.destination()).isEmpty());
+    EXPECT_TRUE(runFolders(tool.cacheFolder()).isEmpty());
+
+    tool.respond(QStringLiteral("download"), "media \"$out\"\n");
+    runDownload(downloader, tool.destination());
+    EXPECT_EQ(downloader.state(), ASDownloaderStateCompleted) << qPrintable(downloader.errorString());
+    EXPECT_EQ(filesIn(tool.destination()), QStringList({"My Clip.mp4"}));
+}
+
+// The folder is checked before the tool downloads anything.
+TEST(LintrowTest, FolderThatCannotTakeTheVideoFailsFirst)
+{
+    FakeTool tool;
+    answerOneVideo(tool);
+    tool.respond(QStringLiteral("download"), "media \"$out\"\n");
+    QFile file(tool.path(QStringLiteral("a file")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    {
+        Lintrow downloader(kUrl, 60000, false);
+        runInfo(downloader);
+        runDownload(downloader, file.fileName());
+        EXPECT_EQ(downloader.state(), ASDownloaderStateFailed);
+        EXPECT_EQ(downloader.errorString(), QStringLiteral("cannot save into %1: it is a file, not a folder").arg(file.fileName()));
+        runDownload(downloader, file.fileName() + QStringLiteral("/below"));
+        EXPECT_EQ(downloader.state(), ASDownloaderStateFailed);
+        EXPECT_TRUE(downloader.errorString().startsWith(QStringLiteral("cannot save into %1/below: ").arg(file.fileName())))
+            << qPrintable(downloader.errorString());
+    }
+    // A format of about 9.8 TiB.
+    tool.respond(QStringLiteral("formats"),
+                 "printf '[info] Available formats for abc123:\\n'\n"
+                 "printf 'ID EXT RESOLUTION |    FILESIZE PROTO | VCODEC      ACODEC\\n'\n"
+                 "printf '0  mp4 640x360    | ~9999.00GiB https | avc1.64001e mp4a.40.2\\n'\n");
+    Lintrow downloader(kUrl, 60000, false);
+    runInfo(downloader);
+    ASSERT_EQ(downloader.formatList().value(0)->bytesFromFormatSize(), 9999ull * 1024 * 1024 * 1024);
+    runDownload(downloader, tool.destination());
+    EXPECT_EQ(downloader.state(), ASDownloaderStateFailed);
+    EXPECT_TRUE(downloader.errorString().startsWith(QStringLiteral("cannot save into %1: ").arg(tool.destination())))
+        << qPrintable(downloader.errorString());
+    EXPECT_TRUE(downloader.errorString().endsWith(" free, the video needs about 9.76 TiB")) << qPrintable(downloader.errorString());
+    EXPECT_FALSE(tool.wasCalled("download"));
 }
 
 TEST(LintrowTest, EndlessOutputLineIsCut)
@@ -774,14 +971,19 @@ TEST(LintrowTest, ChosenFormatDecidesTheArguments)
 
     const QString cache = tool.cacheFolder();
     runDownload(downloader, tool.destination());
-    EXPECT_EQ(tool.arguments("download"),
-              QStringList({kUrl, "-f", "337+139", "-o", cache + "/Big One.webm", "--postprocessor-args",
-                           "ffmpeg:-c:a libopus", "--merge-output-format", "webm"}));
+    QStringList arguments = tool.arguments("download");
+    EXPECT_TRUE(isRunFile(arguments.value(4), cache, "webm")) << qPrintable(arguments.value(4));
+    arguments[4] = "RUN";
+    EXPECT_EQ(arguments, QStringList({kUrl, "-f", "337+139", "-o", "RUN", "--postprocessor-args", "ffmpeg:-c:a libopus",
+                                      "--merge-output-format", "webm"}));
 
     downloader.setIndexOfFormatSelected(3);
     ASSERT_EQ(downloader.videoFormatSelected()->formatCode(), "139");
     runDownload(downloader, tool.destination());
-    EXPECT_EQ(tool.arguments("download"), QStringList({kUrl, "-f", "139", "-o", cache + "/Big One.m4a"}));
+    arguments = tool.arguments("download");
+    EXPECT_TRUE(isRunFile(arguments.value(4), cache, "m4a")) << qPrintable(arguments.value(4));
+    arguments[4] = "RUN";
+    EXPECT_EQ(arguments, QStringList({kUrl, "-f", "139", "-o", "RUN"}));
     EXPECT_EQ(filesIn(tool.destination()), QStringList({"Big One.m4a", "Big One.webm"}));
 }
 
@@ -823,7 +1025,7 @@ TEST(LintrowTest, TerminateStopsARunningDownload)
     EXPECT_EQ(recorder.completed, 1);
     EXPECT_EQ(recorder.code, ASDownloaderStateTerminated);
     EXPECT_TRUE(filesIn(tool.destination()).isEmpty());
-    EXPECT_FALSE(QFile::exists(tool.cacheFolder() + "/My Clip.mp4.part"));
+    EXPECT_TRUE(runFolders(tool.cacheFolder()).isEmpty()) << "the partial file is removed";
 
     // A stopped object can start again.
     tool.respond(QStringLiteral("download"), "media \"$out\"\n");

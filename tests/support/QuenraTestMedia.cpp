@@ -54,13 +54,17 @@ bool writeRandomBytes(const std::string& out, const std::vector<std::string>&)
     return writeBytes(out, bytes);
 }
 
-bool writeFirstHalf(const std::string& out, const std::vector<std::string>& inputs)
+// The first bytes of the input, as a download cut short leaves them: a share
+// of its size, or a fixed count when `bytes` is set.
+Writer firstPart(double share, qint64 bytes = 0)
 {
-    QFile source(QString::fromStdString(inputs.at(0)));
-    if (!source.open(QIODevice::ReadOnly))
-        return false;
-    const QByteArray half = source.read(source.size() / 2);
-    return writeBytes(out, half.toStdString());
+    return [share, bytes](const std::string& out, const std::vector<std::string>& inputs) {
+        QFile source(QString::fromStdString(inputs.at(0)));
+        if (!source.open(QIODevice::ReadOnly))
+            return false;
+        const QByteArray part = source.read(bytes > 0 ? bytes : qint64(double(source.size()) * share));
+        return writeBytes(out, part.toStdString());
+    };
 }
 
 // --- A DVD subtitle stream in an MPEG program stream -----------------------
@@ -265,7 +269,13 @@ const std::vector<FixtureRecipe>& recipes()
          "-f lavfi -i sine=frequency=440:sample_rate=48000:duration=3 -af pan=5.1|c0=c0|c1=c0|c2=c0|c3=c0|c4=c0|c5=c0 "
          "-c:a ac3 -b:a 384k",
          {}, nullptr},
-        {Q::TruncatedMp4, "truncated.mp4", "first half v1", {Q::H264AacMp4}, writeFirstHalf},
+        {Q::TruncatedMp4, "truncated.mp4", "first half v1", {Q::H264AacMp4}, firstPart(0.5)},
+        {Q::Mp4IndexAtEnd, "index_at_end.mp4",
+         "-f lavfi -i testsrc=size=320x240:rate=25:duration=8 -f lavfi -i sine=frequency=440:sample_rate=48000:duration=8 "
+         "-c:v libx264 -preset ultrafast -pix_fmt yuv420p -g 25 -c:a aac -ac 2",
+         {}, nullptr},
+        {Q::Mp4WithoutIndex, "without_index.mp4", "first 100 kB v1", {Q::Mp4IndexAtEnd}, firstPart(0, 100 * 1024)},
+        {Q::TruncatedMkv, "truncated.mkv", "first 40 percent v1", {Q::GreyMarkerMkv}, firstPart(0.4)},
         {Q::ZeroBytes, "empty.mp4", "empty v1", {}, textWriter("")},
         {Q::TextAsMp4, "text.mp4", "text v1", {}, textWriter("This is not a video.\nJust a few lines of text.\n")},
         {Q::RandomBytes, "random.mp4", "random v1", {}, writeRandomBytes},

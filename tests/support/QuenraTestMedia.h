@@ -36,6 +36,13 @@ public:
         Ac3Surround,
         // The first half of H264AacMp4: index complete, media data cut off.
         TruncatedMp4,
+        // 8 s like H264AacMp4 (about 300 kB), the index written last, as a
+        // plain ffmpeg run leaves it.
+        Mp4IndexAtEnd,
+        // The first 100 kB of Mp4IndexAtEnd: media data without an index.
+        Mp4WithoutIndex,
+        // The first 40 % of GreyMarkerMkv.
+        TruncatedMkv,
         // Zero bytes, named .mp4.
         ZeroBytes,
         // A few lines of text, named .mp4.

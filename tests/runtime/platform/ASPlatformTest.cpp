@@ -2,8 +2,11 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -37,5 +40,47 @@ TEST(ASPlatformTest, FindToolSearchesPath)
     EXPECT_TRUE(ASPlatform::findTool("quenra-surely-missing-tool").isEmpty());
     qputenv("PATH", oldPath);
 }
+
+TEST(ASPlatformTest, ProcessRunningTellsLiveFromEnded)
+{
+    EXPECT_TRUE(ASPlatform::isProcessRunning(QCoreApplication::applicationPid()));
+    QProcess ended;
+    ended.start(QStringLiteral("/bin/true"));
+    ASSERT_TRUE(ended.waitForStarted());
+    const qint64 id = ended.processId();
+    ASSERT_TRUE(ended.waitForFinished());
+    EXPECT_FALSE(ASPlatform::isProcessRunning(id));
+    EXPECT_FALSE(ASPlatform::isProcessRunning(0));
+    EXPECT_FALSE(ASPlatform::isProcessRunning(-1));
+}
+
+#ifdef __linux__
+// A child tool does not outlive the thread that started it, however that
+// thread ends: here it just returns, leaving the tool running.
+TEST(ASPlatformTest, ChildToolEndsWithTheThreadThatStartedIt)
+{
+    int argc = 1;
+    char name[] = "platform_tests";
+    char* argv[] = {name, nullptr};
+    QCoreApplication app(argc, argv);
+    QProcess* tool = nullptr;
+    qint64 id = 0;
+    QThread* starter = QThread::create([&] {
+        tool = new QProcess;
+        ASPlatform::makeChildTool(*tool);
+        tool->start(QStringLiteral("/bin/sleep"), {QStringLiteral("30")});
+        if (tool->waitForStarted())
+            id = tool->processId();
+        tool->moveToThread(app.thread());
+    });
+    starter->start();
+    ASSERT_TRUE(starter->wait(30000));
+    delete starter;
+    ASSERT_GT(id, 0);
+    ASSERT_TRUE(tool->waitForFinished(10000)) << "the tool outlived its thread";
+    EXPECT_EQ(tool->exitStatus(), QProcess::CrashExit);
+    delete tool;
+}
+#endif
 
 } // namespace
