@@ -129,7 +129,7 @@ void JTDownloadWidget::loadCompletedSlot(Lintrow* downloader)
         QString message = tr("Failed load url: %1").arg(url);
         if (!reason.isEmpty())
             message += QStringLiteral("\n\n") + reason;
-        QMessageBox::information(this, tr("Error"), message, QMessageBox::Ok);
+        QMessageBox::critical(this, tr("Error"), message, QMessageBox::Ok);
     }
     refreshButtons();
 }

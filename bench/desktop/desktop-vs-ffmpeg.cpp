@@ -13,7 +13,9 @@
 //       confirmation to the next event the window handles (target < 100 ms);
 //   (e) a second Ctrl-C to quenra-cli converting that file: the time from it
 //       to the program's exit (target < 1 s), beside one Ctrl-C alone (the
-//       file finished, the encoder drained).
+//       file finished, the encoder drained);
+//   (f) a window listing 50 five-second 720p files: its resident memory and
+//       threads once they are shown (targets <= 300 MB, <= 20 threads).
 //
 // Inputs and outputs go to the work folder given, or to a temporary one
 // removed at the end.
@@ -214,6 +216,22 @@ double interruptToExit(const QString& cli, const QString& folder, const QString&
     return clock.elapsed() / 1000.0;
 }
 
+// Resident memory of this process in MiB, and its threads.
+void residentAndThreads(double* mib, int* threads)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    *mib = -1;
+    *threads = -1;
+    if (!status.open(QIODevice::ReadOnly))
+        return;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:"))
+            *mib = line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
+        else if (line.startsWith("Threads:"))
+            *threads = line.mid(8).trimmed().toInt();
+    }
+}
+
 double probeSeconds(const QString& path)
 {
     QByteArray out;
@@ -262,6 +280,36 @@ int main(int argc, char** argv)
     QDir().mkpath(media);
     const QStringList x264{QStringLiteral("-c:v"), QStringLiteral("libx264"), QStringLiteral("-preset"),
                            QStringLiteral("veryfast"), QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p")};
+    // (f) fifty short 720p files listed in a fresh window, before the
+    // hundred of (b) have grown the heap.
+    {
+        const QString five = makeClip(media, QStringLiteral("five.mp4"), QStringLiteral("testsrc2"), 5,
+                                      QStringLiteral("1280x720"), x264);
+        QStringList fifty;
+        for (int i = 0; i < 50; ++i) {
+            const QString copy = media + QStringLiteral("/five%1.mp4").arg(i, 2, 10, QLatin1Char('0'));
+            if (!QFile::exists(copy))
+                QFile::link(five, copy);
+            fifty << copy;
+        }
+        auto* listed = new MainWindow();
+        listed->show();
+        listed->addVideoSlot(fifty);
+        waitUntil([&] { return !listed->converterPage()->isLoading(); }, 600000);
+        // Loader threads end once idle.
+        QElapsedTimer settle;
+        settle.start();
+        double mib = 0;
+        int threads = 0;
+        do {
+            QApplication::processEvents(QEventLoop::AllEvents, 50);
+            residentAndThreads(&mib, &threads);
+        } while (threads > 20 && settle.elapsed() < 60000);
+        std::printf("(f) 50 listed 720p files: %.0f MB resident, %d threads (targets <= 300 MB, <= 20)\n", mib,
+                    threads);
+        delete listed;
+    }
+
     QStringList kinds;
     kinds << makeClip(media, QStringLiteral("a.mp4"), QStringLiteral("testsrc2"), 20, QStringLiteral("1280x720"), x264)
           << makeClip(media, QStringLiteral("b.mkv"), QStringLiteral("smptebars"), 30, QStringLiteral("640x360"), x264)
@@ -302,9 +350,10 @@ int main(int argc, char** argv)
                 "%.2f s; ratio %.2f (target <= 0.7); longest GUI stall %lld ms (target <= 100)\n",
                 added, int(list->items().size()), itemsShown, tools, added / tools, stall);
 
+    delete window;
+
     // (c) converting three files, the program's and the command line's
     // rounds taken in turn, each starting first every other round.
-    delete window;
     const QString cli = programBesideThis("desktop-vs-ffmpeg", QStringLiteral("quenra-cli"));
     if (cli.isEmpty())
         return 1;
