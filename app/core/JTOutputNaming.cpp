@@ -39,3 +39,9 @@ QString JTOutputNaming::outputPath(const QString& folder, const QString& name, c
         taken->insert(path);
     return path;
 }
+
+QString JTOutputNaming::firstPath(const QString& folder, const QString& name, const QString& extension)
+{
+    const QString fitted = ASOutputFile::fitBase(baseName(name), extension);
+    return QDir(QFileInfo(folder).absoluteFilePath()).filePath(ASOutputFile::numberedName(fitted, extension, 0));
+}
