@@ -197,6 +197,22 @@ void JTCliProgress::message(const QString& line)
         write(line + QLatin1Char('\n'));
 }
 
+void JTCliProgress::status(const QString& line)
+{
+    QMutexLocker lock(&m_mutex);
+    if (!m_terminal || m_drawnLines > 0)
+        return;
+    const int usable = std::max(1, terminalWidth() - 1);
+    write(QLatin1Char('\r') + elided(line, usable).leftJustified(usable) + QLatin1Char('\r'));
+}
+
+void JTCliProgress::jsonLine(const QString& line)
+{
+    QMutexLocker lock(&m_mutex);
+    if (m_mode == Mode::Json)
+        write(line + QLatin1Char('\n'));
+}
+
 QString JTCliProgress::barLine(const Job& job, int width) const
 {
     const int filled = int(job.percent / 100.0 * kBarWidth + 0.5);

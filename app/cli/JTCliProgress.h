@@ -62,6 +62,11 @@ public:
     void setOutput(int job, const QString& path);
     // A line of other output, printed above the bars.
     void message(const QString& line);
+    // Terminal only, while no job runs: a line that says what is being done
+    // and is written over by the next one; an empty text wipes it.
+    void status(const QString& line);
+    // JSON mode only: one line of JSON written as it is.
+    void jsonLine(const QString& line);
 
 private:
     struct Job {
