@@ -295,11 +295,9 @@ private:
         }
         for (const JTCliFolderInputs::Input& input : inputs) {
             const QString name = QFileInfo(input.path).fileName();
-            const QString output = options.outputFile.isEmpty()
-                ? JTOutputNaming::outputPath(input.outputFolder, name, extension, &taken) : options.outputFile;
-            planned.push_back({ { input.path }, name, output, &preset, start, end, &options.edits });
-            planned.back().done = options.skipDone && options.outputFile.isEmpty()
-                && QFileInfo::exists(JTOutputNaming::firstPath(input.outputFolder, name, extension));
+            planned.push_back({ { input.path }, name, options.outputFile, &preset, start, end, &options.edits });
+            if (options.outputFile.isEmpty())
+                nameOutput(options, input.outputFolder, extension, &taken, &planned.back());
         }
         return planned;
     }
@@ -312,14 +310,21 @@ private:
             return false;
         QSet<QString> taken;
         for (const JTCliJobListPlan::Job& job : plan->jobs()) {
-            const QString extension = extensionOf(*job.preset);
-            const QString name = QFileInfo(job.input).fileName();
-            planned->push_back({ { job.input }, name, JTOutputNaming::outputPath(job.folder, name, extension, &taken),
-                                 job.preset, job.start, job.end, job.edits });
-            planned->back().done
-                = options.skipDone && QFileInfo::exists(JTOutputNaming::firstPath(job.folder, name, extension));
+            planned->push_back({ { job.input }, QFileInfo(job.input).fileName(), QString(), job.preset, job.start,
+                                 job.end, job.edits });
+            nameOutput(options, job.folder, extensionOf(*job.preset), &taken, &planned->back());
         }
         return true;
+    }
+
+    // The next free name in `folder`; with --skip-done, a conversion whose
+    // first name is taken was done before and keeps that name.
+    static void nameOutput(const ConvertOptions& options, const QString& folder, const QString& extension,
+                           QSet<QString>* taken, Planned* plan)
+    {
+        const QString first = JTOutputNaming::firstPath(folder, plan->label, extension);
+        plan->done = options.skipDone && QFileInfo::exists(first);
+        plan->output = plan->done ? first : JTOutputNaming::outputPath(folder, plan->label, extension, taken);
     }
 
     static bool parse(const QStringList& args, ConvertOptions* options, QString* problem)

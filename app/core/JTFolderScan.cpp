@@ -163,10 +163,9 @@ bool JTFolderScan::isMedia(const QString& path)
     InputPtr input = openQuickly(path);
     if (!input || isPictureOrText(input->iformat))
         return false;
-    // Containers without a header (MPEG streams) show their streams only
-    // once some packets are read.
-    if (input->nb_streams == 0 || (input->ctx_flags & AVFMTCTX_NOHEADER))
-        avformat_find_stream_info(input.get(), nullptr);
+    // Containers without a header show their streams, and many headers
+    // (MP3's) their sample rate and channels, only once packets are read.
+    avformat_find_stream_info(input.get(), nullptr);
     for (unsigned i = 0; i < input->nb_streams; ++i) {
         if (isPlayableStream(input->streams[i]))
             return true;

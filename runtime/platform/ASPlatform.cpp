@@ -17,6 +17,7 @@
 #include <csignal>
 #include <dirent.h>
 #include <fcntl.h>
+#include <string>
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
@@ -171,9 +172,8 @@ namespace {
 // "flags:" line (octal open flags) in /proc.
 bool descriptorWrites(const char* pid, const char* fd)
 {
-    char path[64];
-    std::snprintf(path, sizeof path, "/proc/%s/fdinfo/%s", pid, fd);
-    FILE* info = std::fopen(path, "r");
+    const std::string path = std::string("/proc/") + pid + "/fdinfo/" + fd;
+    FILE* info = std::fopen(path.c_str(), "r");
     if (!info)
         return false;
     char line[128];
@@ -187,9 +187,8 @@ bool descriptorWrites(const char* pid, const char* fd)
 
 bool processWrites(const char* pid, const struct stat& file)
 {
-    char folder[64];
-    std::snprintf(folder, sizeof folder, "/proc/%s/fd", pid);
-    DIR* descriptors = ::opendir(folder);
+    const std::string folder = std::string("/proc/") + pid + "/fd";
+    DIR* descriptors = ::opendir(folder.c_str());
     if (!descriptors)
         return false;
     bool writes = false;
@@ -197,10 +196,9 @@ bool processWrites(const char* pid, const struct stat& file)
         const dirent* entry = ::readdir(descriptors);
         if (!entry)
             break;
-        char link[128];
-        std::snprintf(link, sizeof link, "%s/%s", folder, entry->d_name);
+        const std::string link = folder + "/" + entry->d_name;
         struct stat target;
-        if (entry->d_name[0] != '.' && ::stat(link, &target) == 0 && target.st_dev == file.st_dev
+        if (entry->d_name[0] != '.' && ::stat(link.c_str(), &target) == 0 && target.st_dev == file.st_dev
             && target.st_ino == file.st_ino)
             writes = descriptorWrites(pid, entry->d_name);
     }

@@ -58,6 +58,8 @@ public:
     }
     QString output()
     {
+        // Without an event loop the pipe is read only when waited on.
+        m_process.waitForReadyRead(50);
         m_seen += m_process.readAll();
         return QString::fromUtf8(m_seen);
     }
