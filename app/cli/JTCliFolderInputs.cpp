@@ -62,7 +62,6 @@ void JTCliFolderInputs::lookThrough(const QString& folder, bool recursive, const
         m_progress->status(QStringLiteral("Looking through %1: %2 files, %3 media").arg(shown(folder)).arg(looked).arg(media));
     };
     scan.scan();
-    m_dvds += scan.dvdCount();
     m_progress->status(QString());
     QString line = QStringLiteral("%1: %2 media file(s)").arg(shown(folder)).arg(inputs->size() - before);
     if (scan.skippedCount() > 0)

@@ -30,11 +30,8 @@ public:
     // The output folder itself is never looked through.
     std::vector<Input> expand(const QStringList& arguments, bool recursive, const QString& outputRoot);
 
-    int dvdCount() const { return m_dvds; }
-
 private:
     void lookThrough(const QString& folder, bool recursive, const QString& outputRoot, std::vector<Input>* inputs);
 
     JTCliProgress* m_progress;
-    int m_dvds = 0;
 };

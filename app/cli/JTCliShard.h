@@ -15,6 +15,4 @@ struct JTCliShard {
     static bool parse(const QString& text, JTCliShard* shard, QString* problem);
     // Whether job number `job` (from 0) belongs to this part.
     bool owns(int job) const { return job >= 0 && job % count == index; }
-    // How many of `jobs` jobs belong to this part.
-    int sizeOf(int jobs) const { return jobs > index ? (jobs - index + count - 1) / count : 0; }
 };

@@ -73,6 +73,6 @@ if ldd "$unpacked/usr/lib/quenra/quenra-cli" | grep -q "$build/lib"; then
   fail "quenra-cli still loads libraries from the build tree"
 fi
 ldd "$unpacked/usr/lib/quenra/quenra-cli" | grep -q "not found" && fail "quenra-cli misses a library"
-presets=$("$unpacked/usr/bin/quenra-cli" presets mp4-video) || fail "the packaged quenra-cli does not run"
+presets=$("$unpacked/usr/bin/quenra-cli" presets) || fail "the packaged quenra-cli does not run"
 echo "$presets" | grep -q "MP4 Video" || fail "the packaged quenra-cli does not find its catalogue"
 echo "package ok"

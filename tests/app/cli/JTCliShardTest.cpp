@@ -42,7 +42,6 @@ TEST(JTCliShard, TakesEveryNthJobFromI)
         QString problem;
         ASSERT_TRUE(JTCliShard::parse(c.text, &shard, &problem)) << c.text << ": " << problem.toStdString();
         EXPECT_EQ(owned(shard, c.jobs), c.expected) << c.text;
-        EXPECT_EQ(shard.sizeOf(c.jobs), int(c.expected.size())) << c.text;
     }
 }
 
@@ -54,8 +53,8 @@ TEST(JTCliShard, PartsTogetherAreTheWholeListOnce)
             for (int index = 0; index < count; ++index) {
                 const JTCliShard shard{ index, count };
                 const std::vector<int> part = owned(shard, jobs);
+                EXPECT_LE(int(part.size()), (jobs + count - 1) / count) << "parts differ by one job at most";
                 all.insert(part.begin(), part.end());
-                EXPECT_EQ(shard.sizeOf(jobs), int(part.size())) << index << "/" << count << " of " << jobs;
             }
             ASSERT_EQ(int(all.size()), jobs) << count << " parts of " << jobs;
             for (int job = 0; job < jobs; ++job)
