@@ -11,7 +11,6 @@
 #include "JTCliFolderInputs.h"
 #include "JTCliJobList.h"
 #include "JTCliJobListPlan.h"
-#include "JTCliJobResult.h"
 #include "JTCliShard.h"
 #include "JTCliInterrupt.h"
 #include "JTCliAudioTrack.h"
@@ -153,10 +152,9 @@ public:
             + JTCliOutputOptions::usageLines() + QStringLiteral(
             "                      (--json: one line per job event with the keys job, label,\n"
             "                      state, percent, speed, eta, output and reason; state is\n"
-            "                      started, running, done, failed or stopped; and when a job\n"
-            "                      has ended, one line with the keys input, output, status,\n"
-            "                      reason and seconds; status is done, failed, stopped or\n"
-            "                      skipped)\n"
+            "                      started, running, done, failed, stopped or skipped; a\n"
+            "                      job's last line is its result and adds the keys input,\n"
+            "                      status (its state) and seconds)\n"
             "\n"
             "Ctrl-C, SIGTERM or SIGHUP stops the running conversions; their files are finished,\n"
             "only shorter. A second one gives them up at once and deletes their files.\n"
@@ -567,7 +565,7 @@ private:
                     }
                     outcome.stopped = true;
                     outcome.failure = QStringLiteral("not started");
-                    reportResult(outcome, progress);
+                    reportUnstarted(outcome, progress);
                 }
             }
             for (auto it = running.begin(); it != running.end();) {
@@ -585,33 +583,27 @@ private:
         }
     }
 
-    static QString statusOf(const Outcome& outcome)
+    // A job that does not run still has its line, so that a script sees
+    // a result for every job.
+    static void reportUnstarted(Outcome& outcome, JTCliProgress* progress)
     {
-        if (outcome.skipped || (outcome.stopped && !outcome.started))
-            return QStringLiteral("skipped");
-        if (outcome.succeeded)
-            return QStringLiteral("done");
-        return outcome.stopped ? QStringLiteral("stopped") : QStringLiteral("failed");
-    }
-
-    static void reportResult(const Outcome& outcome, JTCliProgress* progress)
-    {
-        const bool kept = outcome.succeeded || (outcome.stopped && outcome.started) || outcome.skipped;
-        progress->jsonLine(JTCliJobResultLine(outcome.input, kept ? outcome.job->outputPath() : QString(),
-                                              statusOf(outcome), outcome.failure, outcome.seconds));
+        outcome.bar = progress->addJob(outcome.job->label(), QDir::toNativeSeparators(outcome.job->outputPath()));
+        progress->setInput(outcome.bar, outcome.input);
+        progress->finish(outcome.bar, JTCliProgress::Outcome::Skipped, outcome.failure);
     }
 
     static void skipJob(Outcome& outcome, JTCliProgress* progress)
     {
         outcome.failure = QStringLiteral("%1 exists already (--skip-done)")
                               .arg(QDir::toNativeSeparators(outcome.job->outputPath()));
-        reportResult(outcome, progress);
+        reportUnstarted(outcome, progress);
     }
 
     static bool startJob(Outcome* outcome, JTCliProgress* progress)
     {
         JTCliConvertJob* job = outcome->job;
         outcome->bar = progress->addJob(job->label(), QDir::toNativeSeparators(job->outputPath()));
+        progress->setInput(outcome->bar, outcome->input);
         job->setProgress(progress, outcome->bar);
         QString problem;
         outcome->started = job->start(&problem);
@@ -619,7 +611,6 @@ private:
             return true;
         outcome->failure = problem;
         progress->finish(outcome->bar, false, outcome->failure);
-        reportResult(*outcome, progress);
         return false;
     }
 
@@ -649,7 +640,6 @@ private:
                                             : (outcome->stopped ? JTCliProgress::Outcome::Stopped
                                                                 : JTCliProgress::Outcome::Failed),
                          outcome->failure);
-        reportResult(*outcome, progress);
     }
 
     static int summarize(const std::vector<Outcome>& outcomes, JTCliProgress* progress)

@@ -1,6 +1,5 @@
 #include "JTCliFolderInputs.h"
 
-#include "JTCliJobResult.h"
 #include "JTCliProgress.h"
 #include "JTFolderScan.h"
 
@@ -50,8 +49,9 @@ void JTCliFolderInputs::lookThrough(const QString& folder, bool recursive, const
     scan.onDvd = [this](const QString& dvd) {
         const QString why = QStringLiteral("a DVD; \"quenra-cli dvd convert %1\" converts its titles").arg(shown(dvd));
         m_progress->status(QString());
-        m_progress->message(QStringLiteral("  skipped  %1: %2").arg(shown(dvd), why));
-        m_progress->jsonLine(JTCliJobResultLine(shown(dvd), QString(), QStringLiteral("skipped"), why, 0));
+        const int line = m_progress->addJob(shown(dvd));
+        m_progress->setInput(line, shown(dvd));
+        m_progress->finish(line, JTCliProgress::Outcome::Skipped, why);
     };
     QElapsedTimer sinceStatus;
     sinceStatus.start();

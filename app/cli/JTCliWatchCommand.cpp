@@ -5,7 +5,6 @@
 #include "JTCliCommand.h"
 #include "JTCliConvertJob.h"
 #include "JTCliInterrupt.h"
-#include "JTCliJobResult.h"
 #include "JTCliOutputOptions.h"
 #include "JTCliProgress.h"
 #include "JTCliWatchJournal.h"
@@ -310,12 +309,13 @@ private:
             ASEvent ended;
             job->setDoneEvent(&ended);
             const int bar = m_progress.addJob(label, QDir::toNativeSeparators(output));
+            m_progress.setInput(bar, entry.path);
             job->setProgress(&m_progress, bar);
             QString problem;
             bool recorded = true;
             if (!job->start(&problem)) {
                 m_progress.finish(bar, false, problem);
-                recorded = record(entry.path, seen, job, false, problem, 0);
+                recorded = record(entry.path, seen, job, false, problem);
             } else {
                 recorded = finish(entry.path, seen, job, bar, &ended);
             }
@@ -346,15 +346,12 @@ private:
                 : (job->failure().isEmpty() ? QStringLiteral("the output could not be written completely") : job->failure());
             m_progress.finish(bar, succeeded, reason);
             m_converted += succeeded ? 1 : 0;
-            return record(input, seen, job, succeeded, reason, job->elapsedSeconds());
+            return record(input, seen, job, succeeded, reason);
         }
 
         bool record(const QString& input, const JTCliWatchJournal::Signature& seen, const JTCliConvertJob* job,
-                    bool succeeded, const QString& reason, double seconds)
+                    bool succeeded, const QString& reason)
         {
-            m_progress.jsonLine(JTCliJobResultLine(input, succeeded ? job->outputPath() : QString(),
-                                                   succeeded ? QStringLiteral("done") : QStringLiteral("failed"), reason,
-                                                   seconds));
             QString problem;
             const bool written = succeeded ? m_journal->recordDone(input, seen, job->outputPath(), &problem)
                                            : m_journal->recordFailed(input, seen, reason, &problem);

@@ -67,7 +67,7 @@ TEST(JTCliFolderConvert, MirrorsTheTreeWithOddNamesAndSkipsWhatIsNoMedia)
     EXPECT_EQ(filesBelow(out), QStringList({ "a/b/cd.mp3.mp3", "clip one.mp3.mp3", "given alone.mp3.mp3",
                                              "ünï/ßound.mp3.mp3" }));
     EXPECT_TRUE(first.out.contains("Summary: 4 converted, 0 failed, 0 stopped")) << first.out.toStdString();
-    EXPECT_TRUE(first.out.contains("  skipped  " + in.filePath("disc") + ": a DVD; \"quenra-cli dvd convert"))
+    EXPECT_TRUE(first.out.contains(in.filePath("disc") + "  skipped: a DVD; \"quenra-cli dvd convert"))
         << first.out.toStdString();
     EXPECT_TRUE(first.out.contains(in.path() + ": 3 media file(s), 1 other file(s) skipped (not media)"))
         << first.out.toStdString();

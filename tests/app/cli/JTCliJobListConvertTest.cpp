@@ -23,7 +23,8 @@ QString soundClip()
     return QString::fromStdString(QuenraTestMedia::path(QuenraTestMedia::Mp3WithCover));
 }
 
-// The result lines (those with a "status") of a --json run, by input.
+// The result lines (each job's last line, which has a "status") of a --json
+// run, by input.
 std::map<QString, QJsonObject> results(const QString& out)
 {
     std::map<QString, QJsonObject> byInput;
@@ -87,7 +88,6 @@ TEST(JTCliJobListConvert, TwoShardsTogetherConvertTheWholeListOnce)
     EXPECT_EQ(part1.at(inputs[1]).value("output").toString(), own + "/b.mp3.mp3") << "the job's own folder";
     EXPECT_EQ(part1.at(missing).value("status").toString(), "failed");
     EXPECT_TRUE(part1.at(missing).value("reason").toString().contains("No such file")) << shard1.out.toStdString();
-    EXPECT_TRUE(part1.at(missing).value("output").isNull());
 
     // A second run of the first shard leaves its jobs out.
     const QuenraTestCli::Run rerun = QuenraTestCli::run({ "convert", "--json", "--preset", "2/0", "--out", out,
