@@ -18,6 +18,7 @@ packages=(
   python3 xvfb xauth libgl1-mesa-dri libglx-mesa0 libegl-mesa0 dbus-daemon
   fonts-dejavu-core
   qt6-l10n-tools
+  dpkg-dev fakeroot file desktop-file-utils
 )
 
 if [ "${1:-}" = "--bench" ]; then

@@ -1,12 +1,17 @@
-// quenra-cli convert: the converter page from a terminal. Each input file
-// becomes a job (or all of them one merged job), up to --jobs at a time,
-// each with a progress bar; a summary follows and the exit status says
-// whether every job succeeded.
+// quenra-cli convert: the converter page from a terminal. Each input file,
+// each media file of an input folder, or each job of a job list becomes a
+// job (or all of them one merged job), up to --jobs at a time, each with a
+// progress bar; a summary follows and the exit status says whether every
+// job succeeded.
 
 #include "JTCliCommand.h"
 #include "JTPresetCatalogue.h"
 #include "JTCliConvertChoices.h"
 #include "JTCliConvertJob.h"
+#include "JTCliFolderInputs.h"
+#include "JTCliJobList.h"
+#include "JTCliJobListPlan.h"
+#include "JTCliShard.h"
 #include "JTCliInterrupt.h"
 #include "JTCliAudioTrack.h"
 #include "JTCliOutputFile.h"
@@ -57,6 +62,24 @@ struct ConvertOptions {
     bool verbose = false;
     JTCliOutputOptions print;
     JTCliEditOptions edits;
+    bool recursive = false;
+    QString jobList;
+    JTCliShard shard;
+    bool skipDone = false;
+};
+
+// One conversion as planned, before it becomes a job.
+struct Planned {
+    QStringList inputs;
+    QString label;
+    QString output;
+    // Borrowed.
+    const ASFormatDescription* preset;
+    int64_t start;
+    int64_t end;
+    const JTCliEditOptions* edits;
+    // Its output exists already and --skip-done leaves it out.
+    bool done = false;
 };
 
 QString seconds(double value)
@@ -71,13 +94,17 @@ public:
     QString usage() const override
     {
         return QStringLiteral(
-            "Usage: quenra-cli convert [options] FILE...\n"
+            "Usage: quenra-cli convert [options] FILE|FOLDER...\n"
+            "       quenra-cli convert [options] --job-list LIST [--shard I/N]\n"
             "\n"
             "Converts each FILE to an output preset of the catalogue (see \"quenra-cli presets\"),\n"
-            "or joins them all into one file with --merge. Output files are named as the program\n"
-            "names them (clip.mp4 -> clip.mp4.mkv); an existing file is never replaced, the next\n"
-            "free name (\"clip.mp4 1.mkv\" ...) is taken instead. A file is written under a\n"
-            "temporary name (\"clip.mp4.partial-XXXXXX.mkv\") and named only when complete.\n"
+            "or joins them all into one file with --merge. A FOLDER stands for the media files in\n"
+            "it, judged by their content (hidden files and temporary outputs are left out, and so\n"
+            "are files that are not media, counted); DVDs found in it are named and skipped.\n"
+            "Output files are named as the program names them (clip.mp4 -> clip.mp4.mkv); an\n"
+            "existing file is never replaced, the next free name (\"clip.mp4 1.mkv\" ...) is\n"
+            "taken instead. A file is written under a temporary name\n"
+            "(\"clip.mp4.partial-XXXXXX.mkv\") and named only when complete.\n"
             "\n"
             "Options:\n"
             "  --preset P          the preset by number (\"0/0\", \"3/1/2\"), key (\"mp4-video\") or name\n"
@@ -97,7 +124,23 @@ public:
             "  --audio-track N     convert audio stream #N of the input, numbered as\n"
             "                      \"quenra-cli probe\" lists the streams (default: the\n"
             "                      engine's choice)\n"
-            "  --jobs N            conversions running at once (default 2)\n"
+            "  --recursive         a FOLDER's subfolders too; their outputs go to the same\n"
+            "                      subfolders of the output folder (in/a/b/c.mp4 ->\n"
+            "                      OUT/a/b/c.mp4.mkv), made as needed; links to folders are\n"
+            "                      not followed\n"
+            "  --jobs N            conversions running at once (default 2); a value that is\n"
+            "                      not a whole number is a job list: --jobs LIST\n"
+            "  --job-list LIST     convert the jobs of LIST, one JSON object per line:\n"
+            "                        {\"input\": \"a.mov\", \"preset\": \"mp4-video\", \"out\": \"/srv/out\",\n"
+            "                         \"edit\": \"a.edit\", \"start\": \"0:30\", \"end\": 90}\n"
+            "                      only \"input\" is needed; what a job leaves out the command\n"
+            "                      line gives (--preset, --out, --edit, --start, --end); empty\n"
+            "                      lines and lines starting with # are no jobs\n"
+            "  --shard I/N         only the jobs I, I+N, I+2N ... of the list, counted from 0:\n"
+            "                      N runs with I = 0 ... N-1 share the list, each job in\n"
+            "                      exactly one of them; every line is checked in each run\n"
+            "  --skip-done         leave out a conversion whose output (under its first name,\n"
+            "                      clip.mp4.mkv) exists already, as a re-run after a stop wants\n"
             "  --out DIR           output folder (default: the converted-files folder,\n"
             "                      settings key \"videoconvert-savepath\"); created when missing\n"
             "  -o, --output FILE   the output file of a single conversion (one FILE, or\n"
@@ -109,7 +152,9 @@ public:
             + JTCliOutputOptions::usageLines() + QStringLiteral(
             "                      (--json: one line per job event with the keys job, label,\n"
             "                      state, percent, speed, eta, output and reason; state is\n"
-            "                      started, running, done, failed or stopped)\n"
+            "                      started, running, done, failed, stopped or skipped; a\n"
+            "                      job's last line is its result and adds the keys input,\n"
+            "                      status (its state) and seconds)\n"
             "\n"
             "Ctrl-C, SIGTERM or SIGHUP stops the running conversions; their files are finished,\n"
             "only shorter. A second one gives them up at once and deletes their files.\n"
@@ -181,7 +226,32 @@ public:
             err << "quenra-cli convert: cannot create the output folder " << QDir::toNativeSeparators(folder) << "\n";
             return 1;
         }
-        return convert(options, *preset, folder, start, end);
+        // Judging the files of a folder opens them too.
+        if (!options.verbose)
+            av_log_set_level(AV_LOG_QUIET);
+        JTCliProgress progress(stdout, options.print.progressMode());
+        std::vector<Planned> planned;
+        JTCliJobListPlan listPlan;
+        if (!options.jobList.isEmpty()) {
+            const JTCliJobListPlan::Defaults defaults{ &catalogue, &options.choices, preset.get(), folder, start, end,
+                                                       &options.edits };
+            if (!planJobList(options, defaults, &listPlan, &planned, &problem)) {
+                err << "quenra-cli convert: " << problem << "\n";
+                return 2;
+            }
+        } else {
+            planned = planInputs(options, *preset, folder, start, end, &progress);
+            if (!options.outputFile.isEmpty() && !options.merge && planned.size() > 1) {
+                err << "quenra-cli convert: -o/--output names the output of one conversion; the folders given hold "
+                    << planned.size() << " media files: give --out DIR\n";
+                return 2;
+            }
+        }
+        if (planned.empty() || planned.front().inputs.isEmpty()) {
+            progress.message(QStringLiteral("Nothing to convert."));
+            return 0;
+        }
+        return convert(options, planned, progress);
     }
 
 private:
@@ -193,6 +263,66 @@ private:
         *problem = outOfRange ? QStringLiteral("%1 %2 is out of range (at most 100000 hours)").arg(option, text)
                               : QStringLiteral("%1 %2: times are seconds or hh:mm:ss").arg(option, text);
         return false;
+    }
+
+    static QString extensionOf(const ASFormatDescription& preset)
+    {
+        return QString::fromUtf8(preset.getExtension());
+    }
+
+    // The files given, with the media files of the folders given in their
+    // place, as one merged conversion or one each.
+    static std::vector<Planned> planInputs(const ConvertOptions& options, const ASFormatDescription& preset,
+                                           const QString& folder, int64_t start, int64_t end, JTCliProgress* progress)
+    {
+        const QString extension = extensionOf(preset);
+        const std::vector<JTCliFolderInputs::Input> inputs
+            = JTCliFolderInputs(progress).expand(options.inputs, options.recursive, folder);
+        std::vector<Planned> planned;
+        QSet<QString> taken;
+        if (options.merge) {
+            QStringList paths;
+            for (const JTCliFolderInputs::Input& input : inputs)
+                paths << input.path;
+            const QString base = QStringLiteral("Merged") + JTOutputNaming::timeSuffix();
+            const QString output = options.outputFile.isEmpty()
+                ? JTOutputNaming::outputPath(folder, base, extension, &taken) : options.outputFile;
+            planned.push_back({ paths, QStringLiteral("Merged (%1 files)").arg(paths.size()), output, &preset, start,
+                                end, &options.edits });
+            return planned;
+        }
+        for (const JTCliFolderInputs::Input& input : inputs) {
+            const QString name = QFileInfo(input.path).fileName();
+            planned.push_back({ { input.path }, name, options.outputFile, &preset, start, end, &options.edits });
+            if (options.outputFile.isEmpty())
+                nameOutput(options, input.outputFolder, extension, &taken, &planned.back());
+        }
+        return planned;
+    }
+
+    static bool planJobList(const ConvertOptions& options, const JTCliJobListPlan::Defaults& defaults,
+                            JTCliJobListPlan* plan, std::vector<Planned>* planned, QString* problem)
+    {
+        JTCliJobList list;
+        if (!list.read(options.jobList, problem) || !plan->plan(list, options.shard, defaults, problem))
+            return false;
+        QSet<QString> taken;
+        for (const JTCliJobListPlan::Job& job : plan->jobs()) {
+            planned->push_back({ { job.input }, QFileInfo(job.input).fileName(), QString(), job.preset, job.start,
+                                 job.end, job.edits });
+            nameOutput(options, job.folder, extensionOf(*job.preset), &taken, &planned->back());
+        }
+        return true;
+    }
+
+    // The next free name in `folder`; with --skip-done, a conversion whose
+    // first name is taken was done before and keeps that name.
+    static void nameOutput(const ConvertOptions& options, const QString& folder, const QString& extension,
+                           QSet<QString>* taken, Planned* plan)
+    {
+        const QString first = JTOutputNaming::firstPath(folder, plan->label, extension);
+        plan->done = options.skipDone && QFileInfo::exists(first);
+        plan->output = plan->done ? first : JTOutputNaming::outputPath(folder, plan->label, extension, taken);
     }
 
     static bool parse(const QStringList& args, ConvertOptions* options, QString* problem)
@@ -216,9 +346,11 @@ private:
             { "-o", &options->outputFile },
             { "--output", &options->outputFile },
             { "--catalogue", &options->catalogue },
+            { "--job-list", &options->jobList },
         };
         QString jobs;
         QString audioTrack;
+        QString shard;
         for (int i = 0; i < args.size(); ++i) {
             const QString& arg = args.at(i);
             if (arg == QLatin1String("--")) {
@@ -233,7 +365,17 @@ private:
                 options->verbose = true;
                 continue;
             }
+            if (arg == QLatin1String("--recursive")) {
+                options->recursive = true;
+                continue;
+            }
+            if (arg == QLatin1String("--skip-done")) {
+                options->skipDone = true;
+                continue;
+            }
             QString* target = arg == QLatin1String("--jobs") ? &jobs : nullptr;
+            if (arg == QLatin1String("--shard"))
+                target = &shard;
             if (arg == QLatin1String("--audio-track"))
                 target = &audioTrack;
             for (const ValueOption& option : valued) {
@@ -258,16 +400,18 @@ private:
                 options->inputs << arg;
             }
         }
-        if (!jobs.isEmpty()) {
-            bool ok = false;
-            options->jobs = jobs.toInt(&ok);
-            if (!ok || options->jobs < 1) {
-                *problem = QStringLiteral("--jobs needs a number of 1 or more");
-                return false;
-            }
-        }
+        if (!parseJobs(jobs, options, problem))
+            return false;
+        if (!shard.isEmpty() && !JTCliShard::parse(shard, &options->shard, problem))
+            return false;
         if (!audioTrack.isEmpty() && !JTCliParseAudioTrack(audioTrack, &options->audioTrack)) {
             *problem = QStringLiteral("--audio-track needs a stream number as \"quenra-cli probe\" shows it");
+            return false;
+        }
+        if (!options->jobList.isEmpty())
+            return jobListFits(*options, problem);
+        if (!shard.isEmpty()) {
+            *problem = QStringLiteral("--shard divides a job list: give --job-list LIST");
             return false;
         }
         if (options->inputs.isEmpty()) {
@@ -286,49 +430,76 @@ private:
         return true;
     }
 
+    // --jobs N is how many run at once; anything else names a job list.
+    static bool parseJobs(const QString& jobs, ConvertOptions* options, QString* problem)
+    {
+        if (jobs.isEmpty())
+            return true;
+        static const QRegularExpression wholeNumber(QStringLiteral("^[+-]?\\d+$"));
+        if (!wholeNumber.match(jobs.trimmed()).hasMatch()) {
+            if (!options->jobList.isEmpty() && options->jobList != jobs) {
+                *problem = QStringLiteral("give one job list (--job-list LIST or --jobs LIST)");
+                return false;
+            }
+            options->jobList = jobs;
+            return true;
+        }
+        bool ok = false;
+        options->jobs = jobs.trimmed().toInt(&ok);
+        if (!ok || options->jobs < 1) {
+            *problem = QStringLiteral("--jobs needs a number of 1 or more (or a job list file)");
+            return false;
+        }
+        return true;
+    }
+
+    static bool jobListFits(const ConvertOptions& options, QString* problem)
+    {
+        const char* clash = nullptr;
+        if (!options.inputs.isEmpty())
+            clash = "give input files or a job list, not both";
+        else if (options.merge)
+            clash = "--merge joins the files given; a job list converts each job on its own";
+        else if (!options.outputFile.isEmpty())
+            clash = "-o/--output names one output; a job list names output folders (\"out\")";
+        else if (options.recursive)
+            clash = "--recursive looks through the folders given; a job list names files";
+        if (clash)
+            *problem = QString::fromUtf8(clash);
+        return !clash;
+    }
+
     struct Outcome {
-        JTCliConvertJob* job;
+        JTCliConvertJob* job = nullptr;
         QString failure;
         int bar = -1;
         bool started = false;
         bool stopped = false;
         bool succeeded = false;
         double seconds = 0;
+        // Left out by --skip-done.
+        bool skipped = false;
+        // For the result line: the input as given, or the merge's label.
+        QString input;
     };
 
-    static int convert(const ConvertOptions& options, const ASFormatDescription& preset, const QString& folder,
-                       int64_t start, int64_t end)
+    static int convert(const ConvertOptions& options, const std::vector<Planned>& planned, JTCliProgress& progress)
     {
-        const QString extension = QString::fromUtf8(preset.getExtension());
-        QSet<QString> taken;
         std::vector<Outcome> outcomes;
-        if (options.merge) {
-            const QString base = QStringLiteral("Merged") + JTOutputNaming::timeSuffix();
-            const QString label = QStringLiteral("Merged (%1 files)").arg(options.inputs.size());
-            const QString output = options.outputFile.isEmpty() ? JTOutputNaming::outputPath(folder, base, extension, &taken)
-                                                                : options.outputFile;
-            outcomes.push_back({ new JTCliConvertJob(options.inputs, label, output, preset, start, end), QString() });
-            outcomes.back().job->setEdits(&options.edits);
-        } else {
-            for (const QString& input : options.inputs) {
-                const QString output = options.outputFile.isEmpty()
-                    ? JTOutputNaming::outputPath(folder, QFileInfo(input).fileName(), extension, &taken)
-                    : options.outputFile;
-                outcomes.push_back({ new JTCliConvertJob({ input }, QFileInfo(input).fileName(), output, preset, start, end),
-                                     QString() });
-                outcomes.back().job->setEdits(&options.edits);
-            }
+        for (const Planned& plan : planned) {
+            Outcome outcome;
+            outcome.job = new JTCliConvertJob(plan.inputs, plan.label, plan.output, *plan.preset, plan.start, plan.end);
+            outcome.job->setEdits(plan.edits);
+            outcome.job->setAudioTrack(options.audioTrack);
+            outcome.skipped = plan.done;
+            outcome.input = plan.inputs.size() == 1 ? plan.inputs.front() : plan.label;
+            outcomes.push_back(outcome);
         }
 
-        for (Outcome& outcome : outcomes)
-            outcome.job->setAudioTrack(options.audioTrack);
-        if (!options.verbose)
-            av_log_set_level(AV_LOG_QUIET);
         int exitStatus = 0;
         bool interrupted = false;
         {
             JTCliInterrupt interrupt;
-            JTCliProgress progress(stdout, options.print.progressMode());
             // The engine's lines would tear the bars; each failed job's
             // reason comes from its task, so they are shown only on request.
             const bool streams = ASLog::streamsEnabled();
@@ -380,13 +551,21 @@ private:
             }
             while (!stopping && next < outcomes->size() && static_cast<int>(running.size()) < limit) {
                 Outcome& outcome = (*outcomes)[next++];
-                if (startJob(&outcome, progress))
+                if (outcome.skipped)
+                    skipJob(outcome, progress);
+                else if (startJob(&outcome, progress))
                     running.push_back(&outcome);
             }
             if (stopping) {
                 for (; next < outcomes->size(); ++next) {
-                    (*outcomes)[next].stopped = true;
-                    (*outcomes)[next].failure = QStringLiteral("not started");
+                    Outcome& outcome = (*outcomes)[next];
+                    if (outcome.skipped) {
+                        skipJob(outcome, progress);
+                        continue;
+                    }
+                    outcome.stopped = true;
+                    outcome.failure = QStringLiteral("not started");
+                    reportUnstarted(outcome, progress);
                 }
             }
             for (auto it = running.begin(); it != running.end();) {
@@ -404,10 +583,27 @@ private:
         }
     }
 
+    // A job that does not run still has its line, so that a script sees
+    // a result for every job.
+    static void reportUnstarted(Outcome& outcome, JTCliProgress* progress)
+    {
+        outcome.bar = progress->addJob(outcome.job->label(), QDir::toNativeSeparators(outcome.job->outputPath()));
+        progress->setInput(outcome.bar, outcome.input);
+        progress->finish(outcome.bar, JTCliProgress::Outcome::Skipped, outcome.failure);
+    }
+
+    static void skipJob(Outcome& outcome, JTCliProgress* progress)
+    {
+        outcome.failure = QStringLiteral("%1 exists already (--skip-done)")
+                              .arg(QDir::toNativeSeparators(outcome.job->outputPath()));
+        reportUnstarted(outcome, progress);
+    }
+
     static bool startJob(Outcome* outcome, JTCliProgress* progress)
     {
         JTCliConvertJob* job = outcome->job;
         outcome->bar = progress->addJob(job->label(), QDir::toNativeSeparators(job->outputPath()));
+        progress->setInput(outcome->bar, outcome->input);
         job->setProgress(progress, outcome->bar);
         QString problem;
         outcome->started = job->start(&problem);
@@ -451,18 +647,26 @@ private:
         int succeeded = 0;
         int stopped = 0;
         int failed = 0;
+        int skipped = 0;
         for (const Outcome& outcome : outcomes) {
-            if (outcome.succeeded)
+            if (outcome.skipped)
+                ++skipped;
+            else if (outcome.succeeded)
                 ++succeeded;
             else if (outcome.stopped)
                 ++stopped;
             else
                 ++failed;
         }
-        progress->message(QStringLiteral("Summary: %1 converted, %2 failed, %3 stopped").arg(succeeded).arg(failed).arg(stopped));
+        QString summary = QStringLiteral("Summary: %1 converted, %2 failed, %3 stopped").arg(succeeded).arg(failed).arg(stopped);
+        if (skipped > 0)
+            summary += QStringLiteral(", %1 skipped (done before)").arg(skipped);
+        progress->message(summary);
         for (const Outcome& outcome : outcomes) {
             const QString output = QDir::toNativeSeparators(outcome.job->outputPath());
-            if (outcome.succeeded && !outcome.failure.isEmpty())
+            if (outcome.skipped)
+                progress->message(QStringLiteral("  skipped  %1: %2").arg(outcome.job->label(), outcome.failure));
+            else if (outcome.succeeded && !outcome.failure.isEmpty())
                 progress->message(QStringLiteral("  done     %1 -> %2 (%3); %4")
                                       .arg(outcome.job->label(), output, seconds(outcome.seconds), outcome.failure));
             else if (outcome.succeeded)
@@ -474,7 +678,7 @@ private:
             else
                 progress->message(QStringLiteral("  failed   %1: %2").arg(outcome.job->label(), outcome.failure));
         }
-        return succeeded == static_cast<int>(outcomes.size()) ? 0 : 1;
+        return succeeded + skipped == static_cast<int>(outcomes.size()) ? 0 : 1;
     }
 };
 

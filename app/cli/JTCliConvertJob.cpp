@@ -134,6 +134,14 @@ bool JTCliConvertJob::start(QString* problem)
         releaseEngineObjects();
         return false;
     }
+    // An output mirroring a subfolder of an input folder gets its folder
+    // only when it is written.
+    const QString folder = QFileInfo(m_outputPath).absolutePath();
+    if (!QDir().mkpath(folder)) {
+        *problem = QStringLiteral("cannot create the output folder %1").arg(QDir::toNativeSeparators(folder));
+        releaseEngineObjects();
+        return false;
+    }
     m_output = std::make_unique<ASOutputFile>(m_outputPath);
     if (!m_output->create(problem)) {
         releaseEngineObjects();

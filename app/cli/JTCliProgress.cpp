@@ -124,6 +124,13 @@ void JTCliProgress::setOutput(int job, const QString& path)
         entry->output = path;
 }
 
+void JTCliProgress::setInput(int job, const QString& input)
+{
+    QMutexLocker lock(&m_mutex);
+    if (Job* entry = findJob(job))
+        entry->input = input;
+}
+
 void JTCliProgress::finish(int job, bool succeeded, const QString& message)
 {
     finish(job, succeeded ? Outcome::Done : Outcome::Failed, message);
@@ -140,13 +147,15 @@ void JTCliProgress::finish(int job, Outcome outcome, const QString& message)
         entry->percent = 100.0;
     entry->finished = true;
     if (m_mode == Mode::Json) {
-        static const char* const kStates[] = { "done", "failed", "stopped" };
+        static const char* const kStates[] = { "done", "failed", "stopped", "skipped" };
         writeJson(job, QLatin1String(kStates[int(outcome)]), succeeded ? QString() : message);
         return;
     }
-    const QString line = endLine(*entry, succeeded, message);
+    const QString line = outcome == Outcome::Skipped
+        ? entry->label + QLatin1String("  skipped: ") + message
+        : endLine(*entry, succeeded, message);
     if (m_mode == Mode::Quiet) {
-        if (!succeeded) {
+        if (!succeeded && outcome != Outcome::Skipped) {
             std::fprintf(m_errorStream, "%s\n", line.toLocal8Bit().constData());
             std::fflush(m_errorStream);
         }
@@ -174,6 +183,11 @@ void JTCliProgress::writeJson(int job, const QString& state, const QString& reas
         line.addNull(QStringLiteral("eta"));
     line.addOrNull(QStringLiteral("output"), entry.output);
     line.addOrNull(QStringLiteral("reason"), reason);
+    if (!entry.input.isEmpty() && entry.finished) {
+        line.add(QStringLiteral("input"), entry.input);
+        line.add(QStringLiteral("status"), state);
+        line.add(QStringLiteral("seconds"), std::round(entry.clock.elapsed() / 100.0) / 10.0);
+    }
     write(line.text() + QLatin1Char('\n'));
 }
 
@@ -195,6 +209,15 @@ void JTCliProgress::message(const QString& line)
         redraw(line.split(QLatin1Char('\n')));
     else
         write(line + QLatin1Char('\n'));
+}
+
+void JTCliProgress::status(const QString& line)
+{
+    QMutexLocker lock(&m_mutex);
+    if (!m_terminal || m_drawnLines > 0)
+        return;
+    const int usable = std::max(1, terminalWidth() - 1);
+    write(QLatin1Char('\r') + elided(line, usable).leftJustified(usable) + QLatin1Char('\r'));
 }
 
 QString JTCliProgress::barLine(const Job& job, int width) const

@@ -30,7 +30,7 @@
 class JTCliProgress {
 public:
     enum class Mode { Auto, Terminal, Plain, Json, Quiet };
-    enum class Outcome { Done, Failed, Stopped };
+    enum class Outcome { Done, Failed, Stopped, Skipped };
 
     // Auto asks the system whether `stream` is a terminal.
     explicit JTCliProgress(FILE* stream = stdout, Mode mode = Mode::Auto);
@@ -60,8 +60,14 @@ public:
     void finish(int job, Outcome outcome, const QString& message = QString());
     // The file the job writes, reported with its JSON lines.
     void setOutput(int job, const QString& path);
+    // The input the job converts. Its last JSON line is then also its
+    // result: the keys input, status (the state) and seconds are added.
+    void setInput(int job, const QString& input);
     // A line of other output, printed above the bars.
     void message(const QString& line);
+    // Terminal only, while no job runs: a line that says what is being done
+    // and is written over by the next one; an empty text wipes it.
+    void status(const QString& line);
 
 private:
     struct Job {
@@ -72,6 +78,7 @@ private:
         bool finished = false;
         int lastPlainStep = -1;
         QString output;
+        QString input;
     };
 
     // The job's bar, its label shortened to fit `width` characters.

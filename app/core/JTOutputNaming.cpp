@@ -24,18 +24,32 @@ QString JTOutputNaming::baseName(const QString& name)
     return base.trimmed().isEmpty() ? timeSuffix() : base;
 }
 
+namespace {
+
+// folder/base.ext for n 0, "base n.ext" after it.
+QString numberedPath(const QString& folder, const QString& name, const QString& extension, int n)
+{
+    const QString fitted = ASOutputFile::fitBase(JTOutputNaming::baseName(name), extension);
+    return QDir(QFileInfo(folder).absoluteFilePath()).filePath(ASOutputFile::numberedName(fitted, extension, n));
+}
+
+} // namespace
+
 QString JTOutputNaming::outputPath(const QString& folder, const QString& name, const QString& extension,
                                    QSet<QString>* taken)
 {
-    const QString fitted = ASOutputFile::fitBase(baseName(name), extension);
-    const QDir dir(QFileInfo(folder).absoluteFilePath());
     auto isTaken = [taken](const QString& path) {
         return ASPlatform::entryExists(path) || (taken && taken->contains(path));
     };
-    QString path = dir.filePath(ASOutputFile::numberedName(fitted, extension, 0));
+    QString path = firstPath(folder, name, extension);
     for (int n = 1; isTaken(path); ++n)
-        path = dir.filePath(ASOutputFile::numberedName(fitted, extension, n));
+        path = numberedPath(folder, name, extension, n);
     if (taken)
         taken->insert(path);
     return path;
+}
+
+QString JTOutputNaming::firstPath(const QString& folder, const QString& name, const QString& extension)
+{
+    return numberedPath(folder, name, extension, 0);
 }

@@ -24,4 +24,7 @@ public:
     // without ever replacing one.
     static QString outputPath(const QString& folder, const QString& name, const QString& extension,
                               QSet<QString>* taken = nullptr);
+    // folder/base.ext, the name an output gets when nothing is in its way
+    // (whether it exists says whether a conversion was done before).
+    static QString firstPath(const QString& folder, const QString& name, const QString& extension);
 };

@@ -15,7 +15,9 @@
 #include <cstdio>
 #include <cstring>
 #include <csignal>
+#include <dirent.h>
 #include <fcntl.h>
+#include <string>
 #include <sys/stat.h>
 #include <unistd.h>
 #ifdef __linux__
@@ -163,6 +165,95 @@ bool ASPlatform::entryExists(const QString& path)
 #else
     struct stat status;
     return ::lstat(QFile::encodeName(path).constData(), &status) == 0;
+#endif
+}
+
+#ifndef _WIN32
+namespace {
+
+// Whether the descriptor `fd` of process `pid` is open for writing, by its
+// "flags:" line (octal open flags) in /proc.
+bool descriptorWrites(const char* pid, const char* fd)
+{
+    const std::string path = std::string("/proc/") + pid + "/fdinfo/" + fd;
+    FILE* info = std::fopen(path.c_str(), "r");
+    if (!info)
+        return false;
+    char line[128];
+    unsigned long flags = 0;
+    bool found = false;
+    while (!found && std::fgets(line, sizeof line, info))
+        found = std::sscanf(line, "flags: %lo", &flags) == 1;
+    std::fclose(info);
+    return found && (flags & O_ACCMODE) != O_RDONLY;
+}
+
+bool processWrites(const char* pid, const struct stat& file)
+{
+    const std::string folder = std::string("/proc/") + pid + "/fd";
+    DIR* descriptors = ::opendir(folder.c_str());
+    if (!descriptors)
+        return false;
+    bool writes = false;
+    while (!writes) {
+        const dirent* entry = ::readdir(descriptors);
+        if (!entry)
+            break;
+        const std::string link = folder + "/" + entry->d_name;
+        struct stat target;
+        if (entry->d_name[0] != '.' && ::stat(link.c_str(), &target) == 0 && target.st_dev == file.st_dev
+            && target.st_ino == file.st_ino)
+            writes = descriptorWrites(pid, entry->d_name);
+    }
+    ::closedir(descriptors);
+    return writes;
+}
+
+bool anyProcessWrites(const struct stat& file)
+{
+    DIR* processes = ::opendir("/proc");
+    if (!processes)
+        return false;
+    bool writes = false;
+    while (!writes) {
+        const dirent* entry = ::readdir(processes);
+        if (!entry)
+            break;
+        if (entry->d_name[0] >= '0' && entry->d_name[0] <= '9')
+            writes = processWrites(entry->d_name, file);
+    }
+    ::closedir(processes);
+    return writes;
+}
+
+} // namespace
+#endif
+
+bool ASPlatform::isOpenForWriting(const QString& path)
+{
+#ifdef _WIN32
+    // Sharing read access only fails while another handle may write.
+    HANDLE handle = CreateFileW(reinterpret_cast<const wchar_t*>(QDir::toNativeSeparators(path).utf16()),
+                                GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE)
+        return GetLastError() == ERROR_SHARING_VIOLATION;
+    CloseHandle(handle);
+    return false;
+#else
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    struct stat file;
+    bool writes = false;
+    if (::fstat(fd, &file) != 0) {
+        writes = false;
+    } else if (::fcntl(fd, F_SETLEASE, F_RDLCK) == 0) {
+        ::fcntl(fd, F_SETLEASE, F_UNLCK);
+    } else {
+        writes = errno == EAGAIN || anyProcessWrites(file);
+    }
+    ::close(fd);
+    return writes;
 #endif
 }
 

@@ -34,6 +34,13 @@ public:
     // Whether any directory entry has this name; a link counts as itself,
     // whether or not its target exists.
     static bool entryExists(const QString& path);
+    // Whether some process holds the file open for writing, so that it may
+    // still grow. Linux asks for a read lease, which the kernel refuses
+    // while a writer is open; where leases are not possible (another
+    // user's file, some file systems) it looks through the open files of
+    // the processes it may see. Windows asks to open the file with others
+    // allowed to read only. False when the file cannot be looked at.
+    static bool isOpenForWriting(const QString& path);
 
     // Call before process.start() for a helper program that must not
     // outlive us. On Linux it then leads a process group of its own, so that

@@ -84,3 +84,36 @@ TEST(ASPlatformTest, ChildToolEndsWithTheThreadThatStartedIt)
 #endif
 
 } // namespace
+
+#ifndef _WIN32
+// A file still being written, by this process or another one, is held; one
+// that is only read, or that nobody has open, is not.
+TEST(ASPlatformTest, IsOpenForWritingSeesWritersOnly)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath("growing.mp4");
+    QFile own(path);
+    ASSERT_TRUE(own.open(QIODevice::WriteOnly));
+    own.write("data");
+    EXPECT_TRUE(ASPlatform::isOpenForWriting(path)) << "held by this process";
+    own.close();
+    EXPECT_FALSE(ASPlatform::isOpenForWriting(path));
+
+    struct Holder {
+        const char* redirect;
+        bool writes;
+    };
+    for (const Holder& holder : { Holder{ "3>>", true }, Holder{ "3<", false } }) {
+        QProcess other;
+        // The holder says "open" once its descriptor is open, then waits.
+        other.start("sh", { "-c", QStringLiteral("exec %1\"$1\"; echo open; exec sleep 30").arg(holder.redirect), "sh", path });
+        ASSERT_TRUE(other.waitForReadyRead(10000));
+        EXPECT_EQ(ASPlatform::isOpenForWriting(path), holder.writes) << holder.redirect;
+        other.kill();
+        other.waitForFinished();
+    }
+    EXPECT_FALSE(ASPlatform::isOpenForWriting(path));
+    EXPECT_FALSE(ASPlatform::isOpenForWriting(dir.filePath("missing.mp4")));
+}
+#endif
