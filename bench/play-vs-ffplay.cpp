@@ -20,6 +20,7 @@
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QStandardPaths>
 #include <QThread>
 
@@ -170,6 +171,8 @@ struct PlayerWindow {
         control.setDataSource(data);
         surface.setPlayerControl(&control);
         if (fullScreen) {
+            // Without a window manager to honour the request, the size too.
+            surface.setGeometry(surface.screen()->geometry());
             surface.showFullScreen();
         } else {
             surface.resize(kWindowWidth, kWindowHeight);

@@ -187,6 +187,8 @@ struct ASVideoPlayerControl::Private {
     void finishPlayback();
     void clearPicture();
     int hookCount() const;
+    // The longest lead the surfaces ask for (see ASVideoWidget).
+    long long presentationLead() const;
 };
 
 void ASVideoPlayerControl::Private::post(WendloStatus event)
@@ -703,11 +705,13 @@ long long ASVideoPlayerControl::Private::playStep()
     }
 
     const long long now = clock.position();
-    if (!videoQueue.empty() && ASPlayerClock::ticksOf(videoQueue.front()) <= now) {
+    // A surface that prepares its picture on this thread gets it that much early.
+    const long long due = now + presentationLead();
+    if (!videoQueue.empty() && ASPlayerClock::ticksOf(videoQueue.front()) <= due) {
         ASVideoFrame* frame = videoQueue.front();
         videoQueue.pop_front();
         // Show only the newest frame that is due; older ones are late.
-        while (!videoQueue.empty() && ASPlayerClock::ticksOf(videoQueue.front()) <= now) {
+        while (!videoQueue.empty() && ASPlayerClock::ticksOf(videoQueue.front()) <= due) {
             frame->release();
             {
                 std::lock_guard<std::mutex> lock(frameMutex);
@@ -737,7 +741,7 @@ long long ASVideoPlayerControl::Private::playStep()
         wait = std::min(wait, endTicks - now);
     }
     if (!videoQueue.empty())
-        wait = std::min(wait, ASPlayerClock::ticksOf(videoQueue.front()) - now);
+        wait = std::min(wait, ASPlayerClock::ticksOf(videoQueue.front()) - due);
     if (starved)
         wait = std::min(wait, kStarvedWaitTicks);
     return std::max(wait, 0LL);
@@ -823,6 +827,15 @@ long long ASVideoPlayerControl::Private::showNextFrame()
     seekFrameOnScreen = afterSeek && seekRefreshOwed;
     seekRefreshOwed = false;
     return kIdleWaitTicks;
+}
+
+long long ASVideoPlayerControl::Private::presentationLead() const
+{
+    std::lock_guard<std::mutex> lock(viewMutex);
+    long long lead = 0;
+    for (const ASVideoWidget* view : views)
+        lead = std::max(lead, view->presentationLead());
+    return lead;
 }
 
 int ASVideoPlayerControl::Private::hookCount() const

@@ -4,7 +4,9 @@
 #include <QPointer>
 #include <QPaintEvent>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <mutex>
 
 #include "ASFrameScaler.h"
@@ -20,11 +22,19 @@ extern "C" {
 
 namespace {
 
+using Clock = std::chrono::steady_clock;
+
 // A frame as the raster path draws it.
 struct Picture {
     QImage image;        // at the letterboxed size it was made for
     QSize displaySize;   // of the frame, for the letterbox of a later size
+    Clock::time_point handedOver;  // when the frame arrived, before converting
 };
+
+// The running average of the lead follows this share of each new sample,
+// and never exceeds the bound (the lead is a correction, not a queue).
+constexpr long long kLeadSampleShare = 8;
+constexpr long long kMaxLeadTicks = 20000;
 
 QSize deviceSize(const QWidget* widget)
 {
@@ -57,6 +67,9 @@ struct ASVideoWidget::Private {
 
     // GUI thread: the last frame reported as painted (compared, never used).
     const ASVideoFrame* painted = nullptr;
+    // Raster path: how long frames take from arriving to being painted, in
+    // ticks, a running average.
+    std::atomic<long long> lead{0};
 
     Picture convert(const ASVideoFrame* frame);
 };
@@ -122,15 +135,16 @@ int ASVideoWidget::scalerBuilds() const
 
 Picture ASVideoWidget::Private::convert(const ASVideoFrame* frame)
 {
+    Picture picture;
+    picture.handedOver = Clock::now();
     const AVFrame* av = frame ? frame->frame() : nullptr;
     if (!av || !onScreen)
-        return Picture();
+        return picture;
     QSize size;
     {
         std::lock_guard<std::mutex> lock(frameMutex);
         size = area;
     }
-    Picture picture;
     picture.displaySize = ASPictureGeometry::displaySize(av);
     const QRect target = ASPictureGeometry::letterbox(picture.displaySize, size);
     std::lock_guard<std::mutex> lock(scalerMutex);
@@ -241,8 +255,18 @@ void ASVideoWidget::paintEvent(QPaintEvent*)
     // Made at this size, it is copied as it is; after a resize it is stretched
     // until the converted picture of the new size arrives.
     painter.drawImage(target, image);
-    if (frame != d->painted)
-        reportPainted(frame);
+    if (frame == d->painted)
+        return;
+    const long long sample =
+        std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - d->currentPicture.handedOver).count();
+    const long long lead = d->lead;
+    d->lead = std::clamp(lead + (sample - lead) / kLeadSampleShare, 0LL, kMaxLeadTicks);
+    reportPainted(frame);
+}
+
+long long ASVideoWidget::presentationLead() const
+{
+    return d->lead;
 }
 
 void ASVideoWidget::resizeEvent(QResizeEvent* event)

@@ -47,6 +47,11 @@ public:
     QImage grabPicture();
     // How often the raster path has built its scaler (0 on the OpenGL path).
     int scalerBuilds() const;
+    // How long before its time a frame should be handed over, in ticks: on
+    // the raster path the time frames take from arriving (converting them
+    // included) to being painted, a running average; 0 on the OpenGL path,
+    // which uploads and draws in its paint. Safe on any thread.
+    long long presentationLead() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
