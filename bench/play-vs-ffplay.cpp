@@ -164,11 +164,15 @@ struct OpenClip {
     bool ok = false;
 };
 
+// The clip in a player of its own window; `ok` false when the clip does not open.
 struct PlayerWindow {
-    PlayerWindow(DemuxerDataSource* data, bool fullScreen)
+    PlayerWindow(const QString& clip, bool fullScreen) : open(clip), data(open.source)
     {
+        ok = open.ok;
+        if (!ok)
+            return;
         control.setDelegate(&watcher);
-        control.setDataSource(data);
+        control.setDataSource(&data);
         surface.setPlayerControl(&control);
         if (fullScreen) {
             // Without a window manager to honour the request, the size too.
@@ -185,6 +189,9 @@ struct PlayerWindow {
         control.setDataSource(nullptr);
         surface.setPlayerControl(nullptr);
     }
+    OpenClip open;
+    DemuxerDataSource data;
+    bool ok = false;
     Watcher watcher;
     ASVideoPlayerControl control;
     ASVideoWidget surface;
@@ -194,11 +201,9 @@ struct PlayerWindow {
 // and exits, as a user's player would.
 int playChild(const QString& clip, bool fullScreen)
 {
-    OpenClip open(clip);
-    if (!open.ok)
+    PlayerWindow window(clip, fullScreen);
+    if (!window.ok)
         return 1;
-    DemuxerDataSource data(open.source);
-    PlayerWindow window(&data, fullScreen);
     window.control.play();
     spin([&] { return window.watcher.stopped.load(); }, 600000);
     const WendloStatistics stats = window.control.statistics();
@@ -216,11 +221,9 @@ int playChild(const QString& clip, bool fullScreen)
 // "--seeks <clip> <count>": random seeks while playing in the window.
 int seekChild(const QString& clip, int seconds, int seeks)
 {
-    OpenClip open(clip);
-    if (!open.ok)
+    PlayerWindow window(clip, false);
+    if (!window.ok)
         return 1;
-    DemuxerDataSource data(open.source);
-    PlayerWindow window(&data, false);
     window.control.play();
     spin([] { return false; }, 500);
     for (int i = 0; i < seeks; ++i) {

@@ -1,6 +1,7 @@
 #include "ASFrameScaler.h"
 
 #include <array>
+#include <atomic>
 #include <tuple>
 #include <utility>
 
@@ -117,6 +118,9 @@ QImage ASFrameScaler::Private::target(QSize size, int* slot)
     if (quality == Playback) {
         for (size_t i = 0; i < pool.size(); ++i)
             if (pool[i].size() == size && pool[i].isDetached()) {
+                // The last other holder (the painting thread) let go with a
+                // release; its reads of the pixels come before our writes.
+                std::atomic_thread_fence(std::memory_order_acquire);
                 *slot = static_cast<int>(i);
                 return std::move(pool[i]);
             }

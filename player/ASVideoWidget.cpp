@@ -99,6 +99,9 @@ ASVideoWidget::~ASVideoWidget()
     // Waits until the player's thread no longer hands this surface a frame.
     if (d->control)
         d->control->detachView(this);
+    // Its feed reads this object's state: it goes first.
+    delete d->gl;
+    d->gl = nullptr;
     std::lock_guard<std::mutex> lock(d->frameMutex);
     if (d->pending)
         d->pending->release();

@@ -349,8 +349,9 @@ TEST_P(SurfaceTest, OverlaysStayOverThePicture)
     surface.widget.setPlayerControl(nullptr);
 }
 
-// A resized surface shows the picture letterboxed in its new shape; the
-// raster path builds its scaler again once for the new size, not per frame.
+// A resized surface shows the picture letterboxed in its new shape, paused
+// too; the raster path builds its scaler again once for the new size, not
+// per frame.
 TEST_P(SurfaceTest, ResizingFillsTheNewShape)
 {
     struct HalvesSource : ScriptedSource {
@@ -382,9 +383,14 @@ TEST_P(SurfaceTest, ResizingFillsTheNewShape)
         EXPECT_EQ(surface.widget.scalerBuilds(), 1);
     }
 
+    // Paused, the picture on screen is made again for the new size.
+    control.pause(true);
+    ASSERT_TRUE(waitFor([&] { return control.status() == WendloStatusPaused; }));
     surface.widget.resize(160, 96);
-    const long long paintedBefore = control.statistics().framesPainted;
-    ASSERT_TRUE(waitFor([&] { return control.statistics().framesPainted >= paintedBefore + 10; }));
+    if (raster) {
+        ASSERT_TRUE(waitFor([&] { return surface.widget.scalerBuilds() == 2; }));
+    }
+    waitFor([&] { return false; }, 100);
     const QImage image = surface.widget.grabPicture();
     ASSERT_EQ(image.width() / image.devicePixelRatio(), 160);
     // 96 × 96 centred: bars at x < 32 and x ≥ 128, black then white halves.
@@ -392,6 +398,11 @@ TEST_P(SurfaceTest, ResizingFillsTheNewShape)
     EXPECT_LT(grayAt(image, 160, 50, 48), 5);
     EXPECT_GT(grayAt(image, 160, 100, 48), 250);
     EXPECT_LT(grayAt(image, 160, 145, 48), 5);
+
+    // Playing on at that size needs no other scaler.
+    control.pause(false);
+    const long long paintedBefore = control.statistics().framesPainted;
+    ASSERT_TRUE(waitFor([&] { return control.statistics().framesPainted >= paintedBefore + 10; }));
     if (raster) {
         EXPECT_EQ(surface.widget.scalerBuilds(), 2);
     }
