@@ -10,6 +10,8 @@
 
 extern "C" {
 #include <libavutil/frame.h>
+#include <libavutil/macros.h>
+#include <libavutil/mem.h>
 #include <libswscale/swscale.h>
 }
 
@@ -58,6 +60,20 @@ struct ScalerKey {
 
 // A picture on screen, one being painted and one being filled.
 constexpr size_t kPooledImages = 3;
+
+// libswscale writes whole vector registers, past the last pixel of a line:
+// lines are padded to this many bytes, and one line more is allocated.
+constexpr int kLineAlignment = 64;
+
+// An RGB32 image whose memory libswscale may write to in its own way.
+QImage paddedImage(QSize size)
+{
+    const int stride = FFALIGN(size.width() * 4, kLineAlignment);
+    auto* pixels = static_cast<uchar*>(av_malloc(static_cast<size_t>(stride) * (size.height() + 1)));
+    if (!pixels)
+        return QImage();
+    return QImage(pixels, size.width(), size.height(), stride, QImage::Format_RGB32, av_free, pixels);
+}
 
 }  // namespace
 
@@ -130,7 +146,7 @@ QImage ASFrameScaler::Private::target(QSize size, int* slot)
                 break;
             }
     }
-    return QImage(size, QImage::Format_RGB32);
+    return paddedImage(size);
 }
 
 QImage ASFrameScaler::scale(const AVFrame* frame, QSize size)
