@@ -1,6 +1,7 @@
 // Plays a 1080p25 H.264/AAC clip in the editor window with crop, eq, unsharp
 // and a text watermark set (both previews on one player), and the same clip
-// in a plain player surface, and prints the frames each dropped; then, paused,
+// in a plain player surface, and prints the frames each dropped (late on the
+// clock, or handed to a surface but never painted there); then, paused,
 // makes 50 brightness changes and measures how long each takes to reach the
 // output preview.
 // Targets: no dropped frames where the plain player drops none; each change
@@ -31,6 +32,7 @@
 #include "ASVideoPlayerControl.h"
 #include "ASVideoSettingCrop.h"
 #include "ASVideoSettingEffect.h"
+#include "ASVideoSurfaceChoice.h"
 #include "ASVideoWidget.h"
 #include "BenchStatistics.h"
 #include "ASWaterMarkViewItem.h"
@@ -113,6 +115,14 @@ const ASVideoFrame* shownFrame(ASVideoWidget* surface)
     return frame;
 }
 
+// Frames lost on the surface at `index`: late on the clock, or handed over
+// and never painted.
+long long droppedOn(const WendloStatistics& stats, size_t index)
+{
+    const long long painted = index < stats.framesPaintedBySurface.size() ? stats.framesPaintedBySurface[index] : 0;
+    return stats.framesDropped + std::max(0LL, stats.framesShown - painted);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -176,10 +186,12 @@ int main(int argc, char** argv)
     source->release();
 
     std::printf("clip: %d s 1080p25 H.264/AAC; edits: crop 16:9 1600x900, eq, unsharp, text watermark\n", seconds);
+    std::printf("surface: %s\n", ASVideoSurfaceChoice::name(ASVideoSurfaceChoice::current()));
     std::printf("plain player (one 460x315 surface): frames shown %lld, dropped %lld\n", plain.framesShown,
-                plain.framesDropped);
-    std::printf("editor (two 460x315 surfaces):       frames shown %lld, dropped %lld\n", edited.framesShown,
-                edited.framesDropped);
+                droppedOn(plain, 0));
+    std::printf("editor (two 460x315 surfaces):       frames shown %lld, dropped %lld on the original preview, "
+                "%lld on the output preview\n",
+                edited.framesShown, droppedOn(edited, 0), droppedOn(edited, 1));
     std::printf("setting change -> output preview: %zu of 50 seen, p50 %.1f ms, p95 %.1f ms (target p95 <= 100 ms)\n",
                 latencies.size(), percentile(latencies, 0.5), percentile(latencies, 0.95));
     return 0;

@@ -106,6 +106,8 @@ struct ASVideoPlayerControl::Private {
     long long seekTarget = 0;
     bool refreshNextPending = false;
     bool refreshPending = false;
+    // Surfaces that need their frame handed over again (attached, resized, shown).
+    std::vector<ASVideoWidget*> redisplay;
     bool quit = false;
 
     std::atomic<int> status{WendloStatusStopped};
@@ -118,6 +120,10 @@ struct ASVideoPlayerControl::Private {
 
     mutable std::mutex viewMutex;
     std::vector<ASVideoWidget*> views;
+    // Held by the player's thread while it hands frames to surfaces (a raster
+    // surface converts them then), and by detaching, so a surface is never
+    // handed a frame once it is detached. Taken before the other locks.
+    std::mutex deliveryMutex;
 
     // What is on screen; written by the player's thread only.
     mutable std::mutex frameMutex;
@@ -174,10 +180,15 @@ struct ASVideoPlayerControl::Private {
     int fetchAudio();
     void present(ASVideoFrame* frame, bool countShown);
     void presentAgain();
+    // Hands each surface its version of the picture; `only` limits it to
+    // those surfaces, `skip` leaves out the surfaces whose hook dropped it.
+    void deliver(const std::vector<ASVideoWidget*>* only, const std::vector<bool>& skip);
     void progress(long long ticks);
     void finishPlayback();
     void clearPicture();
     int hookCount() const;
+    // The longest lead the surfaces ask for (see ASVideoWidget).
+    long long presentationLead() const;
 };
 
 void ASVideoPlayerControl::Private::post(WendloStatus event)
@@ -318,11 +329,18 @@ int ASVideoPlayerControl::removeWidget(int index)
 
 int ASVideoPlayerControl::removePlayerViewAtIndex(int index)
 {
+    std::lock_guard<std::mutex> delivery(d->deliveryMutex);
+    ASVideoWidget* removed = nullptr;
     {
         std::lock_guard<std::mutex> lock(d->viewMutex);
         if (index < 0 || index >= static_cast<int>(d->views.size()))
             return -1;
+        removed = d->views[index];
         d->views.erase(d->views.begin() + index);
+    }
+    {
+        std::lock_guard<std::mutex> lock(d->mutex);
+        d->redisplay.erase(std::remove(d->redisplay.begin(), d->redisplay.end(), removed), d->redisplay.end());
     }
     std::lock_guard<std::mutex> frames(d->frameMutex);
     if (index < static_cast<int>(d->shown.size())) {
@@ -347,19 +365,21 @@ void ASVideoPlayerControl::attachView(ASVideoWidget* view)
 {
     if (!view)
         return;
-    int index = 0;
     {
         std::lock_guard<std::mutex> lock(d->viewMutex);
         if (std::find(d->views.begin(), d->views.end(), view) != d->views.end())
             return;
-        index = static_cast<int>(d->views.size());
         d->views.push_back(view);
     }
-    std::lock_guard<std::mutex> frames(d->frameMutex);
-    if (index < static_cast<int>(d->shown.size()) && d->shown[index])
-        view->showFrame(d->shown[index]);
-    else if (d->raw)
-        view->showFrame(d->raw);
+    viewNeedsFrame(view);
+}
+
+void ASVideoPlayerControl::viewNeedsFrame(ASVideoWidget* view)
+{
+    std::lock_guard<std::mutex> lock(d->mutex);
+    if (std::find(d->redisplay.begin(), d->redisplay.end(), view) == d->redisplay.end())
+        d->redisplay.push_back(view);
+    d->wake.notify_one();
 }
 
 void ASVideoPlayerControl::detachView(ASVideoWidget* view)
@@ -377,11 +397,22 @@ void ASVideoPlayerControl::detachView(ASVideoWidget* view)
 
 void ASVideoPlayerControl::viewDidPaintFrame(ASVideoWidget* view, long long ticks)
 {
+    size_t index = 0;
     {
         std::lock_guard<std::mutex> lock(d->viewMutex);
-        if (d->views.empty() || d->views.front() != view)
+        const auto it = std::find(d->views.begin(), d->views.end(), view);
+        if (it == d->views.end())
             return;
+        index = static_cast<size_t>(it - d->views.begin());
     }
+    {
+        std::lock_guard<std::mutex> frames(d->frameMutex);
+        if (d->stats.framesPaintedBySurface.size() <= index)
+            d->stats.framesPaintedBySurface.resize(index + 1, 0);
+        ++d->stats.framesPaintedBySurface[index];
+    }
+    if (index != 0)
+        return;
     const long long error = d->clock.position() - ticks;
     {
         std::lock_guard<std::mutex> lock(d->mutex);
@@ -422,6 +453,7 @@ void ASVideoPlayerControl::Private::run()
             wait = std::min(wait, showNextFrame());
         std::unique_lock<std::mutex> lock(mutex);
         const bool commandWaiting = quit || seekPending || refreshNextPending || refreshPending || !events.empty()
+            || !redisplay.empty()
             || sourceGeneration != adoptedGeneration || (awaitingPaint && paintedTicks == awaitedTicks);
         if (!commandWaiting && wait > 0)
             wake.wait_for(lock, std::chrono::microseconds(wait));
@@ -436,6 +468,7 @@ long long ASVideoPlayerControl::Private::takeCommands(bool* quitNow)
     long long target = 0;
     bool refreshNow = false;
     bool nextNow = false;
+    std::vector<ASVideoWidget*> again;
     {
         std::unique_lock<std::mutex> lock(mutex);
         if (quit) {
@@ -462,6 +495,7 @@ long long ASVideoPlayerControl::Private::takeCommands(bool* quitNow)
         refreshNextPending = false;
         refreshNow = refreshPending;
         refreshPending = false;
+        again.swap(redisplay);
     }
     for (WendloStatus event : todo)
         deliver(event);
@@ -490,6 +524,8 @@ long long ASVideoPlayerControl::Private::takeCommands(bool* quitNow)
     }
     if (refreshNow)
         presentAgain();
+    else if (!again.empty())
+        deliver(&again, {});
     const bool run = playing && !anchorPending && !awaitingPaint;
     clock.setRunning(run);
     audio.setPaused(!run);
@@ -669,11 +705,13 @@ long long ASVideoPlayerControl::Private::playStep()
     }
 
     const long long now = clock.position();
-    if (!videoQueue.empty() && ASPlayerClock::ticksOf(videoQueue.front()) <= now) {
+    // A surface that prepares its picture on this thread gets it that much early.
+    const long long due = now + presentationLead();
+    if (!videoQueue.empty() && ASPlayerClock::ticksOf(videoQueue.front()) <= due) {
         ASVideoFrame* frame = videoQueue.front();
         videoQueue.pop_front();
         // Show only the newest frame that is due; older ones are late.
-        while (!videoQueue.empty() && ASPlayerClock::ticksOf(videoQueue.front()) <= now) {
+        while (!videoQueue.empty() && ASPlayerClock::ticksOf(videoQueue.front()) <= due) {
             frame->release();
             {
                 std::lock_guard<std::mutex> lock(frameMutex);
@@ -703,7 +741,7 @@ long long ASVideoPlayerControl::Private::playStep()
         wait = std::min(wait, endTicks - now);
     }
     if (!videoQueue.empty())
-        wait = std::min(wait, ASPlayerClock::ticksOf(videoQueue.front()) - now);
+        wait = std::min(wait, ASPlayerClock::ticksOf(videoQueue.front()) - due);
     if (starved)
         wait = std::min(wait, kStarvedWaitTicks);
     return std::max(wait, 0LL);
@@ -791,6 +829,15 @@ long long ASVideoPlayerControl::Private::showNextFrame()
     return kIdleWaitTicks;
 }
 
+long long ASVideoPlayerControl::Private::presentationLead() const
+{
+    std::lock_guard<std::mutex> lock(viewMutex);
+    long long lead = 0;
+    for (const ASVideoWidget* view : views)
+        lead = std::max(lead, view->presentationLead());
+    return lead;
+}
+
 int ASVideoPlayerControl::Private::hookCount() const
 {
     std::lock_guard<std::mutex> lock(viewMutex);
@@ -839,12 +886,8 @@ void ASVideoPlayerControl::Private::present(ASVideoFrame* frame, bool countShown
         }
         if (countShown && !dropped[0])
             ++stats.framesShown;
-        std::lock_guard<std::mutex> viewLock(viewMutex);
-        for (size_t i = 0; i < views.size() && i < shown.size(); ++i) {
-            if (!dropped[i])
-                views[i]->showFrame(shown[i]);
-        }
     }
+    deliver(nullptr, dropped);
     seekFrameOnScreen = false;
     progress(lastShownTicks);
 }
@@ -863,6 +906,31 @@ void ASVideoPlayerControl::Private::presentAgain()
     const bool keepSeekFrame = seekFrameOnScreen;
     present(frame, false);
     seekFrameOnScreen = keepSeekFrame;
+}
+
+void ASVideoPlayerControl::Private::deliver(const std::vector<ASVideoWidget*>* only, const std::vector<bool>& skip)
+{
+    std::lock_guard<std::mutex> delivery(deliveryMutex);
+    std::vector<ASVideoWidget*> targets;
+    {
+        std::lock_guard<std::mutex> lock(viewMutex);
+        targets = views;
+    }
+    for (size_t i = 0; i < targets.size(); ++i) {
+        if ((i < skip.size() && skip[i])
+            || (only && std::find(only->begin(), only->end(), targets[i]) == only->end()))
+            continue;
+        ASVideoFrame* frame = nullptr;
+        {
+            std::lock_guard<std::mutex> lock(frameMutex);
+            frame = i < shown.size() && shown[i] ? shown[i] : raw;
+            if (frame)
+                frame->retain();
+        }
+        // Not under the frame lock: a raster surface converts the frame here.
+        targets[i]->showFrame(frame);
+        releaseFrame(frame);
+    }
 }
 
 void ASVideoPlayerControl::Private::progress(long long ticks)
@@ -897,6 +965,7 @@ void ASVideoPlayerControl::Private::clearPicture()
         frame = nullptr;
     }
     std::lock_guard<std::mutex> viewLock(viewMutex);
+    // Clearing converts nothing, so it may happen under the locks.
     for (ASVideoWidget* view : views)
         view->showFrame(nullptr);
 }

@@ -20,6 +20,7 @@ struct WendloStatistics {
     long long framesShown = 0;    // handed to the first surface
     long long framesDropped = 0;  // late on the clock, never shown
     long long framesPainted = 0;  // drawn by the first surface
+    std::vector<long long> framesPaintedBySurface;  // drawn by each, in attach order
     // Position of the clock minus the frame's time when the first surface
     // drew it, in ticks, one entry per painted frame while playing.
     std::vector<long long> displayErrors;
@@ -36,7 +37,8 @@ struct WendloStatistics {
 // release its last reference. Destruction stops the thread and frees every
 // frame it holds. All public operations are for the GUI thread unless noted;
 // only setDataSource and setDelegate wait for the player's thread (which may
-// be inside a data source or delegate call), the rest return at once.
+// be inside a data source or delegate call), and detaching a surface for the
+// frame being handed to it; the rest return at once.
 class ASVideoPlayerControl : public QObject, public ASObject, private ASThread {
     Q_OBJECT
 public:
@@ -90,9 +92,15 @@ public:
     // A copy of the figures so far. Safe on any thread.
     WendloStatistics statistics() const;
 
-    // For ASVideoWidget: attach / detach a surface. Attaching twice does nothing.
+    // For ASVideoWidget: attach / detach a surface. Attaching twice does
+    // nothing. Detaching waits while the player's thread hands that surface
+    // a frame (a raster surface converts it meanwhile), so the surface may go
+    // right after.
     void attachView(ASVideoWidget* view);
     void detachView(ASVideoWidget* view);
+    // For ASVideoWidget: the player's thread hands `view` its current frame
+    // again (after a resize, or when it is shown).
+    void viewNeedsFrame(ASVideoWidget* view);
     // Called by the first surface when it has drawn a frame of time `ticks`.
     void viewDidPaintFrame(ASVideoWidget* view, long long ticks);
     // Number of attached surfaces.

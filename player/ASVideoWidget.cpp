@@ -1,136 +1,107 @@
 #include "ASVideoWidget.h"
 
-#include <QOpenGLContext>
-#include <QOpenGLFunctions>
-#include <QOpenGLShaderProgram>
+#include <QPainter>
+#include <QPointer>
+#include <QPaintEvent>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <mutex>
-#include <vector>
 
-#include "ASColorMatrix.h"
+#include "ASFrameScaler.h"
 #include "ASPictureGeometry.h"
 #include "ASPlayerClock.h"
 #include "ASVideoFrame.h"
+#include "ASVideoGLSurface.h"
 #include "ASVideoPlayerControl.h"
 
 extern "C" {
 #include <libavutil/frame.h>
-#include <libavutil/pixdesc.h>
 }
-
-#ifndef GL_UNPACK_ROW_LENGTH
-#define GL_UNPACK_ROW_LENGTH 0x0CF2
-#endif
-#ifndef GL_RED
-#define GL_RED 0x1903
-#endif
-#ifndef GL_R8
-#define GL_R8 0x8229
-#endif
-#ifndef GL_RG
-#define GL_RG 0x8227
-#endif
-#ifndef GL_RG8
-#define GL_RG8 0x822B
-#endif
 
 namespace {
 
-const char* const kVertexShader = R"(
-attribute vec2 position;
-attribute vec2 texCoord;
-varying vec2 vTexCoord;
-void main()
-{
-    vTexCoord = texCoord;
-    gl_Position = vec4(position, 0.0, 1.0);
-}
-)";
+using Clock = std::chrono::steady_clock;
 
-// Chroma always arrives as one texture of U,V pairs (NV12 as decoded,
-// planar pictures interleaved on upload): a software rasteriser then reads two
-// textures per pixel instead of three.
-const char* const kFragmentShader = R"(
-varying vec2 vTexCoord;
-uniform sampler2D planeY;
-uniform sampler2D planeUV;
-uniform mat3 yuvToRgb;
-uniform vec3 yuvOffset;
-void main()
-{
-    vec3 yuv = vec3(texture2D(planeY, vTexCoord).r, texture2D(planeUV, vTexCoord).CHROMA_PAIR) - yuvOffset;
-    gl_FragColor = vec4(clamp(yuvToRgb * yuv, 0.0, 1.0), 1.0);
-}
-)";
+// A frame as the raster path draws it.
+struct Picture {
+    QImage image;        // at the letterboxed size it was made for
+    QSize displaySize;   // of the frame, for the letterbox of a later size
+    Clock::time_point handedOver;  // when the frame arrived, before converting
+};
 
-// A picture of odd sizes: the rasteriser builds its code per texture shape
-// class (power-of-two sizes or not), and video is rarely a power of two.
-constexpr int kWarmWidth = 6;
-constexpr int kWarmHeight = 6;
+// The running average of the lead follows this share of each new sample,
+// and never exceeds the bound (the lead is a correction, not a queue).
+constexpr long long kLeadSampleShare = 8;
+constexpr long long kMaxLeadTicks = 20000;
+
+QSize deviceSize(const QWidget* widget)
+{
+    const qreal ratio = widget->devicePixelRatioF();
+    return QSize(qRound(widget->width() * ratio), qRound(widget->height() * ratio));
+}
 
 }  // namespace
 
 struct ASVideoWidget::Private {
+    ASVideoSurfaceChoice::Kind kind = ASVideoSurfaceChoice::Raster;
     QPointer<ASVideoPlayerControl> control;
+    ASVideoGLSurface* gl = nullptr;
 
     // Handed over by the player's thread, drawn on the GUI thread.
     mutable std::mutex frameMutex;
     const ASVideoFrame* pending = nullptr;
+    Picture pendingPicture;
     bool hasPending = false;
     const ASVideoFrame* current = nullptr;
+    Picture currentPicture;
+    // The surface in device pixels, set on the GUI thread.
+    QSize area;
     std::atomic<bool> updateQueued{false};
-
     std::atomic<bool> onScreen{false};
 
-    // GUI thread only, with the context current.
-    struct Program {
-        std::unique_ptr<QOpenGLShaderProgram> shader;
-        int yuvToRgb = -1;
-        int yuvOffset = -1;
-        bool usable() const { return shader && shader->isLinked(); }
-    };
-    QOpenGLFunctions* gl = nullptr;
-    Program program;
-    bool warmed = false;
-    // Luma, and chroma as U,V pairs.
-    static constexpr int kPlanes = 2;
-    GLuint textures[kPlanes] = {0, 0};
-    QSize textureSizes[kPlanes];
-    bool singleChannelRed = false;
-    bool canSetRowLength = true;
-    const ASVideoFrame* uploaded = nullptr;  // borrowed from `current`
-    QSize pictureSize;
-    ASColorMatrix matrix = ASColorMatrix::make(0.299f, 0.114f, false);
-    std::vector<unsigned char> packed;
-    std::vector<unsigned char> chromaPairs;
+    // Raster path: whoever hands over frames converts them.
+    mutable std::mutex scalerMutex;
+    ASFrameScaler scaler;
 
-    void buildProgram(const QByteArray& header);
-    void warmUp();
-    void draw();
-    void upload(const AVFrame* frame);
-    // Fills `chromaPairs` with the U and V samples side by side.
-    void interleave(const uint8_t* u, int uStride, const uint8_t* v, int vStride, int width, int height);
-    // `channels` is 1 for a plane of one component, 2 for U,V pairs.
-    void uploadPlane(int index, const uint8_t* data, int stride, int width, int height, int channels = 1);
+    // GUI thread: the last frame reported as painted (compared, never used).
+    const ASVideoFrame* painted = nullptr;
+    // Raster path: how long frames take from arriving to being painted, in
+    // ticks, a running average.
+    std::atomic<long long> lead{0};
+
+    Picture convert(const ASVideoFrame* frame);
 };
 
-ASVideoWidget::ASVideoWidget(QWidget* parent) : QOpenGLWidget(parent), d(new Private)
+ASVideoWidget::ASVideoWidget(QWidget* parent) : ASVideoWidget(ASVideoSurfaceChoice::current(), parent) {}
+
+ASVideoWidget::ASVideoWidget(ASVideoSurfaceChoice::Kind kind, QWidget* parent) : QWidget(parent), d(new Private)
 {
-    // Every paint draws the whole surface; nothing of the last one is kept.
-    setUpdateBehavior(QOpenGLWidget::NoPartialUpdate);
+    d->kind = kind;
+    if (kind == ASVideoSurfaceChoice::OpenGL) {
+        ASVideoGLSurface::Feed feed;
+        feed.frame = [this] {
+            takePending();
+            return d->current;
+        };
+        feed.drawn = [this](const ASVideoFrame* frame) { reportPainted(frame); };
+        d->gl = new ASVideoGLSurface(std::move(feed), this);
+    } else {
+        // Every paint covers the whole surface, bars included.
+        setAttribute(Qt::WA_OpaquePaintEvent);
+        setAttribute(Qt::WA_NoSystemBackground);
+    }
 }
 
 ASVideoWidget::~ASVideoWidget()
 {
+    // Waits until the player's thread no longer hands this surface a frame.
     if (d->control)
         d->control->detachView(this);
-    if (d->textures[0] && context()) {
-        makeCurrent();
-        d->gl->glDeleteTextures(Private::kPlanes, d->textures);
-        d->program.shader.reset();
-        doneCurrent();
-    }
+    // Its feed reads this object's state: it goes first.
+    delete d->gl;
+    d->gl = nullptr;
     std::lock_guard<std::mutex> lock(d->frameMutex);
     if (d->pending)
         d->pending->release();
@@ -154,40 +125,60 @@ ASVideoPlayerControl* ASVideoWidget::playerControl() const
     return d->control;
 }
 
+ASVideoSurfaceChoice::Kind ASVideoWidget::surfaceKind() const
+{
+    return d->kind;
+}
+
+int ASVideoWidget::scalerBuilds() const
+{
+    std::lock_guard<std::mutex> lock(d->scalerMutex);
+    return d->scaler.scalerBuilds();
+}
+
+Picture ASVideoWidget::Private::convert(const ASVideoFrame* frame)
+{
+    Picture picture;
+    picture.handedOver = Clock::now();
+    const AVFrame* av = frame ? frame->frame() : nullptr;
+    if (!av || !onScreen)
+        return picture;
+    QSize size;
+    {
+        std::lock_guard<std::mutex> lock(frameMutex);
+        size = area;
+    }
+    picture.displaySize = ASPictureGeometry::displaySize(av);
+    const QRect target = ASPictureGeometry::letterbox(picture.displaySize, size);
+    std::lock_guard<std::mutex> lock(scalerMutex);
+    picture.image = scaler.scale(av, target.size());
+    return picture;
+}
+
 void ASVideoWidget::showFrame(const ASVideoFrame* frame)
 {
     if (frame)
         frame->retain();
+    Picture picture;
+    if (d->kind == ASVideoSurfaceChoice::Raster)
+        picture = d->convert(frame);
     {
         std::lock_guard<std::mutex> lock(d->frameMutex);
         if (d->pending)
             d->pending->release();
         d->pending = frame;
+        d->pendingPicture = std::move(picture);
         d->hasPending = true;
     }
     // One queued repaint at a time; a newer frame simply replaces the pending one.
     if (!d->updateQueued.exchange(true))
         QMetaObject::invokeMethod(this, [this] {
             d->updateQueued = false;
-            update();
+            if (d->gl)
+                d->gl->update();
+            else
+                update();
         }, Qt::QueuedConnection);
-}
-
-bool ASVideoWidget::isOnScreen() const
-{
-    return d->onScreen;
-}
-
-void ASVideoWidget::showEvent(QShowEvent* event)
-{
-    d->onScreen = true;
-    QOpenGLWidget::showEvent(event);
-}
-
-void ASVideoWidget::hideEvent(QHideEvent* event)
-{
-    d->onScreen = false;
-    QOpenGLWidget::hideEvent(event);
 }
 
 const ASVideoFrame* ASVideoWidget::currentFrame() const
@@ -199,214 +190,128 @@ const ASVideoFrame* ASVideoWidget::currentFrame() const
     return frame;
 }
 
-void ASVideoWidget::initializeGL()
+bool ASVideoWidget::isOnScreen() const
 {
-    d->gl = context()->functions();
-    d->gl->initializeOpenGLFunctions();
-    const QSurfaceFormat format = context()->format();
-    const bool es = context()->isOpenGLES();
-    const bool core = format.profile() == QSurfaceFormat::CoreProfile;
-    // GL_LUMINANCE is gone from core profiles; GL_RED needs GL 3 or ES 3.
-    d->singleChannelRed = core || (es && format.majorVersion() >= 3);
-    d->canSetRowLength = !es || format.majorVersion() >= 3;
-    QByteArray header;
-    if (es)
-        header = "precision mediump float;\n";
-    // Two-channel textures are RG where GL_RED exists, luminance-alpha before.
-    header += d->singleChannelRed ? "#define CHROMA_PAIR rg\n" : "#define CHROMA_PAIR ra\n";
-    d->buildProgram(header);
-    d->gl->glGenTextures(Private::kPlanes, d->textures);
-    for (GLuint texture : d->textures) {
-        d->gl->glBindTexture(GL_TEXTURE_2D, texture);
-        d->gl->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-        d->gl->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-        d->gl->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-        d->gl->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    }
-    d->uploaded = nullptr;
-    for (QSize& size : d->textureSizes)
-        size = QSize();
-    d->warmed = false;
+    return d->onScreen;
 }
 
-void ASVideoWidget::Private::buildProgram(const QByteArray& header)
-{
-    program.shader.reset(new QOpenGLShaderProgram);
-    program.shader->addShaderFromSourceCode(QOpenGLShader::Vertex, header + kVertexShader);
-    program.shader->addShaderFromSourceCode(QOpenGLShader::Fragment, header + kFragmentShader);
-    program.shader->bindAttributeLocation("position", 0);
-    program.shader->bindAttributeLocation("texCoord", 1);
-    if (!program.shader->link()) {
-        qWarning("Wendlo: the video shader does not link: %s", qPrintable(program.shader->log()));
-        return;
-    }
-    // The samplers never change units.
-    program.shader->bind();
-    program.shader->setUniformValue("planeY", 0);
-    program.shader->setUniformValue("planeUV", 1);
-    program.shader->release();
-    program.yuvToRgb = program.shader->uniformLocation("yuvToRgb");
-    program.yuvOffset = program.shader->uniformLocation("yuvOffset");
-}
-
-// Draws a tiny picture of each layout once, into the surface's own
-// framebuffer, so that the driver compiles what it needs on the first paint
-// (usually before playback starts) and not while the first frames are due.
-void ASVideoWidget::Private::warmUp()
-{
-    std::vector<uint8_t> pixels(kWarmWidth * kWarmHeight * 2, 128);
-    uploadPlane(0, pixels.data(), kWarmWidth, kWarmWidth, kWarmHeight);
-    uploadPlane(1, pixels.data(), kWarmWidth * 2, kWarmWidth, kWarmHeight, 2);
-    gl->glViewport(0, 0, 1, 1);
-    draw();
-}
-
-void ASVideoWidget::Private::draw()
-{
-    if (!program.usable())
-        return;
-    static const GLfloat positions[] = {-1.0f, -1.0f, 1.0f, -1.0f, -1.0f, 1.0f, 1.0f, 1.0f};
-    static const GLfloat texCoords[] = {0.0f, 1.0f, 1.0f, 1.0f, 0.0f, 0.0f, 1.0f, 0.0f};
-    QOpenGLShaderProgram* shader = program.shader.get();
-    shader->bind();
-    shader->setUniformValue(program.yuvToRgb, QMatrix3x3(matrix.matrix));
-    shader->setUniformValue(program.yuvOffset, QVector3D(matrix.offset[0], matrix.offset[1], matrix.offset[2]));
-    for (int i = 0; i < kPlanes; ++i) {
-        gl->glActiveTexture(GL_TEXTURE0 + i);
-        gl->glBindTexture(GL_TEXTURE_2D, textures[i]);
-    }
-    shader->enableAttributeArray(0);
-    shader->enableAttributeArray(1);
-    shader->setAttributeArray(0, GL_FLOAT, positions, 2);
-    shader->setAttributeArray(1, GL_FLOAT, texCoords, 2);
-    gl->glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
-    shader->disableAttributeArray(0);
-    shader->disableAttributeArray(1);
-    shader->release();
-    gl->glActiveTexture(GL_TEXTURE0);
-}
-
-void ASVideoWidget::resizeGL(int, int)
-{
-    // The letterbox is worked out on every paint from the widget's size.
-}
-
-void ASVideoWidget::Private::uploadPlane(int index, const uint8_t* data, int stride, int width, int height,
-                                         int channels)
-{
-    gl->glActiveTexture(GL_TEXTURE0 + index);
-    gl->glBindTexture(GL_TEXTURE_2D, textures[index]);
-    gl->glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    const uint8_t* pixels = data;
-    const int rowBytes = width * channels;
-    const bool padded = stride != rowBytes;
-    if (padded) {
-        if (canSetRowLength && stride % channels == 0) {
-            gl->glPixelStorei(GL_UNPACK_ROW_LENGTH, stride / channels);
-        } else {
-            packed.resize(static_cast<size_t>(rowBytes) * height);
-            for (int row = 0; row < height; ++row)
-                std::copy(data + static_cast<size_t>(row) * stride,
-                          data + static_cast<size_t>(row) * stride + rowBytes,
-                          packed.data() + static_cast<size_t>(row) * rowBytes);
-            pixels = packed.data();
-        }
-    }
-    GLenum format = singleChannelRed ? GL_RED : GL_LUMINANCE;
-    GLint internal = singleChannelRed ? GL_R8 : GL_LUMINANCE;
-    if (channels == 2) {
-        format = singleChannelRed ? GL_RG : GL_LUMINANCE_ALPHA;
-        internal = singleChannelRed ? GL_RG8 : GL_LUMINANCE_ALPHA;
-    }
-    // Same size as before: refill the texture instead of reallocating it.
-    if (textureSizes[index] == QSize(width * channels, height)) {
-        gl->glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, width, height, format, GL_UNSIGNED_BYTE, pixels);
-    } else {
-        gl->glTexImage2D(GL_TEXTURE_2D, 0, internal, width, height, 0, format, GL_UNSIGNED_BYTE, pixels);
-        textureSizes[index] = QSize(width * channels, height);
-    }
-    if (padded && pixels == data)
-        gl->glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
-}
-
-void ASVideoWidget::Private::interleave(const uint8_t* u, int uStride, const uint8_t* v, int vStride, int width,
-                                         int height)
-{
-    chromaPairs.resize(static_cast<size_t>(width) * 2 * height);
-    uint8_t* out = chromaPairs.data();
-    for (int row = 0; row < height; ++row) {
-        const uint8_t* uRow = u + static_cast<size_t>(row) * uStride;
-        const uint8_t* vRow = v + static_cast<size_t>(row) * vStride;
-        for (int x = 0; x < width; ++x) {
-            *out++ = uRow[x];
-            *out++ = vRow[x];
-        }
-    }
-}
-
-void ASVideoWidget::Private::upload(const AVFrame* frame)
-{
-    const AVPixFmtDescriptor* desc = av_pix_fmt_desc_get(static_cast<AVPixelFormat>(frame->format));
-    if (!desc)
-        return;
-    const int chromaWidth = AV_CEIL_RSHIFT(frame->width, desc->log2_chroma_w);
-    const int chromaHeight = AV_CEIL_RSHIFT(frame->height, desc->log2_chroma_h);
-    uploadPlane(0, frame->data[0], frame->linesize[0], frame->width, frame->height);
-    if (frame->format == AV_PIX_FMT_NV12) {
-        uploadPlane(1, frame->data[1], frame->linesize[1], chromaWidth, chromaHeight, 2);
-    } else {
-        interleave(frame->data[1], frame->linesize[1], frame->data[2], frame->linesize[2], chromaWidth, chromaHeight);
-        uploadPlane(1, chromaPairs.data(), chromaWidth * 2, chromaWidth, chromaHeight, 2);
-    }
-    matrix = ASColorMatrix::forFrame(frame);
-    pictureSize = ASPictureGeometry::displaySize(frame);
-}
-
-void ASVideoWidget::paintGL()
+void ASVideoWidget::takePending()
 {
     const ASVideoFrame* release = nullptr;
     {
         std::lock_guard<std::mutex> lock(d->frameMutex);
-        if (d->hasPending) {
-            release = d->current;
-            d->current = d->pending;
-            d->pending = nullptr;
-            d->hasPending = false;
-        }
+        if (!d->hasPending)
+            return;
+        release = d->current;
+        d->current = d->pending;
+        d->currentPicture = std::move(d->pendingPicture);
+        d->pending = nullptr;
+        d->pendingPicture = Picture();
+        d->hasPending = false;
     }
     if (release)
         release->release();
+}
 
-    QOpenGLFunctions* gl = d->gl;
-    if (!d->warmed) {
-        d->warmUp();
-        d->warmed = true;
+void ASVideoWidget::reportPainted(const ASVideoFrame* frame)
+{
+    d->painted = frame;
+    if (d->control)
+        d->control->viewDidPaintFrame(this, ASPlayerClock::ticksOf(frame));
+}
+
+void ASVideoWidget::requestPicture()
+{
+    if (d->kind != ASVideoSurfaceChoice::Raster || !d->onScreen)
+        return;
+    if (d->control) {
+        d->control->viewNeedsFrame(this);
+        return;
     }
-    const qreal ratio = devicePixelRatioF();
-    const QSize area(qRound(width() * ratio), qRound(height() * ratio));
+    // Without a player there is no other thread to do it.
+    const ASVideoFrame* frame = currentFrame();
+    if (!frame)
+        return;
+    showFrame(frame);
+    frame->release();
+}
 
+void ASVideoWidget::paintEvent(QPaintEvent*)
+{
+    if (d->gl)
+        return;
+    takePending();
     // `current` changes only on this thread, so it stays valid while drawing.
     const ASVideoFrame* frame = d->current;
-    const AVFrame* av = frame ? frame->frame() : nullptr;
-    const bool drawable = av && av->data[0] && d->program.usable();
-    const bool fresh = drawable && d->uploaded != frame;
-    if (fresh) {
-        d->upload(av);
-        d->uploaded = frame;
-    }
-    const QRect target = drawable ? ASPictureGeometry::letterbox(d->pictureSize, area) : QRect();
-    // A picture covering the whole surface paints every pixel itself.
-    if (target.isEmpty() || target.size() != area) {
-        gl->glViewport(0, 0, area.width(), area.height());
-        gl->glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
-        gl->glClear(GL_COLOR_BUFFER_BIT);
-    }
-    if (target.isEmpty())
+    const QImage& image = d->currentPicture.image;
+    const qreal ratio = devicePixelRatioF();
+    const QRect device = image.isNull() ? QRect()
+                                        : ASPictureGeometry::letterbox(d->currentPicture.displaySize, deviceSize(this));
+    const QRectF target(device.x() / ratio, device.y() / ratio, device.width() / ratio, device.height() / ratio);
+    QPainter painter(this);
+    // Only the bars beside the picture are filled; the picture covers the rest.
+    const QRegion bars = QRegion(rect()) - QRegion(target.toAlignedRect());
+    for (const QRect& bar : bars)
+        painter.fillRect(bar, Qt::black);
+    if (image.isNull())
         return;
-    // GL's origin is the bottom-left corner.
-    gl->glViewport(target.x(), area.height() - target.y() - target.height(), target.width(), target.height());
-    d->draw();
+    // Made at this size, it is copied as it is; after a resize it is stretched
+    // until the converted picture of the new size arrives.
+    painter.drawImage(target, image);
+    if (frame == d->painted)
+        return;
+    const long long sample =
+        std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - d->currentPicture.handedOver).count();
+    const long long lead = d->lead;
+    d->lead = std::clamp(lead + (sample - lead) / kLeadSampleShare, 0LL, kMaxLeadTicks);
+    reportPainted(frame);
+}
 
-    if (fresh && d->control)
-        d->control->viewDidPaintFrame(this, ASPlayerClock::ticksOf(frame));
+long long ASVideoWidget::presentationLead() const
+{
+    return d->lead;
+}
+
+void ASVideoWidget::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    const QSize size = deviceSize(this);
+    bool changed = false;
+    {
+        std::lock_guard<std::mutex> lock(d->frameMutex);
+        changed = d->area != size;
+        d->area = size;
+    }
+    if (d->gl)
+        d->gl->setGeometry(rect());
+    if (changed)
+        requestPicture();
+}
+
+void ASVideoWidget::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    {
+        std::lock_guard<std::mutex> lock(d->frameMutex);
+        d->area = deviceSize(this);
+    }
+    d->onScreen = true;
+    requestPicture();
+}
+
+void ASVideoWidget::hideEvent(QHideEvent* event)
+{
+    d->onScreen = false;
+    QWidget::hideEvent(event);
+}
+
+QImage ASVideoWidget::grabPicture()
+{
+    if (d->gl)
+        return d->gl->grabFramebuffer();
+    const qreal ratio = devicePixelRatioF();
+    QImage image(deviceSize(this), QImage::Format_RGB32);
+    image.setDevicePixelRatio(ratio);
+    render(&image, QPoint(), QRegion(), QWidget::DrawWindowBackground);
+    return image;
 }

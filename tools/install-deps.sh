@@ -2,7 +2,8 @@
 # Installs every Debian package Quenra needs to build, run and test.
 # Does nothing when all of them are present; uses sudo only when not root.
 # With --bench it also installs what only the benchmarks compare against
-# (HandBrakeCLI for bench/dvd-vs-handbrake); the tests never need those.
+# (HandBrakeCLI for bench/dvd-vs-handbrake, mpv for bench/play-vs-ffplay);
+# the tests never need those.
 set -euo pipefail
 
 packages=(
@@ -22,7 +23,7 @@ packages=(
 )
 
 if [ "${1:-}" = "--bench" ]; then
-  packages+=(handbrake-cli)
+  packages+=(handbrake-cli mpv)
 fi
 
 missing=()

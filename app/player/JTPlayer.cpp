@@ -9,7 +9,9 @@
 #include <QFileInfo>
 #include <QLocale>
 #include <QMessageBox>
+#include <QShortcut>
 
+#include <algorithm>
 #include <climits>
 #include <cstdio>
 
@@ -28,6 +30,11 @@ JTPlayer* g_player = nullptr;
 constexpr int kBarRise = 110;
 // The position display changes at most this often.
 constexpr qint64 kDisplayIntervalMs = 500;
+// Left and Right seek this far.
+const int64_t kKeySeek = 5 * ASTimebase;
+// The snapshot message stays this long, and this far from the picture's corner.
+constexpr int kSnapshotMessageMs = 4000;
+constexpr int kMessageMargin = 12;
 
 QString clockText(int64_t ticks)
 {
@@ -71,6 +78,21 @@ JTPlayer::JTPlayer()
     connect(this, &JTPlayer::updateUISignal, this, &JTPlayer::updateUISlot);
     connect(this, &JTPlayer::positionSignal, this, &JTPlayer::positionSlot);
     m_control->setVolume(float(ui->volumeSlider->value()) / 100.0f);
+    // Shortcuts of the window, so that no focused control takes the keys
+    // (the bar's controls take no focus either: Space never presses the
+    // button clicked last).
+    setFocusPolicy(Qt::StrongFocus);
+    const auto key = [this](int code, auto action) {
+        connect(new QShortcut(QKeySequence(code), this), &QShortcut::activated, this, action);
+    };
+    key(Qt::Key_Space, [this] { on_playButton_clicked(); });
+    key(Qt::Key_Escape, [this] { close(); });
+    key(Qt::Key_Left, [this] { seekBy(-kKeySeek); });
+    key(Qt::Key_Right, [this] { seekBy(kKeySeek); });
+    ui->snapshotLabel->hide();
+    m_snapshotMessageTimer.setSingleShot(true);
+    m_snapshotMessageTimer.setInterval(kSnapshotMessageMs);
+    connect(&m_snapshotMessageTimer, &QTimer::timeout, ui->snapshotLabel, &QWidget::hide);
     updateUISlot();
 }
 
@@ -149,6 +171,8 @@ void JTPlayer::open(JTMedia* media, bool owned)
 {
     if (m_surface) {
         ui->playBar->setParent(this);
+        ui->snapshotLabel->setParent(this);
+        ui->snapshotLabel->hide();
         m_control->removeWidget(0);
         ui->videoLayout->removeWidget(m_surface);
         delete m_surface;
@@ -157,6 +181,7 @@ void JTPlayer::open(JTMedia* media, bool owned)
     m_surface = new ASVideoWidget(this);
     ui->videoLayout->addWidget(m_surface);
     ui->playBar->setParent(m_surface);
+    ui->snapshotLabel->setParent(m_surface);
     m_surface->setPlayerControl(m_control);
 
     detachMedia();
@@ -224,15 +249,28 @@ void JTPlayer::on_stopButton_clicked() { stop(); }
 
 void JTPlayer::sliderReleasedAt(int value)
 {
-    if (!m_media)
-        return;
-    const int64_t target = ConvertProgressTicksToTimebase(value) + m_cutStart;
+    if (m_media)
+        seekTo(ConvertProgressTicksToTimebase(value) + m_cutStart);
+}
+
+void JTPlayer::seekTo(int64_t target)
+{
+    target = std::clamp(target, m_cutStart, m_cutStart + m_cutLength);
     // Reports from before the seek must not pull the display back.
     m_seekTarget = target;
     ++m_seekCount;
     m_control->seek(target);
     m_lastUpdateMs = 0;
     showPosition(target);
+}
+
+void JTPlayer::seekBy(int64_t delta)
+{
+    if (!m_media)
+        return;
+    // A seek not reached yet is where the picture is going: repeated keys add up.
+    const long long pending = m_seekTarget.load();
+    seekTo((pending >= 0 ? pending : m_control->position()) + delta);
 }
 
 void JTPlayer::on_volumeSlider_valueChanged(int value) { m_control->setVolume(float(value) / 100.0f); }
@@ -252,12 +290,30 @@ void JTPlayer::on_snapButton_clicked()
     if (result == 0) {
         m_lastSnapshot = path;
         ui->snapButton->setToolTip(tr("Snapshot (last: %1)").arg(QDir::toNativeSeparators(path)));
+        showSnapshotMessage(QDir::toNativeSeparators(path));
     } else {
         QMessageBox::warning(this, tr("Error"),
                              result == -1 ? tr("There is no picture to save yet.")
                                           : tr("The snapshot could not be written to %1.")
                                                 .arg(QDir::toNativeSeparators(folder)));
     }
+}
+
+void JTPlayer::showSnapshotMessage(const QString& path)
+{
+    QLabel* label = ui->snapshotLabel;
+    const QString text = tr("Snapshot saved to %1").arg(path);
+    label->setToolTip(text);
+    label->setText(text);
+    // A long path loses its middle, never the file's name at its end.
+    const int padding = label->sizeHint().width() - label->fontMetrics().horizontalAdvance(text);
+    const int room = width() - 2 * kMessageMargin - padding;
+    label->setText(label->fontMetrics().elidedText(text, Qt::ElideMiddle, room));
+    label->adjustSize();
+    label->move(kMessageMargin, kMessageMargin);
+    label->show();
+    label->raise();
+    m_snapshotMessageTimer.start();
 }
 
 void JTPlayer::updateUISlot()

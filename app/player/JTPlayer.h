@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QTimer>
 #include <QWidget>
 
 #include <atomic>
@@ -18,7 +19,8 @@ class JTPlayerUI;
 
 // The preview player: one window that plays a media item of a list (with its
 // cut and effects) or a file, with an overlay bar for play/pause, stop,
-// snapshot, position and volume. The controller calls the delegate
+// snapshot, position and volume. Keys: Space plays or pauses, Escape closes,
+// Left and Right seek 5 s back and forward. The controller calls the delegate
 // operations on its own thread; they reach the widgets only through queued
 // signals. GUI thread otherwise.
 class JTPlayer : public QWidget, public WendloDelegate {
@@ -84,6 +86,11 @@ private:
     static ASDemuxerSource* fileSource(JTMedia* media);
     void placeBar();
     void showPosition(int64_t ticks);
+    // Seeks to `target` (ticks, clamped to the cut) and shows it at once.
+    void seekTo(int64_t target);
+    // Seeks by `delta` ticks from where the picture is (or is going).
+    void seekBy(int64_t delta);
+    void showSnapshotMessage(const QString& path);
 
     // WendloDelegate, on the player's thread.
     void playerDidPaused(ASObject* player) override;
@@ -111,6 +118,8 @@ private:
     // Wall-clock milliseconds of the last position shown (player's thread).
     std::atomic<qint64> m_lastUpdateMs{0};
     QString m_lastSnapshot;
+    // Hides the snapshot message a few seconds after it was shown.
+    QTimer m_snapshotMessageTimer;
     // The place the last seek goes to until the player reports near it (-1
     // when it has), and how many seeks were made.
     std::atomic<long long> m_seekTarget{-1};

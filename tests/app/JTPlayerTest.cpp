@@ -16,6 +16,7 @@
 #include "JTPlayer.h"
 #include "JTSlider.h"
 #include "JTTestSupport.h"
+#include "QuenraTestClick.h"
 #include "JTUtility.h"
 #include "JTVideo.h"
 
@@ -31,6 +32,16 @@ JTMedia* cutMedia()
     auto* media = new JTVideo(JTTestSupport::media(QStringLiteral("player45.mp4"), 45, QStringLiteral("blue")), nullptr);
     media->setCut(10 * kSecond, 40 * kSecond);
     return media;
+}
+
+QWidget* control(const char* name) { return JTPlayer::instance()->findChild<QWidget*>(QLatin1String(name)); }
+
+// The bar shows while the pointer is over the window: bring it up as a user does.
+bool hoverOverPlayer()
+{
+    JTPlayer* player = JTPlayer::instance();
+    QTest::mouseMove(player, player->rect().center());
+    return JTTestSupport::waitUntil([] { return control("playBar")->isVisible(); }, 5000);
 }
 
 bool positionNear(long long target)
@@ -52,6 +63,7 @@ private slots:
     void cutMediaRunsFromItsStart();
     void sliderSeeksIntoTheCut();
     void snapshotLandsInANewFolder();
+    void keysPlayPauseSeekAndClose();
     void notMediaShowsNothing();
     void aPlayedFileIsOwnedAndReplaced();
 };
@@ -94,7 +106,8 @@ void JTPlayerTest::cutMediaRunsFromItsStart()
     // The slider follows the position at most twice a second.
     QVERIFY(JTTestSupport::waitUntil([&] { return progressSlider()->value() > 0; }, 5000));
 
-    QTest::mouseClick(player->findChild<QWidget*>(QStringLiteral("stopButton")), Qt::LeftButton);
+    QVERIFY(hoverOverPlayer());
+    QT_CLICK(control("stopButton"));
     QVERIFY(JTTestSupport::waitUntil([&] { return player->controller()->status() == WendloStatusStopped; }, 10000));
     // Back on the frame at the cut start.
     QVERIFY(positionNear(10 * kSecond));
@@ -135,8 +148,9 @@ void JTPlayerTest::snapshotLandsInANewFolder()
     JTPlayer* player = JTPlayer::instance();
     player->playMedia(media);
     QVERIFY(JTTestSupport::waitUntil([&] { return player->controller()->position() > 10 * kSecond; }, 20000));
-    QTest::mouseClick(player->findChild<QWidget*>(QStringLiteral("snapButton")), Qt::LeftButton);
-    QTest::mouseClick(player->findChild<QWidget*>(QStringLiteral("snapButton")), Qt::LeftButton);
+    QVERIFY(hoverOverPlayer());
+    QT_CLICK(control("snapButton"));
+    QT_CLICK(control("snapButton"));
     const QStringList shots = QDir(folder).entryList(QDir::Files, QDir::Name);
     QCOMPARE(shots.size(), 2);
     static const QRegularExpression name(
@@ -150,7 +164,51 @@ void JTPlayerTest::snapshotLandsInANewFolder()
         QVERIFY2(centre.blue() > 150 && centre.red() < 80, qPrintable(centre.name()));
     }
     QVERIFY(shots.contains(QFileInfo(player->lastSnapshot()).fileName()));
+    // The window says where the last one went.
+    auto* message = player->findChild<QLabel*>(QStringLiteral("snapshotLabel"));
+    QVERIFY(message->isVisible());
+    QVERIFY2(message->text().contains(QFileInfo(player->lastSnapshot()).fileName()), qPrintable(message->text()));
+    QVERIFY(message->toolTip().contains(QDir::toNativeSeparators(player->lastSnapshot())));
     player->close();
+    media->release();
+}
+
+void JTPlayerTest::keysPlayPauseSeekAndClose()
+{
+    const QString folder = JTTestSupport::scratch() + QStringLiteral("/shots/keys");
+    JTUtility::setScreenshotPath(folder);
+    JTMedia* media = cutMedia();
+    JTPlayer* player = JTPlayer::instance();
+    player->playMedia(media);
+    QVERIFY(QTest::qWaitForWindowActive(player));
+    QVERIFY(JTTestSupport::waitUntil([&] { return player->controller()->position() > 10 * kSecond; }, 20000));
+    QVERIFY(hoverOverPlayer());
+    // The button clicked last does not take Space: it pauses, no second snapshot.
+    QWidget* snap = control("snapButton");
+    QT_CLICK(snap);
+    QT_KEY(snap, Qt::Key_Space, Qt::KeyboardModifiers());
+    QVERIFY(JTTestSupport::waitUntil([&] { return player->controller()->status() == WendloStatusPaused; }, 10000));
+    QVERIFY(JTTestSupport::waitUntil([] { return control("playButton")->toolTip() == QStringLiteral("Play"); }, 5000));
+    QCOMPARE(QDir(folder).entryList(QDir::Files).size(), 1);
+    QT_KEY(player, Qt::Key_Space, Qt::KeyboardModifiers());
+    QVERIFY(JTTestSupport::waitUntil([&] { return player->controller()->status() == WendloStatusPlaying; }, 10000));
+    QT_KEY(player, Qt::Key_Space, Qt::KeyboardModifiers());
+    QVERIFY(JTTestSupport::waitUntil([&] { return player->controller()->status() == WendloStatusPaused; }, 10000));
+
+    // Left stops at the cut's start; Right steps 5 s at a time, repeated presses adding up.
+    QT_KEY(player, Qt::Key_Left, Qt::KeyboardModifiers());
+    QT_KEY(player, Qt::Key_Left, Qt::KeyboardModifiers());
+    QCOMPARE(timeLabel()->text(), QStringLiteral("00:00:00/00:00:30"));
+    QVERIFY(positionNear(10 * kSecond));
+    QT_KEY(player, Qt::Key_Right, Qt::KeyboardModifiers());
+    QT_KEY(player, Qt::Key_Right, Qt::KeyboardModifiers());
+    QCOMPARE(timeLabel()->text(), QStringLiteral("00:00:10/00:00:30"));
+    QVERIFY(positionNear(20 * kSecond));
+    QCOMPARE(progressSlider()->value(), 10000);
+
+    QT_KEY(player, Qt::Key_Escape, Qt::KeyboardModifiers());
+    QVERIFY(!player->isVisible());
+    QVERIFY(!player->currentMedia());
     media->release();
 }
 
