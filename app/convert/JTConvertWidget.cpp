@@ -27,9 +27,11 @@
 #include "JTConvertScheduler.h"
 #include "JTDVDContext.h"
 #include "JTDVDTitle.h"
+#include "JTListStore.h"
 #include "JTLoadDVDPrgDlg.h"
 #include "JTDVDPath.h"
 #include "JTEditor.h"
+#include "JTFolderScan.h"
 #include "JTFormat.h"
 #include "JTGridWidget.h"
 #include "JTIconMgr.h"
@@ -44,6 +46,8 @@ namespace {
 // How long closing the page waits for files still being opened; a loader
 // stuck in a file is then left to end with the process.
 constexpr int kLoaderCloseWaitMs = 1000;
+// The list file is written this long after the last change, once.
+constexpr int kListSaveDelayMs = 300;
 
 } // namespace
 
@@ -122,6 +126,10 @@ JTConvertWidget::JTConvertWidget(QWidget* parent)
 
 JTConvertWidget::~JTConvertWidget()
 {
+    for (const auto& scan : m_scans)
+        scan->cancel();
+    if (m_store && m_saveTimer && m_saveTimer->isActive())
+        saveList();
     if (!m_loaders->waitForDone(kLoaderCloseWaitMs))
         (void)m_loaders.release();
     if (!m_grid->parent())
@@ -209,8 +217,10 @@ void JTConvertWidget::mediaChanged(JTMedia* media)
 JTConvertItemWidget* JTConvertWidget::newItem()
 {
     auto* item = new JTConvertItemWidget(m_queue, m_grid->itemParent());
-    connect(item, &JTConvertItemWidget::presetChosen, this,
-            [this](JTMedia* media) { noteChosenPreset(media->formatDescription()); });
+    connect(item, &JTConvertItemWidget::presetChosen, this, [this](JTMedia* media) {
+        noteChosenPreset(media->formatDescription());
+        listTouched();
+    });
     connect(item, &JTConvertItemWidget::removeRequested, this, &JTConvertWidget::removeItem);
     return item;
 }
@@ -261,9 +271,54 @@ void JTConvertWidget::showMedia(JTConvertItemWidget* item, JTMedia* media)
 
 void JTConvertWidget::addVideos(const QStringList& paths)
 {
-    m_pendingLoads += paths.size();
-    m_toAdd += paths;
+    for (const QString& path : paths) {
+        if (QFileInfo(path).isDir()) {
+            addFolder(path);
+        } else {
+            m_toAdd << Pending{path, QString(), nullptr};
+            ++m_pendingLoads;
+        }
+    }
     addNextItems();
+}
+
+void JTConvertWidget::addFolder(const QString& folder)
+{
+    // The walk opens every file to tell media by content: a worker's job.
+    // The cards appear as the files are found.
+    ++m_pendingLoads;
+    QPointer<JTConvertWidget> self(this);
+    auto scan = std::make_shared<JTFolderScan>(folder, true);
+    scan->exclude(JTUtility::convertedPath());
+    m_scans << scan;
+    QThread* home = thread();
+    auto post = [self, home](std::function<void(JTConvertWidget*)> work) {
+        QMetaObject::invokeMethod(
+            home, [self, work]() {
+                if (self)
+                    work(self);
+            },
+            Qt::QueuedConnection);
+    };
+    scan->onFile = [post](const JTFolderScan::Entry& entry) {
+        post([entry](JTConvertWidget* page) {
+            page->m_toAdd << Pending{entry.path, entry.relativeFolder, nullptr};
+            ++page->m_pendingLoads;
+            page->addNextItems();
+        });
+    };
+    scan->onDvd = [post](const QString& path) { post([path](JTConvertWidget* page) { emit page->addDVDSignal(path); }); };
+    m_loaders->start([scan, post]() {
+        scan->scan();
+        post([scan](JTConvertWidget* page) {
+            page->m_scans.removeOne(scan);
+            --page->m_pendingLoads;
+            page->updateState();
+            if (page->m_pendingLoads == 0)
+                emit page->loadingFinished();
+        });
+    });
+    updateState();
 }
 
 void JTConvertWidget::addNextItems()
@@ -272,9 +327,9 @@ void JTConvertWidget::addNextItems()
     // while the window keeps painting.
     constexpr int kPerTurn = 4;
     for (int n = 0; n < kPerTurn && !m_toAdd.isEmpty(); ++n) {
-        const QString path = m_toAdd.takeFirst();
+        const Pending pending = m_toAdd.takeFirst();
         JTConvertItemWidget* item = newItem();
-        item->setLoading(path);
+        item->setLoading(pending.path);
         m_grid->addItem(item);
         // The worker gets its own copy of the preset: the catalogue's is the
         // GUI thread's.
@@ -282,12 +337,17 @@ void JTConvertWidget::addNextItems()
         QPointer<JTConvertItemWidget> guarded(item);
         QThread* home = thread();
         QPointer<JTConvertWidget> self(this);
-        m_loaders->start([self, guarded, path, preset, home]() {
-            JTMedia* media = new JTVideo(path, preset);
+        m_loaders->start([self, guarded, pending, preset, home]() {
+            JTMedia* media = new JTVideo(pending.path, preset);
             if (preset)
                 preset->release();
-            if (media->isValid())
+            if (media->isValid()) {
+                if (pending.restore)
+                    JTListStore::restore(*pending.restore, media);
+                media->setOutputSubfolder(pending.subfolder.isEmpty() && pending.restore ? pending.restore->subfolder
+                                                                                          : pending.subfolder);
                 media->prepare();
+            }
             // A listed item holds no decoder or thread until something reads it.
             media->closeIfUnused();
             media->moveToThread(home);
@@ -319,6 +379,53 @@ void JTConvertWidget::mediaLoaded(QPointer<JTConvertItemWidget> item, JTMedia* m
     updateState();
     if (m_pendingLoads == 0)
         emit loadingFinished();
+}
+
+// --- the list kept on disk ---
+
+void JTConvertWidget::keepListIn(const QString& file)
+{
+    m_store = std::make_unique<JTListStore>(file);
+    QString setAside;
+    const QList<JTListStore::Entry> entries = m_store->load(&setAside);
+    if (!setAside.isEmpty()) {
+        QTimer::singleShot(0, this, [this, setAside]() {
+            QMessageBox::warning(this, tr("The list could not be read"),
+                                 tr("The list of the last session could not be read; it was set aside as %1.")
+                                     .arg(QDir::toNativeSeparators(setAside)));
+        });
+    }
+    for (const JTListStore::Entry& entry : entries) {
+        m_toAdd << Pending{entry.path, QString(), std::make_shared<JTListStore::Entry>(entry)};
+        ++m_pendingLoads;
+    }
+    m_saveTimer = new QTimer(this);
+    m_saveTimer->setSingleShot(true);
+    m_saveTimer->setInterval(kListSaveDelayMs);
+    connect(m_saveTimer, &QTimer::timeout, this, &JTConvertWidget::saveList);
+    connect(m_queue, &JTConversionQueue::listChanged, this, &JTConvertWidget::listTouched);
+    connect(m_queue, &JTConversionQueue::mediaChanged, this, &JTConvertWidget::listTouched);
+    connect(JTEditor::instance(), &JTEditor::editingEnded, this, &JTConvertWidget::listTouched);
+    addNextItems();
+}
+
+void JTConvertWidget::listTouched()
+{
+    // Still opening the stored list: writing now would drop what is not
+    // shown yet.
+    if (m_saveTimer && !isLoading())
+        m_saveTimer->start();
+}
+
+void JTConvertWidget::saveList()
+{
+    if (!m_store)
+        return;
+    if (isLoading()) {
+        m_saveTimer->start();
+        return;
+    }
+    m_store->save(m_queue->medias());
 }
 
 void JTConvertWidget::addDVD(const QString& path)
@@ -488,6 +595,7 @@ void JTConvertWidget::applyGlobalFormat(const QList<int>& path, int index)
         if (!m_queue->reset(media))
             item->updateFormatIcon();
     }
+    listTouched();
     updateState();
 }
 

@@ -7,6 +7,8 @@
 
 #include <memory>
 
+#include "JTListStore.h"
+
 class ASFormatDescription;
 class JTConversionQueue;
 class JTConvertItemWidget;
@@ -15,7 +17,9 @@ class JTDVDContext;
 class JTGridWidget;
 class JTMedia;
 class QLabel;
+class JTFolderScan;
 class QThreadPool;
+class QTimer;
 
 namespace Ui {
 class JTConvertWidgetUI;
@@ -41,8 +45,16 @@ public:
     ASFormatDescription* globalFormat() const { return m_globalFormat; }
 
     // Items appear at once in their loading look and fill in as their files
-    // are opened; files that are not media are dropped silently.
+    // are opened; files that are not media are dropped silently. A folder
+    // is added whole (addFolder).
     void addVideos(const QStringList& paths);
+    // Every media file below `folder`, found on a worker and listed as it is
+    // found; the outputs mirror the folder's tree below the converted-files
+    // folder. A DVD found inside goes to the DVD-rip page.
+    void addFolder(const QString& folder);
+    // Keeps the list in `file` from now on and brings back the list stored
+    // there (the converter page of the program does this at start).
+    void keepListIn(const QString& file);
     void addDVD(const QString& path);
     // Asks first when a selected item is converting or paused; never waits
     // for a conversion to end.
@@ -108,6 +120,8 @@ private:
     // Remembers `preset` when it is an audio one, for audioPreset().
     void noteChosenPreset(const ASFormatDescription* preset);
     void removeItem(JTConvertItemWidget* item);
+    void listTouched();
+    void saveList();
     void mediaChanged(JTMedia* media);
     void applyGlobalFormat(const QList<int>& path, int index);
     void showConvertedPath();
@@ -122,9 +136,19 @@ private:
     ASFormatDescription* m_globalFormat = nullptr;
     bool m_ripMode = false;
     bool m_mergeChecked = false;
-    // Paths, plus files being opened, not yet shown with their details.
+    // A file waiting for its card.
+    struct Pending {
+        QString path;
+        QString subfolder;
+        std::shared_ptr<const JTListStore::Entry> restore;
+    };
+    // Paths, plus files being opened and folders being looked through, not
+    // yet shown with their details.
     int m_pendingLoads = 0;
-    QStringList m_toAdd;
+    QList<Pending> m_toAdd;
+    QList<std::shared_ptr<JTFolderScan>> m_scans;
+    std::unique_ptr<JTListStore> m_store;
+    QTimer* m_saveTimer = nullptr;
     // Left to the process when a loader is stuck in a file at close.
     std::unique_ptr<QThreadPool> m_loaders;
 };

@@ -86,6 +86,7 @@ void JTEditor::videoSave()
     if (m_media)
         m_media->unuse();
     m_media = nullptr;
+    emit editingEnded();
 }
 
 void JTEditor::videoCancelEdit(ASVideoEditorContext* context)

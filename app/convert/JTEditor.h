@@ -38,6 +38,8 @@ signals:
     // the list holding the edited item.
     void effectApplyToAll(ASVideoEditorContext* context);
     void waterMarkApplyToAll(ASVideoEditorContext* context);
+    // The editor window closed; the item's edits may have changed.
+    void editingEnded();
 
 private:
     explicit JTEditor(QWidget* parent = nullptr);

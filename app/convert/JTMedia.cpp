@@ -1,6 +1,7 @@
 #include "JTMedia.h"
 
 #include <QDebug>
+#include <QDir>
 #include <QFileInfo>
 #include <QThreadPool>
 
@@ -339,11 +340,17 @@ QString JTMedia::defaultOutputName()
     return QStringLiteral("Merged") + JTOutputNaming::timeSuffix();
 }
 
+QString JTMedia::outputFolder() const
+{
+    const QString root = JTUtility::convertedPath();
+    return m_outputSubfolder.isEmpty() ? root : root + QLatin1Char('/') + m_outputSubfolder;
+}
+
 QString JTMedia::outputPath()
 {
     if (!m_outputPath.isEmpty())
         return m_outputPath;
-    const QString folder = JTUtility::convertedPath();
+    const QString folder = outputFolder();
     if (m_outputName.isEmpty())
         m_outputName = JTOutputNaming::baseName(defaultOutputName());
     const QString extension = m_format ? QString::fromLatin1(m_format->getExtension()) : QStringLiteral("mp4");
@@ -365,18 +372,39 @@ QString JTMedia::predictedOutputPath()
     if (!m_outputPath.isEmpty())
         return m_outputPath;
     const QString extension = m_format ? QString::fromLatin1(m_format->getExtension()) : QStringLiteral("mp4");
-    return JTOutputNaming::outputPath(JTUtility::convertedPath(),
+    return JTOutputNaming::outputPath(outputFolder(),
                                       m_outputName.isEmpty() ? JTOutputNaming::baseName(defaultOutputName()) : m_outputName,
                                       extension);
 }
 
 QString JTMedia::beginOutput(QString* problem)
 {
+    // A mirrored subfolder is made as the first file goes into it.
+    if (!m_outputSubfolder.isEmpty() && !QDir().mkpath(outputFolder())) {
+        *problem = tr("cannot create the folder %1").arg(QDir::toNativeSeparators(outputFolder()));
+        return QString();
+    }
     m_output = std::make_unique<ASOutputFile>(outputPath());
     if (m_output->create(problem))
         return m_output->temporaryPath();
     m_output.reset();
     return QString();
+}
+
+QString JTMedia::temporaryOutputPath() const
+{
+    return m_output ? m_output->temporaryPath() : QString();
+}
+
+void JTMedia::restoreFinished(JTMediaState state, const QString& output, const QString& failure)
+{
+    if (state == JTMediaStateCompleted && !output.isEmpty()) {
+        m_outputPath = output;
+        setState(JTMediaStateCompleted);
+    } else if (state == JTMediaStateFailed) {
+        m_failure = failure;
+        setState(JTMediaStateFailed);
+    }
 }
 
 bool JTMedia::commitOutput(QString* problem)

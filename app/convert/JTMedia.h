@@ -132,6 +132,9 @@ public:
     // ended well, the name its file actually got. GUI thread.
     QString outputPath();
     bool hasOutputPath() const { return !m_outputPath.isEmpty(); }
+    // The folder the output goes to: the converted-files folder, or the
+    // mirrored subfolder of it.
+    QString outputFolder() const;
 
     // The file a conversion writes: an empty file made under a temporary
     // name beside outputPath(), renamed when the conversion has ended well,
@@ -140,6 +143,15 @@ public:
     //
     // Makes the temporary file; its path, or empty with the reason.
     QString beginOutput(QString* problem);
+    // The temporary file of the conversion under way; empty otherwise.
+    QString temporaryOutputPath() const;
+    // A folder below the converted-files folder that the output goes to
+    // ("a/b" for a file found in a/b of a folder added whole); empty: the
+    // folder itself.
+    void setOutputSubfolder(const QString& relative) { m_outputSubfolder = relative; }
+    const QString& outputSubfolder() const { return m_outputSubfolder; }
+    // Restores what an earlier run of the program knew of a finished item.
+    void restoreFinished(JTMediaState state, const QString& output, const QString& failure);
     // Names the finished file outputPath() or, when another entry has taken
     // that meanwhile, the next free name, which outputPath() then returns.
     // False with the reason when it cannot be named; nothing is left then.
@@ -245,6 +257,7 @@ private:
     ASVideoDescription* m_playerVideo = nullptr;
     QString m_outputName;
     QString m_outputPath;
+    QString m_outputSubfolder;
     std::unique_ptr<ASOutputFile> m_output;
     std::atomic<bool> m_enabled{true};
     Info m_info;

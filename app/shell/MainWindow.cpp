@@ -92,6 +92,9 @@ MainWindow::MainWindow(QWidget* parent)
     connect(m_ripper, &JTConvertWidget::addRequested, this, &MainWindow::on_actionAdd_DVD_triggered);
     ui->actionShow_Screenshot_Finder->setText(JTPlatformWords::showScreenshots());
     ui->actionShow_Log_Finder->setText(JTPlatformWords::showLog());
+    m_addFolder = new QAction(tr("Add Folder"), this);
+    m_addFolder->setObjectName(QStringLiteral("actionAdd_Folder"));
+    connect(m_addFolder, &QAction::triggered, this, &MainWindow::addFolderTriggered);
     // Ctrl+O, shown beside the menu entry too.
     ui->actionAdd_Files->setShortcut(QKeySequence::Open);
     ui->actionAdd_Files->setShortcutContext(Qt::WindowShortcut);
@@ -249,6 +252,7 @@ QMenu* MainWindow::mainMenu()
         return m_menu;
     m_menu = new QMenu(this);
     m_menu->addAction(ui->actionAdd_Files);
+    m_menu->addAction(m_addFolder);
     m_menu->addAction(ui->actionAdd_DVD);
     m_menu->addAction(ui->actionAdd_DVD_Dir);
     m_menu->addAction(ui->actionShow_Screenshot_Finder);
@@ -289,6 +293,16 @@ void MainWindow::on_actionAdd_Files_triggered()
     noteDialogFolder(files.first());
     // A disc image among them goes to the DVD-rip page.
     openPaths(files);
+}
+
+void MainWindow::addFolderTriggered()
+{
+    const QString folder = QFileDialog::getExistingDirectory(this, tr("Add Folder"), dialogFolder(),
+                                                             QFileDialog::ShowDirsOnly);
+    if (folder.isEmpty())
+        return;
+    noteDialogFolder(QFileInfo(folder).absolutePath());
+    openPaths({folder});
 }
 
 void MainWindow::on_actionAdd_DVD_triggered()

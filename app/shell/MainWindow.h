@@ -6,6 +6,7 @@
 class JTConvertWidget;
 class JTDownloadWidget;
 class QAbstractButton;
+class QAction;
 class QMenu;
 class QShortcut;
 
@@ -67,6 +68,8 @@ private slots:
     void on_menuButton_clicked();
     void on_actionAdd_Files_triggered();
     void on_actionAdd_DVD_triggered();
+    // Every media file below a folder the user picks.
+    void addFolderTriggered();
     void on_actionAdd_DVD_Dir_triggered();
     void on_actionShow_Screenshot_Finder_triggered();
     void on_actionSet_Screenshot_Path_triggered();
@@ -98,6 +101,7 @@ private:
     JTConvertWidget* m_ripper;
     JTDownloadWidget* m_download;
     QMenu* m_menu = nullptr;
+    QAction* m_addFolder = nullptr;
     QShortcut* m_deleteShortcut;
     bool m_quitConfirmed = false;
     // Where a press on the window began, for dragging it by its empty parts.

@@ -16,6 +16,7 @@
 #include "ASLogConfig.h"
 #include "ASPlatform.h"
 #include "JTConversionJob.h"
+#include "JTConvertWidget.h"
 #include "JTIconMgr.h"
 #include "JTSingleInstance.h"
 #include "JTUtility.h"
@@ -81,6 +82,8 @@ int main(int argc, char** argv)
     instance.listen();
 
     auto window = std::make_unique<MainWindow>();
+    // The converter list of the last session comes back.
+    window->converterPage()->keepListIn(JTUtility::appDataPath() + QStringLiteral("/converter-list.json"));
     QObject::connect(&instance, &JTSingleInstance::pathsReceived, window.get(), [&window](const QStringList& more) {
         if (!more.isEmpty())
             window->openPaths(more);

@@ -165,7 +165,7 @@ void JTShellTest::menuListsItsEntriesInOrder()
     QStringList texts;
     for (QAction* action : window.mainMenu()->actions())
         texts << (action->isSeparator() ? QStringLiteral("-") : action->text());
-    QCOMPARE(texts, (QStringList{"Add Files", "Add ISO File", "Add DVD Folder", "Show Screenshots in Folder",
+    QCOMPARE(texts, (QStringList{"Add Files", "Add Folder", "Add ISO File", "Add DVD Folder", "Show Screenshots in Folder",
                                  "Save Screenshot to...", "-", "User Guide", "Product FAQ", "Feedback and Support",
                                  "Show Log in Folder", "Check for Updates", "About"}));
 }
