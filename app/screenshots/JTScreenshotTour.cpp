@@ -11,8 +11,10 @@
 #include <QFile>
 #include <QProcess>
 #include <QProgressBar>
+#include <QMenu>
 #include <QPushButton>
 #include <QScreen>
+#include <QToolTip>
 #include <QSlider>
 #include <QTabWidget>
 #include <QThread>
@@ -75,6 +77,19 @@ void shoot(QWidget* widget, const QString& name)
     settle();
     const QString path = g_out + QLatin1Char('/') + name;
     if (!widget->grab().save(path))
+        std::fprintf(stderr, "can't write %s\n", qPrintable(path));
+    else
+        std::printf("wrote %s\n", qPrintable(path));
+}
+
+// The screen where `window` is, popups over it included (a menu, a tool tip).
+void shootScreen(QWidget* window, const QString& name)
+{
+    settle();
+    const QString path = g_out + QLatin1Char('/') + name;
+    QScreen* screen = window->screen();
+    const QRect area = window->frameGeometry();
+    if (!screen || !screen->grabWindow(0, area.x(), area.y(), area.width(), area.height()).save(path))
         std::fprintf(stderr, "can't write %s\n", qPrintable(path));
     else
         std::printf("wrote %s\n", qPrintable(path));
@@ -265,6 +280,15 @@ int main(int argc, char** argv)
     settle(800);
     shoot(&window, QStringLiteral("converter-states.png"));
 
+    // A card's right-click menu while it converts.
+    if (a) {
+        QMenu* menu = a->makeContextMenu();
+        menu->popup(a->mapToGlobal(QPoint(300, 60)));
+        shootScreen(&window, QStringLiteral("converter-context-menu.png"));
+        menu->close();
+        delete menu;
+    }
+
     // The picker with a category open, and the advanced settings of a preset.
     JTFormat* picker = JTFormat::instance();
     const QList<int> category{1};
@@ -279,6 +303,28 @@ int main(int argc, char** argv)
         JTFormatDetail::instance()->move(centred(JTFormatDetail::instance()).topLeft());
         shoot(JTFormatDetail::instance(), QStringLiteral("advanced-settings.png"));
         JTFormatDetail::instance()->close();
+    }
+
+    // A folder added whole: its files listed, their outputs mirroring it.
+    {
+        const QString holiday = g_media + QStringLiteral("/Holiday 2023");
+        QDir().mkpath(holiday + QStringLiteral("/Beach"));
+        QDir().mkpath(holiday + QStringLiteral("/Mountains/Day 2"));
+        QFile::copy(quick, holiday + QStringLiteral("/Beach/Sunset over the bay.mp4"));
+        QFile::copy(quick, holiday + QStringLiteral("/Beach/Kids in the waves.mp4"));
+        QFile::copy(waiting, holiday + QStringLiteral("/Mountains/Day 2/Summit.mov"));
+        QFile::copy(quick, holiday + QStringLiteral("/Arrival.mp4"));
+        MainWindow folderWindow;
+        folderWindow.move(centred(&folderWindow).topLeft());
+        folderWindow.show();
+        JTConvertWidget* folderList = folderWindow.converterPage();
+        folderWindow.openPaths({holiday});
+        waitUntil([folderList] { return !folderList->isLoading() && folderList->medias().size() == 4; }, 60000);
+        if (JTConvertItemWidget* summit = itemNamed(folderList, QStringLiteral("Summit"))) {
+            QToolTip::showText(summit->mapToGlobal(QPoint(260, 70)), summit->toolTip(), summit);
+            shootScreen(&folderWindow, QStringLiteral("converter-folder.png"));
+            QToolTip::hideText();
+        }
     }
 
     JTAbout about(&window);
