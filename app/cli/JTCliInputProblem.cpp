@@ -14,12 +14,14 @@ QString JTCliInputProblem(const QString& path)
     const QFileInfo info(path);
     if (info.isDir())
         return QStringLiteral("is a folder, not a file");
+    // Opening a FIFO would wait for a writer, and a device or socket never
+    // ends: they are refused before any open.
+    if (info.exists() && !info.isFile())
+        return QStringLiteral("is not a regular file");
     // Opening says why in the system's words: missing, too long, no access.
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return file.errorString();
-    if (!info.isFile())
-        return QStringLiteral("is not a regular file");
     return QString();
 }
 

@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 
 #include "ASFFmpegPointers.h"
 #include "ASMetadata.h"
@@ -14,6 +15,21 @@ extern "C" {
 #include <libavformat/avformat.h>
 #include <libavutil/mathematics.h>
 }
+
+namespace {
+
+// A FIFO would keep the open waiting for a writer, and a device or socket
+// never ends; anything else (a file, a link to one, a name that is not there)
+// is left to FFmpeg, which says why it cannot be opened.
+bool isStreamingEntry(const char* path)
+{
+    std::error_code error;
+    const std::filesystem::file_type type = std::filesystem::status(path, error).type();
+    return !error && (type == std::filesystem::file_type::fifo || type == std::filesystem::file_type::socket ||
+                      type == std::filesystem::file_type::character || type == std::filesystem::file_type::block);
+}
+
+}  // namespace
 
 void ASFileIOSource::FormatContextCloser::operator()(AVFormatContext* context) const
 {
@@ -78,6 +94,8 @@ int ASFileIOSource::openIOSource(bool)
 // open further resources (playlists, references) to local files as well.
 int ASFileIOSource::openInput(AVFormatContext** context) const
 {
+    if (!m_customIO && isStreamingEntry(m_sourceUrl))
+        return AVERROR(EINVAL);
     *context = avformat_alloc_context();
     if (!*context)
         return AVERROR(ENOMEM);
