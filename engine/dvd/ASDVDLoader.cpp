@@ -59,6 +59,9 @@ ASDemuxerSource* openTitle(ASDVDTitle* title)
     }
     title->SeekToGetBestThumbnail();
     ASVideoFrame* frame = source->nextVideo();
+    // Where a damaged disc cannot be read, the title's start may still be.
+    if (!frame && source->seekTo(0))
+        frame = source->nextVideo();
     if (!frame) {
         source->release();
         return nullptr;

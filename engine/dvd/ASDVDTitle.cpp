@@ -723,6 +723,12 @@ void ASDVDTitle::feedParser(Parser& parser, const uint8_t* data, int size, int64
             memcpy(packet->data, out, static_cast<size_t>(outSize));
             packet->pts = parser.parser->pts;
             packet->dts = parser.parser->dts;
+            // A parser may hand the one stamp it was given to the frame
+            // after as well, when no other came between them.
+            if (packet->pts != AV_NOPTS_VALUE && packet->pts == parser.lastPts)
+                packet->pts = packet->dts = AV_NOPTS_VALUE;
+            else if (packet->pts != AV_NOPTS_VALUE)
+                parser.lastPts = packet->pts;
             if (parser.parser->key_frame == 1)
                 packet->flags |= AV_PKT_FLAG_KEY;
             packet->stream_index = parser.stream;
@@ -806,6 +812,7 @@ void ASDVDTitle::closeParser(Parser& parser)
     parser.key = 0;
     parser.waitTimestamp = true;
     parser.aligned = false;
+    parser.lastPts = INT64_MIN;
 }
 
 void ASDVDTitle::resetParser(Parser& parser, int stream)

@@ -165,6 +165,8 @@ private:
         bool waitTimestamp = true;
         // The parser has been given data from the start of a frame on.
         bool aligned = false;
+        // The stamp of the last packet handed out (90 kHz), or none.
+        int64_t lastPts = INT64_MIN;
     };
     struct Navigation {
         uint32_t vobuEnd = 0;
