@@ -9,6 +9,7 @@
 
 #include <dvdread/ifo_read.h>
 
+#include "ASDVDIfoCheck.h"
 #include "ASDVDTitleSet.h"
 #include "ASLog.h"
 
@@ -33,15 +34,63 @@ const dvd_logger_cb kDvdReadLogger = { logDvdRead };
 // libdvdread frees a table it could not read but may leave the handle
 // pointing at the freed memory (6.1 does so for the title search table of a
 // cut VIDEO_TS.IFO), and ifoClose would free it a second time. A table that
-// failed is forgotten here instead.
+// failed, or that is not read because it does not fit its file, is
+// forgotten here instead.
 template <typename Table>
-bool readTable(ifo_handle_t* ifo, int (*read)(ifo_handle_t*), Table* ifo_handle_t::*table)
+bool readTable(ifo_handle_t* ifo, int (*read)(ifo_handle_t*), Table* ifo_handle_t::*table, bool fits = true)
 {
-    if (read(ifo))
+    if (fits && read(ifo))
         return true;
     ifo->*table = nullptr;
     return false;
 }
+
+namespace fs = std::filesystem;
+
+// The kind of an entry that no disc can be, or null.
+const char* refusedKind(fs::file_type type, bool deviceAllowed)
+{
+    switch (type) {
+    case fs::file_type::fifo:
+        return "a FIFO";
+    case fs::file_type::socket:
+        return "a socket";
+    case fs::file_type::character:
+        return "a character device";
+    case fs::file_type::block:
+        return deviceAllowed ? nullptr : "a block device";
+    default:
+        return nullptr;
+    }
+}
+
+// The names libdvdread opens in a disc folder: VIDEO_TS itself, VIDEO_TS.*
+// and VTS_*, in either case.
+bool isDiscEntryName(std::string name)
+{
+    for (char& c : name)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return name.rfind("VIDEO_TS", 0) == 0 || name.rfind("VTS_", 0) == 0;
+}
+
+// The first disc entry of `folder` that is not a regular file or folder,
+// as "VIDEO_TS/VTS_01_1.VOB is a FIFO"; empty when there is none.
+std::string refusedEntry(const fs::path& folder, const std::string& shownFolder)
+{
+    std::error_code error;
+    for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+        const std::string name = it->path().filename().string();
+        if (!isDiscEntryName(name))
+            continue;
+        std::error_code statusError;
+        const fs::file_status status = fs::status(it->path(), statusError);
+        const char* kind = statusError ? nullptr : refusedKind(status.type(), false);
+        if (kind)
+            return shownFolder + name + " is " + kind + ", not a regular file";
+    }
+    return {};
+}
+
 
 } // namespace
 
@@ -125,56 +174,6 @@ std::string ASDVDContextPrivate::VolumeNameFromPath(const std::string& path)
     return path.substr(slash);
 }
 
-namespace {
-
-namespace fs = std::filesystem;
-
-// The kind of an entry that no disc can be, or null.
-const char* refusedKind(fs::file_type type, bool deviceAllowed)
-{
-    switch (type) {
-    case fs::file_type::fifo:
-        return "a FIFO";
-    case fs::file_type::socket:
-        return "a socket";
-    case fs::file_type::character:
-        return "a character device";
-    case fs::file_type::block:
-        return deviceAllowed ? nullptr : "a block device";
-    default:
-        return nullptr;
-    }
-}
-
-// The names libdvdread opens in a disc folder: VIDEO_TS itself, VIDEO_TS.*
-// and VTS_*, in either case.
-bool isDiscEntryName(std::string name)
-{
-    for (char& c : name)
-        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return name.rfind("VIDEO_TS", 0) == 0 || name.rfind("VTS_", 0) == 0;
-}
-
-// The first disc entry of `folder` that is not a regular file or folder,
-// as "VIDEO_TS/VTS_01_1.VOB is a FIFO"; empty when there is none.
-std::string refusedEntry(const fs::path& folder, const std::string& shownFolder)
-{
-    std::error_code error;
-    for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
-        const std::string name = it->path().filename().string();
-        if (!isDiscEntryName(name))
-            continue;
-        std::error_code statusError;
-        const fs::file_status status = fs::status(it->path(), statusError);
-        const char* kind = statusError ? nullptr : refusedKind(status.type(), false);
-        if (kind)
-            return shownFolder + name + " is " + kind + ", not a regular file";
-    }
-    return {};
-}
-
-}  // namespace
-
 std::string ASDVDContextPrivate::InputProblem(const std::string& path)
 {
     std::error_code error;
@@ -195,16 +194,19 @@ std::string ASDVDContextPrivate::InputProblem(const std::string& path)
 
 void ASDVDContextPrivate::readManagerTables()
 {
-    // Each table is optional for reading titles; a disc missing one still plays.
-    if (!readTable(m_vmg, ifoRead_C_ADT, &ifo_handle_t::menu_c_adt))
+    // Each table is optional for reading titles; a disc missing one still
+    // plays. One that runs past its file is not read at all.
+    const ASDVDIfoCheck check(m_reader, 0);
+    if (!readTable(m_vmg, ifoRead_C_ADT, &ifo_handle_t::menu_c_adt, check.Fits(ASDVDIfoCheck::kMenuCellAddresses)))
         ASLog::error("dvd", this, "Warning, failed to read vmgm_c_adt.\n");
-    if (!readTable(m_vmg, ifoRead_PGCI_UT, &ifo_handle_t::pgci_ut))
+    if (!readTable(m_vmg, ifoRead_PGCI_UT, &ifo_handle_t::pgci_ut, check.Fits(ASDVDIfoCheck::kManagerMenus)))
         ASLog::error("dvd", this, "Warning, failed to read vmgm_pgci_ut.\n");
-    if (!readTable(m_vmg, ifoRead_VOBU_ADMAP, &ifo_handle_t::menu_vobu_admap))
+    if (!readTable(m_vmg, ifoRead_VOBU_ADMAP, &ifo_handle_t::menu_vobu_admap, check.Fits(ASDVDIfoCheck::kMenuVOBUMap)))
         ASLog::error("dvd", this, "Warning, failed to read vmgm_vobu_admap.\n");
-    if (!readTable(m_vmg, ifoRead_TT_SRPT, &ifo_handle_t::tt_srpt))
+    if (!readTable(m_vmg, ifoRead_TT_SRPT, &ifo_handle_t::tt_srpt, check.Fits(ASDVDIfoCheck::kTitleSearchTable)))
         ASLog::error("dvd", this, "Warning, failed to read vmgm_tt_srpt.\n");
-    if (!readTable(m_vmg, ifoRead_FP_PGC, &ifo_handle_t::first_play_pgc))
+    if (!readTable(m_vmg, ifoRead_FP_PGC, &ifo_handle_t::first_play_pgc,
+                   check.Fits(ASDVDIfoCheck::kFirstPlayProgramChain)))
         ASLog::error("dvd", this, "Warning, failed to read vmgm_fp_pgc.\n");
     if (!readTable(m_vmg, ifoRead_PTL_MAIT, &ifo_handle_t::ptl_mait))
         ASLog::error("dvd", this, "Warning, failed to read vmgm_ptl_malt.\n");

@@ -9,9 +9,9 @@
 #include "ASDVDCache.h"
 #include "ASDVDContextPrivate.h"
 #include "ASDVDLanguage.h"
-#include "ASLog.h"
 #include "ASDVDPackParser.h"
 #include "ASDVDTitleSet.h"
+#include "ASLog.h"
 #include "ASMetadata.h"
 #include "ASTimebase.h"
 #include "ASVideoFrame.h"
@@ -220,8 +220,9 @@ void ASDVDTitle::addTimelineEntry(const ProgramChain& chain, int cellNumber)
         entry.end = last.endPts;
         entry.start = entry.end - length;
     } else {
-        ASLog::error("dvd", this, "Warning, the nav packet at cell %d is bad sector %u and %u.May be lead to mismatch audio. \n",
-                cellNumber, cell.first_sector, cell.last_vobu_start_sector);
+        ASLog::error("dvd", this,
+                     "Warning, the nav packet at cell %d is bad sector %u and %u.May be lead to mismatch audio. \n",
+                     cellNumber, cell.first_sector, cell.last_vobu_start_sector);
         entry.start = m_timeline.IsEmpty() ? 0 : m_timeline.At(m_timeline.Count() - 1).end;
         entry.end = entry.start + length;
     }
@@ -239,9 +240,9 @@ void ASDVDTitle::addTimelineEntry(const ProgramChain& chain, int cellNumber)
         entry.vobusComplete = complete;
         if (!complete)
             ASLog::error("dvd", this,
-                    "Found interleaved cell %d in pgc %d, but can't build interleaved vobus list, some bad sectors were "
-                    "found, this may be lead to audio out of sync video.\n",
-                    cellNumber, chain.number);
+                         "Found interleaved cell %d in pgc %d, but can't build interleaved vobus list, some bad sectors "
+                         "were found, this may be lead to audio out of sync video.\n",
+                         cellNumber, chain.number);
     }
     m_timeline.Append(std::move(entry));
 }
@@ -507,7 +508,7 @@ void ASDVDTitle::noteEncrypted()
 {
     if (!m_encrypted.exchange(true))
         ASLog::error("dvd", this, "titleset %d title %d: this DVD is encrypted and cannot be read without libdvdcss\n",
-                m_titleSet ? m_titleSet->GetNumber() : 0, m_index + 1);
+                     m_titleSet ? m_titleSet->GetNumber() : 0, m_index + 1);
 }
 
 const ASDVDTitle::Stream* ASDVDTitle::streamAt(unsigned stream) const

@@ -208,6 +208,20 @@ bool markCellsInterleaved(const QString& ifoPath)
     });
 }
 
+// Makes the table whose sector an IFO gives at `pointer` claim to end
+// 4 GiB after its start (its last-byte field, at `lastByteAt` in its header).
+bool oversizeTable(const QString& ifoPath, int pointer, int lastByteAt)
+{
+    return rewrite(ifoPath, [pointer, lastByteAt](QByteArray* data) {
+        const qint64 table = qint64(bigEndian(reinterpret_cast<const unsigned char*>(data->constData()) + pointer, 4)) *
+                             kSector;
+        if (table == 0 || table + lastByteAt + 4 > data->size())
+            return false;
+        data->replace(table + lastByteAt, 4, QByteArray(4, '\xff'));
+        return true;
+    });
+}
+
 // Puts random values into the pointer to the next VOBU of every navigation
 // pack after the first `kept`.
 bool breakNextVOBUPointers(const QString& path, int kept, unsigned seed)
@@ -380,6 +394,20 @@ const std::vector<Recipe>& recipes()
              return changedCopy(from, folder, result, [](const QString& v) {
                  return markCellsInterleaved(v + "/VTS_01_0.IFO") && markCellsInterleaved(v + "/VTS_01_0.BUP") &&
                         breakNextVOBUPointers(v + "/VTS_01_1.VOB", 3, 23);
+             });
+         },
+         nullptr},
+        {Q::OversizedManagerTable, "oversized-manager-table-v1", Q::Ntsc,
+         [](const QString& from, const QString& folder, QString* result) {
+             return changedCopy(from, folder, result, [](const QString& v) {
+                 return oversizeTable(v + "/VIDEO_TS.IFO", 0xC4, 4) && oversizeTable(v + "/VIDEO_TS.BUP", 0xC4, 4);
+             });
+         },
+         nullptr},
+        {Q::OversizedTitleSetTable, "oversized-title-set-table-v1", Q::Ntsc,
+         [](const QString& from, const QString& folder, QString* result) {
+             return changedCopy(from, folder, result, [](const QString& v) {
+                 return oversizeTable(v + "/VTS_01_0.IFO", 0xE4, 0) && oversizeTable(v + "/VTS_01_0.BUP", 0xE4, 0);
              });
          },
          nullptr},

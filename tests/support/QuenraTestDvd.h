@@ -63,6 +63,12 @@ public:
         // and the next-VOBU pointers of all but its first three navigation
         // packs randomised.
         BrokenAnglePointers,
+        // Ntsc with the title search table of VIDEO_TS.IFO (and its backup)
+        // claiming to be 4 GiB long.
+        OversizedManagerTable,
+        // Ntsc with the VOBU map of its title set's IFO (and backup)
+        // claiming to be 4 GiB long.
+        OversizedTitleSetTable,
         // TwoTitleSets with the VOB of title set 1 zeroed from its second
         // VOB on: title 1 (35 s) can be read for its first cell, 12 s.
         CutAfterFirstCell,

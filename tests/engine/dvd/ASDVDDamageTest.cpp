@@ -89,6 +89,7 @@ INSTANTIATE_TEST_SUITE_P(
     Discs, DamagedTitleTest,
     testing::Values(DamageCase{"CutManagerIfo", QuenraTestDvd::CutManagerIfo, 10.9, 11.0},
                     DamageCase{"CutManagerIfoAndBackup", QuenraTestDvd::CutManagerIfoAndBackup, 10.9, 11.0},
+                    DamageCase{"OversizedManagerTable", QuenraTestDvd::OversizedManagerTable, 10.9, 11.0},
                     DamageCase{"RandomStamps", QuenraTestDvd::RandomStamps, 10.9, 11.0},
                     DamageCase{"RandomAudioStamps", QuenraTestDvd::RandomAudioStamps, 10.9, 11.0},
                     DamageCase{"BrokenAnglePointers", QuenraTestDvd::BrokenAnglePointers, 10.9, 11.0},
