@@ -325,6 +325,8 @@ private:
         JTCliConvertJob* job = nullptr;
         bool succeeded = false;
         QString failure;
+        // Something the user should know about a rip that succeeded.
+        QString warning;
     };
 
     // Checks the numbers given against the titles and their tracks.
@@ -391,6 +393,7 @@ private:
             rip->failure = QString::fromUtf8(ASDVDLoader::kEncryptedMessage);
         } else if (rip->job->result() == ASTranscodingCompleteSuccess) {
             rip->succeeded = true;
+            rip->warning = rip->job->warning().isEmpty() ? QString() : QStringLiteral("warning: ") + rip->job->warning();
         } else if (rip->job->result() == ASTranscodingCompleteCanceled) {
             rip->failure = QStringLiteral("stopped by Ctrl-C; the file is valid, only shorter");
         } else {
@@ -401,7 +404,7 @@ private:
         progress->finish(bar,
                          rip->succeeded ? JTCliProgress::Outcome::Done
                                         : (stopped ? JTCliProgress::Outcome::Stopped : JTCliProgress::Outcome::Failed),
-                         rip->failure);
+                         rip->succeeded ? rip->warning : rip->failure);
     }
 
     static int convert(const DvdOptions& options)
@@ -488,7 +491,9 @@ private:
         progress->message(QStringLiteral("Summary: %1 of %2 titles converted").arg(succeeded).arg(rips->size()));
         for (Rip& rip : *rips) {
             const QString output = rip.job ? QDir::toNativeSeparators(rip.job->outputPath()) : QString();
-            if (rip.succeeded)
+            if (rip.succeeded && !rip.warning.isEmpty())
+                progress->message(QStringLiteral("  done     %1 -> %2; %3").arg(rip.number).arg(output, rip.warning));
+            else if (rip.succeeded)
                 progress->message(QStringLiteral("  done     %1 -> %2").arg(rip.number).arg(output));
             else
                 progress->message(QStringLiteral("  failed   %1: %2").arg(rip.number).arg(rip.failure));

@@ -30,6 +30,8 @@ public:
         // The VOBU starts of an interleaved (multi-angle) cell, this angle's
         // only; empty for other cells.
         std::vector<uint32_t> vobus;
+        // False when some of those VOBUs could not be found.
+        bool vobusComplete = true;
     };
 
     // Appends an entry; fills its discontinuity flag and base.

@@ -1,12 +1,15 @@
 #include "ASDVDContextPrivate.h"
 
+#include <cctype>
 #include <cstdarg>
 #include <cstdio>
+#include <filesystem>
 
 #include <sys/stat.h>
 
 #include <dvdread/ifo_read.h>
 
+#include "ASDVDIfoCheck.h"
 #include "ASDVDTitleSet.h"
 #include "ASLog.h"
 
@@ -27,6 +30,67 @@ void logDvdRead(void* object, dvd_logger_level_t level, const char* format, va_l
 }
 
 const dvd_logger_cb kDvdReadLogger = { logDvdRead };
+
+// libdvdread frees a table it could not read but may leave the handle
+// pointing at the freed memory (6.1 does so for the title search table of a
+// cut VIDEO_TS.IFO), and ifoClose would free it a second time. A table that
+// failed, or that is not read because it does not fit its file, is
+// forgotten here instead.
+template <typename Table>
+bool readTable(ifo_handle_t* ifo, int (*read)(ifo_handle_t*), Table* ifo_handle_t::*table, bool fits = true)
+{
+    if (fits && read(ifo))
+        return true;
+    ifo->*table = nullptr;
+    return false;
+}
+
+namespace fs = std::filesystem;
+
+// The kind of an entry that no disc can be, or null.
+const char* refusedKind(fs::file_type type, bool deviceAllowed)
+{
+    switch (type) {
+    case fs::file_type::fifo:
+        return "a FIFO";
+    case fs::file_type::socket:
+        return "a socket";
+    case fs::file_type::character:
+        return "a character device";
+    case fs::file_type::block:
+        return deviceAllowed ? nullptr : "a block device";
+    default:
+        return nullptr;
+    }
+}
+
+// The names libdvdread opens in a disc folder: VIDEO_TS itself, VIDEO_TS.*
+// and VTS_*, in either case.
+bool isDiscEntryName(std::string name)
+{
+    for (char& c : name)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return name.rfind("VIDEO_TS", 0) == 0 || name.rfind("VTS_", 0) == 0;
+}
+
+// The first disc entry of `folder` that is not a regular file or folder,
+// as "VIDEO_TS/VTS_01_1.VOB is a FIFO"; empty when there is none.
+std::string refusedEntry(const fs::path& folder, const std::string& shownFolder)
+{
+    std::error_code error;
+    for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+        const std::string name = it->path().filename().string();
+        if (!isDiscEntryName(name))
+            continue;
+        std::error_code statusError;
+        const fs::file_status status = fs::status(it->path(), statusError);
+        const char* kind = statusError ? nullptr : refusedKind(status.type(), false);
+        if (kind)
+            return shownFolder + name + " is " + kind + ", not a regular file";
+    }
+    return {};
+}
+
 
 } // namespace
 
@@ -50,6 +114,9 @@ bool ASDVDContextPrivate::Open()
     struct stat info;
     if (m_path.empty() || stat(m_path.c_str(), &info) != 0)
         return false;
+    m_openProblem = InputProblem(m_path);
+    if (!m_openProblem.empty())
+        return false;
     m_reader = DVDOpen2(this, &kDvdReadLogger, m_path.c_str());
     if (!m_reader)
         return false;
@@ -66,7 +133,7 @@ bool ASDVDContextPrivate::Open()
         else
             delete titleSet;
     }
-    fprintf(stderr, "INFO, loaded dvd %s at path %s.\n", m_volumeName.c_str(), m_path.c_str());
+    ASLog::error("dvd", this, "INFO, loaded dvd %s at path %s.\n", m_volumeName.c_str(), m_path.c_str());
     return IsOpened();
 }
 
@@ -107,23 +174,44 @@ std::string ASDVDContextPrivate::VolumeNameFromPath(const std::string& path)
     return path.substr(slash);
 }
 
+std::string ASDVDContextPrivate::InputProblem(const std::string& path)
+{
+    std::error_code error;
+    const fs::file_status status = fs::status(path, error);
+    if (error)
+        return {};
+    if (const char* kind = refusedKind(status.type(), true))
+        return std::string("it is ") + kind + ", not a DVD folder, image or disc device";
+    if (status.type() != fs::file_type::directory)
+        return {};
+    std::string problem = refusedEntry(path, "");
+    for (const char* folder : {"VIDEO_TS", "video_ts"}) {
+        if (problem.empty() && fs::is_directory(fs::path(path) / folder, error))
+            problem = refusedEntry(fs::path(path) / folder, std::string(folder) + "/");
+    }
+    return problem;
+}
+
 void ASDVDContextPrivate::readManagerTables()
 {
-    // Each table is optional for reading titles; a disc missing one still plays.
-    if (!ifoRead_C_ADT(m_vmg))
-        fprintf(stderr, "Warning, failed to read vmgm_c_adt.\n");
-    if (!ifoRead_PGCI_UT(m_vmg))
-        fprintf(stderr, "Warning, failed to read vmgm_pgci_ut.\n");
-    if (!ifoRead_VOBU_ADMAP(m_vmg))
-        fprintf(stderr, "Warning, failed to read vmgm_vobu_admap.\n");
-    if (!ifoRead_TT_SRPT(m_vmg))
-        fprintf(stderr, "Warning, failed to read vmgm_tt_srpt.\n");
-    if (!ifoRead_FP_PGC(m_vmg))
-        fprintf(stderr, "Warning, failed to read vmgm_fp_pgc.\n");
-    if (!ifoRead_PTL_MAIT(m_vmg))
-        fprintf(stderr, "Warning, failed to read vmgm_ptl_malt.\n");
-    if (!ifoRead_VTS_ATRT(m_vmg))
-        fprintf(stderr, "Warning, failed to read vmgm_vts_atrt.\n");
-    if (!ifoRead_TXTDT_MGI(m_vmg))
-        fprintf(stderr, "Warning, failed to read vmgm_txtdt_mgi.\n");
+    // Each table is optional for reading titles; a disc missing one still
+    // plays. One that runs past its file is not read at all.
+    const ASDVDIfoCheck check(m_reader, 0);
+    if (!readTable(m_vmg, ifoRead_C_ADT, &ifo_handle_t::menu_c_adt, check.Fits(ASDVDIfoCheck::kMenuCellAddresses)))
+        ASLog::error("dvd", this, "Warning, failed to read vmgm_c_adt.\n");
+    if (!readTable(m_vmg, ifoRead_PGCI_UT, &ifo_handle_t::pgci_ut, check.Fits(ASDVDIfoCheck::kManagerMenus)))
+        ASLog::error("dvd", this, "Warning, failed to read vmgm_pgci_ut.\n");
+    if (!readTable(m_vmg, ifoRead_VOBU_ADMAP, &ifo_handle_t::menu_vobu_admap, check.Fits(ASDVDIfoCheck::kMenuVOBUMap)))
+        ASLog::error("dvd", this, "Warning, failed to read vmgm_vobu_admap.\n");
+    if (!readTable(m_vmg, ifoRead_TT_SRPT, &ifo_handle_t::tt_srpt, check.Fits(ASDVDIfoCheck::kTitleSearchTable)))
+        ASLog::error("dvd", this, "Warning, failed to read vmgm_tt_srpt.\n");
+    if (!readTable(m_vmg, ifoRead_FP_PGC, &ifo_handle_t::first_play_pgc,
+                   check.Fits(ASDVDIfoCheck::kFirstPlayProgramChain)))
+        ASLog::error("dvd", this, "Warning, failed to read vmgm_fp_pgc.\n");
+    if (!readTable(m_vmg, ifoRead_PTL_MAIT, &ifo_handle_t::ptl_mait))
+        ASLog::error("dvd", this, "Warning, failed to read vmgm_ptl_malt.\n");
+    if (!readTable(m_vmg, ifoRead_VTS_ATRT, &ifo_handle_t::vts_atrt))
+        ASLog::error("dvd", this, "Warning, failed to read vmgm_vts_atrt.\n");
+    if (!readTable(m_vmg, ifoRead_TXTDT_MGI, &ifo_handle_t::txtdt_mgi))
+        ASLog::error("dvd", this, "Warning, failed to read vmgm_txtdt_mgi.\n");
 }

@@ -26,9 +26,12 @@ public:
 
     // Opens the reader, reads the manager's IFO (warning on each table that
     // cannot be read) and builds the valid title sets. True when the reader,
-    // the manager IFO and at least one title set exist.
+    // the manager IFO and at least one title set exist. Refuses, without
+    // opening anything, what InputProblem() names.
     bool Open();
     bool IsOpened() const;
+    // Why Open() refused the path without trying it; empty otherwise.
+    const std::string& GetOpenProblem() const { return m_openProblem; }
 
     const std::string& GetPath() const { return m_path; }
     const std::string& GetVolumeName() const { return m_volumeName; }
@@ -43,6 +46,11 @@ public:
     // else the part of `path` from its last separator (included), else
     // "unknown".
     static std::string VolumeNameFromPath(const std::string& path);
+    // Why `path` cannot be a disc without being opened, or empty: a FIFO,
+    // socket or character device (opening one would wait for a writer or
+    // read a stream that never ends), or a disc folder holding such an entry
+    // where libdvdread looks for its files. A block device is a disc drive.
+    static std::string InputProblem(const std::string& path);
 
 private:
     void readVolumeName();
@@ -50,6 +58,7 @@ private:
 
     std::string m_path;
     std::string m_volumeName;
+    std::string m_openProblem;
     dvd_reader_t* m_reader = nullptr;
     ifo_handle_t* m_vmg = nullptr;
     std::vector<ASDVDTitleSet*> m_titleSets;

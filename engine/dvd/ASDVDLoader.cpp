@@ -8,6 +8,7 @@
 #include "ASDVDTitle.h"
 #include "ASDVDTitleSet.h"
 #include "ASDemuxerSource.h"
+#include "ASLog.h"
 #include "ASVideoFrame.h"
 
 const char* const ASDVDLoader::kEncryptedMessage = "this DVD is encrypted and cannot be read without libdvdcss";
@@ -52,12 +53,15 @@ ASDemuxerSource* openTitle(ASDVDTitle* title)
 {
     auto* source = new ASDemuxerSource(title);
     if (source->openIOSource(true) != 0) {
-        fprintf(stderr, "failed to open title %s\n", title->sourceName());
+        ASLog::error("dvd", title, "failed to open title %s\n", title->sourceName());
         source->release();
         return nullptr;
     }
     title->SeekToGetBestThumbnail();
     ASVideoFrame* frame = source->nextVideo();
+    // Where a damaged disc cannot be read, the title's start may still be.
+    if (!frame && source->seekTo(0))
+        frame = source->nextVideo();
     if (!frame) {
         source->release();
         return nullptr;
@@ -75,8 +79,9 @@ void ASDVDLoader::execute(void*)
     NotifyStarted();
     auto* disc = new ASDVDContextPrivate(m_path);
     if (!disc->Open()) {
+        const std::string problem = disc->GetOpenProblem();
         delete disc;
-        NotifyComplete(nullptr, "Failed to find any title in dvd " + m_path);
+        NotifyComplete(nullptr, "Failed to find any title in dvd " + m_path + (problem.empty() ? "" : ": " + problem));
         return;
     }
     auto* context = new ASDVDContext(m_path, disc);
@@ -91,7 +96,7 @@ void ASDVDLoader::execute(void*)
             NotifyProgress(static_cast<float>(number) / static_cast<float>(total), message);
             auto* title = new ASDVDTitle(titleSet, j);
             if (!title->IsValidate()) {
-                fprintf(stderr, "titleset %d title %d is invalid.\n", titleSet->GetNumber(), j + 1);
+                ASLog::error("dvd", this, "titleset %d title %d is invalid.\n", titleSet->GetNumber(), j + 1);
                 title->release();
                 continue;
             }
@@ -99,7 +104,7 @@ void ASDVDLoader::execute(void*)
             for (const ASDVDTitle* kept : titleSet->GetKeptTitles())
                 duplicated = duplicated || title->IsEqualTo(kept);
             if (duplicated) {
-                fprintf(stderr, "titleset %d title %d is duplicated.\n", titleSet->GetNumber(), j + 1);
+                ASLog::error("dvd", this, "titleset %d title %d is duplicated.\n", titleSet->GetNumber(), j + 1);
                 title->release();
                 continue;
             }

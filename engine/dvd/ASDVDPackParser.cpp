@@ -12,6 +12,12 @@ int64_t ASDVDPackParser::readTimestamp(const uint8_t* b)
            (static_cast<int64_t>(b[2] & 0xfe) << 14) | (static_cast<int64_t>(b[3]) << 7) | (b[4] >> 1);
 }
 
+bool ASDVDPackParser::IsPack(const uint8_t* pack)
+{
+    // DVDs use MPEG-2 pack headers only.
+    return pack[0] == 0 && pack[1] == 0 && pack[2] == 1 && pack[3] == 0xBA && (pack[4] & 0xC0) == 0x40;
+}
+
 bool ASDVDPackParser::IsNavigationPack(const uint8_t* pack)
 {
     // Pack header (14), system header (24), then PCI and DSI as private
@@ -35,10 +41,7 @@ int ASDVDPackParser::KindOfKey(int key)
 bool ASDVDPackParser::Parse(const uint8_t* pack, std::vector<Piece>* pieces)
 {
     pieces->clear();
-    if (pack[0] != 0 || pack[1] != 0 || pack[2] != 1 || pack[3] != 0xBA)
-        return false;
-    // DVDs use MPEG-2 pack headers only.
-    if ((pack[4] & 0xC0) != 0x40)
+    if (!IsPack(pack))
         return false;
     int pos = 14 + (pack[13] & 7);
     while (pos + 6 <= kPackSize) {

@@ -33,6 +33,9 @@ public:
     // The pieces of `pack` (2048 bytes) in order; false when it is no
     // program-stream pack. Navigation, padding and system headers give none.
     static bool Parse(const uint8_t* pack, std::vector<Piece>* pieces);
+    // Whether `pack` starts with an MPEG-2 pack header, as every sector of a
+    // VOB does; zeroed or overwritten sectors do not.
+    static bool IsPack(const uint8_t* pack);
     // Whether `pack` is a navigation pack (PCI and DSI).
     static bool IsNavigationPack(const uint8_t* pack);
     // The key's kind: 0 video, 1 audio, 2 sub-picture, -1 other.

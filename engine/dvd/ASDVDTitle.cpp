@@ -11,6 +11,7 @@
 #include "ASDVDLanguage.h"
 #include "ASDVDPackParser.h"
 #include "ASDVDTitleSet.h"
+#include "ASLog.h"
 #include "ASMetadata.h"
 #include "ASTimebase.h"
 #include "ASVideoFrame.h"
@@ -37,6 +38,12 @@ const int64_t kMinimumDuration = 10;
 constexpr int64_t kSubpictureReadAhead = 90000 * 3 / 2;
 // The largest stretch searched for a navigation pack when the map has none.
 constexpr uint32_t kNavigationSearch = 1024;
+// How far (90 kHz) a packet's stamp may lie outside its VOBU's times: sound
+// is muxed up to about a second ahead of the pictures it plays with.
+constexpr int64_t kStampSlack = 2 * 90000;
+// A damaged title that gave less than this (90 kHz) since its start gave
+// nothing worth a file.
+constexpr int64_t kReadableMinimum = 3 * 90000;
 
 int fromBCD(uint8_t value) { return (value >> 4) * 10 + (value & 0x0f); }
 
@@ -112,7 +119,7 @@ void ASDVDTitle::buildProgramChains()
             chain.cells.push_back(c + 1);
         }
         if (chain.cells.empty()) {
-            fprintf(stderr, "Invalidate pgc %d at titleset %d\n", number, m_titleSet->GetNumber());
+            ASLog::error("dvd", this, "Invalidate pgc %d at titleset %d\n", number, m_titleSet->GetNumber());
             continue;
         }
         m_programChains.push_back(chain);
@@ -143,28 +150,48 @@ bool ASDVDTitle::readNavigation(uint32_t sector, Navigation* navigation)
     navigation->endPts = pci.pci_gi.vobu_e_ptm;
     navigation->vobuEnd = dsi.dsi_gi.vobu_ea;
     navigation->nextVOBU = dsi.vobu_sri.next_vobu;
+    navigation->vobId = dsi.dsi_gi.vobu_vob_idn;
+    navigation->cellId = dsi.dsi_gi.vobu_c_idn;
     return true;
 }
 
 std::vector<uint32_t> ASDVDTitle::interleavedVOBUs(const cell_playback_t& cell, bool* complete)
 {
     std::vector<uint32_t> vobus;
-    *complete = false;
     uint32_t sector = cell.first_sector;
     while (sector <= cell.last_sector) {
         Navigation navigation;
         if (!readNavigation(sector, &navigation))
-            return vobus;
+            break;
         vobus.push_back(sector);
         const uint32_t next = navigation.nextVOBU & 0x3fffffff;
-        if (next == kEndOfCell || sector >= cell.last_vobu_start_sector)
-            break;
         // A pointer that does not lead forward would repeat VOBUs.
-        if (next == 0)
-            return vobus;
+        if (next == kEndOfCell || next == 0 || sector >= cell.last_vobu_start_sector)
+            break;
         sector += next;
     }
-    *complete = true;
+    // Only a walk that reached the cell's last VOBU found them all.
+    *complete = !vobus.empty() && vobus.back() == cell.last_vobu_start_sector;
+    return vobus;
+}
+
+// The VOBUs of an angle's cell found without the pointers between them: those
+// of the title set's VOBU map whose navigation pack names this cell.
+std::vector<uint32_t> ASDVDTitle::cellVOBUsById(const ProgramChain& chain, int cellNumber)
+{
+    std::vector<uint32_t> vobus;
+    if (!chain.pgc->cell_position)
+        return vobus;
+    const cell_playback_t& cell = chain.pgc->cell_playback[cellNumber - 1];
+    const cell_position_t& position = chain.pgc->cell_position[cellNumber - 1];
+    const std::vector<uint32_t>& starts = m_titleSet->GetVOBUStarts();
+    for (auto it = std::lower_bound(starts.begin(), starts.end(), cell.first_sector);
+         it != starts.end() && *it <= cell.last_vobu_start_sector; ++it) {
+        Navigation navigation;
+        if (readNavigation(*it, &navigation) && navigation.vobId == position.vob_id_nr &&
+            navigation.cellId == position.cell_nr)
+            vobus.push_back(*it);
+    }
     return vobus;
 }
 
@@ -193,8 +220,9 @@ void ASDVDTitle::addTimelineEntry(const ProgramChain& chain, int cellNumber)
         entry.end = last.endPts;
         entry.start = entry.end - length;
     } else {
-        fprintf(stderr, "Warning, the nav packet at cell %d is bad sector %u and %u.May be lead to mismatch audio. \n",
-                cellNumber, cell.first_sector, cell.last_vobu_start_sector);
+        ASLog::error("dvd", this,
+                     "Warning, the nav packet at cell %d is bad sector %u and %u.May be lead to mismatch audio. \n",
+                     cellNumber, cell.first_sector, cell.last_vobu_start_sector);
         entry.start = m_timeline.IsEmpty() ? 0 : m_timeline.At(m_timeline.Count() - 1).end;
         entry.end = entry.start + length;
     }
@@ -203,11 +231,18 @@ void ASDVDTitle::addTimelineEntry(const ProgramChain& chain, int cellNumber)
     if (entry.interleaved) {
         bool complete = false;
         entry.vobus = interleavedVOBUs(cell, &complete);
+        if (!complete) {
+            std::vector<uint32_t> found = cellVOBUsById(chain, cellNumber);
+            complete = !found.empty() && found.back() == cell.last_vobu_start_sector;
+            if (found.size() > entry.vobus.size())
+                entry.vobus = std::move(found);
+        }
+        entry.vobusComplete = complete;
         if (!complete)
-            fprintf(stderr,
-                    "Found interleaved cell %d in pgc %d, but can't build interleaved vobus list, some bad sectors were "
-                    "found, this may be lead to audio out of sync video.\n",
-                    cellNumber, chain.number);
+            ASLog::error("dvd", this,
+                         "Found interleaved cell %d in pgc %d, but can't build interleaved vobus list, some bad sectors "
+                         "were found, this may be lead to audio out of sync video.\n",
+                         cellNumber, chain.number);
     }
     m_timeline.Append(std::move(entry));
 }
@@ -247,13 +282,13 @@ bool ASDVDTitle::IsValidate()
         for (const ASDVDCellTimeline::Entry& entry : m_timeline.Entries())
             navigable = navigable || entry.programChain == chain.number;
         if (!navigable || !m_timelineUsable) {
-            fprintf(stderr, "titleset %d title %d, pgc %d is unseekable.\n", set, m_index + 1, chain.number);
+            ASLog::error("dvd", this, "titleset %d title %d, pgc %d is unseekable.\n", set, m_index + 1, chain.number);
             return false;
         }
     }
     if (durationTicks() > kMinimumDuration * ASTimebase)
         return true;
-    fprintf(stderr, "titleset %d title %d too short(low than 10s).\n", set, m_index + 1);
+    ASLog::error("dvd", this, "titleset %d title %d too short(low than 10s).\n", set, m_index + 1);
     return false;
 }
 
@@ -292,7 +327,7 @@ bool ASDVDTitle::IsEqualTo(const ASDVDTitle* other) const
         const ProgramChain& q = other->m_programChains[i];
         double ratioP = 0.0, ratioQ = 0.0;
         SharedPlaybackRatios(p.number, p.pgc, q.number, q.pgc, &ratioP, &ratioQ);
-        fprintf(stderr, "Pgc %d duplicate pgc %d %.3f, %.3f \n", p.number, q.number, ratioP, ratioQ);
+        ASLog::error("dvd", this, "Pgc %d duplicate pgc %d %.3f, %.3f \n", p.number, q.number, ratioP, ratioQ);
         if (ratioP < 0.85 || ratioQ < 0.85)
             return false;
     }
@@ -427,7 +462,7 @@ bool ASDVDTitle::FindStreamInfo()
         return true;
     const int set = m_titleSet ? m_titleSet->GetNumber() : 0;
     if (m_programChains.empty() || !m_cache) {
-        fprintf(stderr, "titleset %d title %d can't find video stream.\n", set, m_index + 1);
+        ASLog::error("dvd", this, "titleset %d title %d can't find video stream.\n", set, m_index + 1);
         return false;
     }
     buildTimeline();
@@ -454,12 +489,12 @@ bool ASDVDTitle::FindStreamInfo()
         }
     }
     if (std::find(keys.begin(), keys.end(), ASDVDPackParser::kVideoKey) == keys.end()) {
-        fprintf(stderr, "titleset %d title %d can't find video stream.\n", set, m_index + 1);
+        ASLog::error("dvd", this, "titleset %d title %d can't find video stream.\n", set, m_index + 1);
         return false;
     }
     m_audioCount = static_cast<int>(m_streams.size()) - 1;
     if (m_audioCount == 0) {
-        fprintf(stderr, "titleset %d title %d can't find audio stream.\n", set, m_index + 1);
+        ASLog::error("dvd", this, "titleset %d title %d can't find audio stream.\n", set, m_index + 1);
         return false;
     }
     addSubpictureStreams(chain);
@@ -472,8 +507,8 @@ bool ASDVDTitle::FindStreamInfo()
 void ASDVDTitle::noteEncrypted()
 {
     if (!m_encrypted.exchange(true))
-        fprintf(stderr, "titleset %d title %d: this DVD is encrypted and cannot be read without libdvdcss\n",
-                m_titleSet ? m_titleSet->GetNumber() : 0, m_index + 1);
+        ASLog::error("dvd", this, "titleset %d title %d: this DVD is encrypted and cannot be read without libdvdcss\n",
+                     m_titleSet ? m_titleSet->GetNumber() : 0, m_index + 1);
 }
 
 const ASDVDTitle::Stream* ASDVDTitle::streamAt(unsigned stream) const
@@ -525,6 +560,8 @@ bool ASDVDTitle::readNextVOBU()
         uint32_t sector = m_sector;
         if (!e.vobus.empty()) {
             if (m_vobuIndex >= e.vobus.size()) {
+                if (!e.vobusComplete)
+                    noteDamage();
                 advanceEntry();
                 continue;
             }
@@ -537,25 +574,36 @@ bool ASDVDTitle::readNextVOBU()
         m_buffer.resize(ASDVDCache::kSectorSize * kReadChunk);
         if (m_cache->ReadSectors(sector, 1, m_buffer.data()) != 1) {
             // A sector that cannot be read ends its cell, not the title.
+            noteDamage();
             advanceEntry();
             continue;
         }
         uint32_t count = 1;
         Navigation navigation;
-        if (ASDVDPackParser::IsNavigationPack(m_buffer.data()) && readNavigation(sector, &navigation))
-            count = std::max<uint32_t>(1, std::min<uint32_t>(navigation.vobuEnd + 1, e.lastSector - sector + 1));
+        const bool navigated = ASDVDPackParser::IsNavigationPack(m_buffer.data()) && readNavigation(sector, &navigation);
         const int entry = m_entry;
-        routePack(m_buffer.data(), entry);
+        const ClockSpan span = vobuSpan(entry, navigated ? &navigation : nullptr);
+        if (navigated) {
+            count = std::max<uint32_t>(1, std::min<uint32_t>(navigation.vobuEnd + 1, e.lastSector - sector + 1));
+            m_vobuPosition = std::max(m_vobuPosition, m_timeline.ToTimeline(entry, span.start));
+        } else if (!ASDVDPackParser::IsPack(m_buffer.data())) {
+            noteDamage();
+        }
+        routePack(m_buffer.data(), entry, span);
         uint32_t done = 1;
         while (done < count) {
             const uint32_t chunk = std::min(kReadChunk, count - done);
             const unsigned got = m_cache->ReadSectors(sector + done, chunk, m_buffer.data());
             for (unsigned i = 0; i < got; ++i)
-                routePack(m_buffer.data() + static_cast<size_t>(i) * ASDVDCache::kSectorSize, entry);
-            if (got < chunk)
+                routePack(m_buffer.data() + static_cast<size_t>(i) * ASDVDCache::kSectorSize, entry, span);
+            if (got < chunk) {
+                noteDamage();
                 break;
+            }
             done += chunk;
         }
+        if (navigated && done >= count)
+            m_readablePosition = std::max(m_readablePosition, m_timeline.ToTimeline(entry, span.end));
         if (!e.vobus.empty())
             ++m_vobuIndex;
         else
@@ -566,7 +614,29 @@ bool ASDVDTitle::readNextVOBU()
     return false;
 }
 
-void ASDVDTitle::routePack(const uint8_t* pack, int entry)
+ASDVDTitle::ClockSpan ASDVDTitle::vobuSpan(int entry, const Navigation* navigation) const
+{
+    const ASDVDCellTimeline::Entry& e = m_timeline.At(entry);
+    const ClockSpan cell{e.start, e.end};
+    if (!navigation)
+        return cell;
+    const ClockSpan vobu{navigation->startPts, navigation->endPts};
+    // A navigation pack whose times leave its cell vouches for nothing.
+    const bool inside = ASDVDCellTimeline::ClockDifference(vobu.end, vobu.start) >= 0 &&
+                        ASDVDCellTimeline::ClockDifference(vobu.start, cell.start) >= -kStampSlack &&
+                        ASDVDCellTimeline::ClockDifference(vobu.end, cell.end) <= kStampSlack;
+    return inside ? vobu : cell;
+}
+
+int64_t ASDVDTitle::stampOnTimeline(int64_t pts, int entry, const ClockSpan& span) const
+{
+    if (pts < 0 || ASDVDCellTimeline::ClockDifference(pts, span.start) < -kStampSlack ||
+        ASDVDCellTimeline::ClockDifference(pts, span.end) > kStampSlack)
+        return AV_NOPTS_VALUE;
+    return m_timeline.ToTimeline(entry, pts);
+}
+
+void ASDVDTitle::routePack(const uint8_t* pack, int entry, const ClockSpan& span)
 {
     std::vector<ASDVDPackParser::Piece> pieces;
     ASDVDPackParser::Parse(pack, &pieces);
@@ -589,8 +659,22 @@ void ASDVDTitle::routePack(const uint8_t* pack, int entry)
                 size -= piece.firstAccess;
             }
             parser.aligned = true;
-            const int64_t pts = piece.pts >= 0 ? m_timeline.ToTimeline(entry, piece.pts) : AV_NOPTS_VALUE;
-            const int64_t dts = piece.dts >= 0 ? m_timeline.ToTimeline(entry, piece.dts) : AV_NOPTS_VALUE;
+            int64_t pts = AV_NOPTS_VALUE;
+            int64_t dts = AV_NOPTS_VALUE;
+            if (&parser == &m_parsers[kSubpicture]) {
+                // A sub-picture is muxed as far ahead of its showing as its
+                // author chose, and is only ever shown over pictures: its
+                // stamps are taken as they are.
+                pts = piece.pts >= 0 ? m_timeline.ToTimeline(entry, piece.pts) : AV_NOPTS_VALUE;
+                dts = piece.dts >= 0 ? m_timeline.ToTimeline(entry, piece.dts) : AV_NOPTS_VALUE;
+            } else {
+                pts = stampOnTimeline(piece.pts, entry, span);
+                dts = pts == AV_NOPTS_VALUE ? AV_NOPTS_VALUE : stampOnTimeline(piece.dts, entry, span);
+                // A stream whose stamps are all damaged still needs one to
+                // start from after a reset: its VOBU's own time.
+                if (pts == AV_NOPTS_VALUE && piece.pts >= 0 && parser.waitTimestamp)
+                    pts = m_timeline.ToTimeline(entry, span.start);
+            }
             feedParser(parser, data, size, pts, dts);
         }
     }
@@ -611,6 +695,7 @@ void ASDVDTitle::feedParser(Parser& parser, const uint8_t* data, int size, int64
         packet->pts = pts;
         packet->dts = dts;
         packet->stream_index = parser.stream;
+        parser.waitTimestamp = parser.waitTimestamp && pts == AV_NOPTS_VALUE;
         deliver(parser, packet);
         return;
     }
@@ -639,6 +724,12 @@ void ASDVDTitle::feedParser(Parser& parser, const uint8_t* data, int size, int64
             memcpy(packet->data, out, static_cast<size_t>(outSize));
             packet->pts = parser.parser->pts;
             packet->dts = parser.parser->dts;
+            // A parser may hand the one stamp it was given to the frame
+            // after as well, when no other came between them.
+            if (packet->pts != AV_NOPTS_VALUE && packet->pts == parser.lastPts)
+                packet->pts = packet->dts = AV_NOPTS_VALUE;
+            else if (packet->pts != AV_NOPTS_VALUE)
+                parser.lastPts = packet->pts;
             if (parser.parser->key_frame == 1)
                 packet->flags |= AV_PKT_FLAG_KEY;
             packet->stream_index = parser.stream;
@@ -655,27 +746,53 @@ void ASDVDTitle::deliver(const Parser& parser, AVPacket* packet)
         attachPacketAtIndex(static_cast<unsigned>(parser.stream), packet);
         return;
     }
-    if (packet->pts != AV_NOPTS_VALUE)
-        m_readPts = std::max(m_readPts, packet->pts);
-    m_videoPackets.push_back(packet);
+    m_readPts = std::max(m_readPts, m_vobuPosition);
+    m_videoPackets.push_back({packet, m_vobuPosition});
 }
 
 const AVPacket* ASDVDTitle::takeVideoPacket()
 {
-    AVPacket* packet = m_videoPackets.front();
+    const QueuedPicture picture = m_videoPackets.front();
     m_videoPackets.pop_front();
-    if (packet->pts != AV_NOPTS_VALUE)
-        m_videoTakenPts = std::max(m_videoTakenPts, packet->pts);
-    return packet;
+    m_videoTakenPts = std::max(m_videoTakenPts, picture.position);
+    return picture.packet;
 }
 
 void ASDVDTitle::dropVideoPackets(int64_t position)
 {
-    for (AVPacket* packet : m_videoPackets)
-        av_packet_free(&packet);
+    for (QueuedPicture& picture : m_videoPackets)
+        av_packet_free(&picture.packet);
     m_videoPackets.clear();
     m_readPts = position;
     m_videoTakenPts = position;
+}
+
+void ASDVDTitle::restartReading(int64_t position)
+{
+    dropVideoPackets(position);
+    clearAllStreamPacketVector();
+    for (Parser& parser : m_parsers)
+        resetParser(parser, parser.stream);
+    m_vobuPosition = position;
+    m_startPosition = position;
+    m_readablePosition = position;
+    m_damaged = false;
+    m_readEnded = false;
+    m_flushed = false;
+    videoEnded = false;
+    audioEnded = false;
+    attachSeekPacket();
+}
+
+std::string ASDVDTitle::readFailure()
+{
+    ASCriticalSectionLocker locker(m_lock);
+    if (!m_damaged || m_readablePosition - m_startPosition >= kReadableMinimum)
+        return {};
+    char text[160];
+    snprintf(text, sizeof text, "the disc could not be read beyond %.1f s of this title (damaged or missing sectors)",
+             static_cast<double>(m_readablePosition) / 90000.0);
+    return text;
 }
 
 void ASDVDTitle::flushParsers()
@@ -696,6 +813,7 @@ void ASDVDTitle::closeParser(Parser& parser)
     parser.key = 0;
     parser.waitTimestamp = true;
     parser.aligned = false;
+    parser.lastPts = INT64_MIN;
 }
 
 void ASDVDTitle::resetParser(Parser& parser, int stream)
@@ -730,7 +848,7 @@ const AVPacket* ASDVDTitle::getPacketAtIndex(unsigned stream)
         return queued;
     const Parser* parser = parserForStream(stream);
     if (!parser) {
-        fprintf(stderr, "Stream index %u wasn't opened.\n", stream);
+        ASLog::error("dvd", this, "Stream index %u wasn't opened.\n", stream);
         return nullptr;
     }
     // Sub-pictures come with the video and audio around them, though often a
@@ -842,7 +960,7 @@ bool ASDVDTitle::seekTo(int64_t time)
 {
     ASCriticalSectionLocker locker(m_lock);
     if (time < 0) {
-        fprintf(stderr, "Error timestamp %lld to seek \n", static_cast<long long>(time));
+        ASLog::error("dvd", this, "Error timestamp %lld to seek \n", static_cast<long long>(time));
         time = 0;
     }
     buildTimeline();
@@ -850,15 +968,7 @@ bool ASDVDTitle::seekTo(int64_t time)
     const int entry = m_timeline.EntryAt(clock);
     if (entry >= 0)
         moveTo(entry, vobuForTime(entry, m_timeline.ToCellClock(entry, clock)));
-    dropVideoPackets(clock);
-    clearAllStreamPacketVector();
-    for (Parser& parser : m_parsers)
-        resetParser(parser, parser.stream);
-    m_readEnded = false;
-    m_flushed = false;
-    videoEnded = false;
-    audioEnded = false;
-    attachSeekPacket();
+    restartReading(clock);
     return true;
 }
 
@@ -914,15 +1024,7 @@ bool ASDVDTitle::SeekToGetBestThumbnail()
         }
     }
     moveTo(chosen, sector);
-    dropVideoPackets(e.base);
-    clearAllStreamPacketVector();
-    for (Parser& parser : m_parsers)
-        resetParser(parser, parser.stream);
-    m_readEnded = false;
-    m_flushed = false;
-    videoEnded = false;
-    audioEnded = false;
-    attachSeekPacket();
+    restartReading(e.base);
     return true;
 }
 
@@ -999,16 +1101,16 @@ AVCodecContext* ASDVDTitle::newContext(int stream) const
     const char* typeName = av_get_media_type_string(info->parameters->codec_type);
     if (!decoder) {
         if (info->kind == kSubpicture)
-            fprintf(stderr, "Failed to find %s codec\n", typeName ? typeName : "unknown");
+            ASLog::error("dvd", this, "Failed to find %s codec\n", typeName ? typeName : "unknown");
         return nullptr;
     }
     AVCodecContext* context = avcodec_alloc_context3(decoder);
     if (!context) {
-        fprintf(stderr, "Failed to allocate the %s codec context\n", typeName ? typeName : "unknown");
+        ASLog::error("dvd", this, "Failed to allocate the %s codec context\n", typeName ? typeName : "unknown");
         return nullptr;
     }
     if (avcodec_parameters_to_context(context, info->parameters) < 0) {
-        fprintf(stderr, "Failed to copy %s codec parameters to decoder context\n", typeName ? typeName : "unknown");
+        ASLog::error("dvd", this, "Failed to copy %s codec parameters to decoder context\n", typeName ? typeName : "unknown");
         avcodec_free_context(&context);
         return nullptr;
     }
@@ -1055,7 +1157,7 @@ int64_t ASDVDTitle::getFileDuration() { return durationTicks(); }
 const AVRational* ASDVDTitle::getTimeBase(unsigned stream)
 {
     if (stream >= getNumberOfStream()) {
-        fprintf(stderr, "Error stream index %d for title %s\n", static_cast<int>(stream), m_sourceName);
+        ASLog::error("dvd", this, "Error stream index %d for title %s\n", static_cast<int>(stream), m_sourceName);
         return nullptr;
     }
     return &kClockBase;
@@ -1129,7 +1231,7 @@ unsigned ASDVDTitle::convertAllIndexToVideoStream(unsigned stream) { return stre
 unsigned ASDVDTitle::convertAllIndexToAudioStream(unsigned stream)
 {
     if (audioIndex(stream) < 0) {
-        fprintf(stderr, "error index %d of audio stream.\n", static_cast<int>(stream));
+        ASLog::error("dvd", this, "error index %d of audio stream.\n", static_cast<int>(stream));
         return stream;
     }
     return stream - 1;
@@ -1139,7 +1241,7 @@ unsigned ASDVDTitle::convertAllIndexToSubStream(unsigned stream)
 {
     const unsigned first = 1 + static_cast<unsigned>(m_audioCount);
     if (stream < first || stream >= first + static_cast<unsigned>(m_subpictureCount)) {
-        fprintf(stderr, "error index %d of sub stream.\n", static_cast<int>(stream));
+        ASLog::error("dvd", this, "error index %d of sub stream.\n", static_cast<int>(stream));
         return stream;
     }
     return stream - first;

@@ -28,6 +28,11 @@ struct AVCodecParserContext;
 // cells' clock discontinuities. An ASDemuxerSource over it decodes the title
 // like a file.
 //
+// The title's own navigation bounds what it delivers: a packet stamp that
+// lies outside the times its VOBU's navigation pack (or else its cell)
+// gives is damaged and dropped, so the decoders number such frames on from
+// the last good one, and no stamp can stretch a rip beyond the title.
+//
 // Streams: index 0 is the video, then the audio streams in attribute order,
 // then the sub-picture streams.
 //
@@ -73,6 +78,10 @@ public:
     int GetAudioStreamChannelAtIndex(int i);
     // The first sector of the VOBU the reader goes on from.
     uint32_t GetReadingSector() const;
+    // Why the title could not be read beyond its first seconds since the
+    // last seek (damaged, zeroed or missing sectors, a cut image); empty when
+    // it could, or when nothing was damaged. Any thread.
+    std::string readFailure() override;
 
     // The two shares of program chain p's and q's playing time that they
     // have in common (cells with the same first and last sector), each 0
@@ -156,12 +165,28 @@ private:
         bool waitTimestamp = true;
         // The parser has been given data from the start of a frame on.
         bool aligned = false;
+        // The stamp of the last packet handed out (90 kHz), or none.
+        int64_t lastPts = INT64_MIN;
     };
     struct Navigation {
         uint32_t vobuEnd = 0;
         uint32_t nextVOBU = 0;
         int64_t startPts = -1;
         int64_t endPts = -1;
+        // The VOB and cell the VOBU belongs to.
+        int vobId = 0;
+        int cellId = 0;
+    };
+    // Presentation times on a cell's own clock, 90 kHz.
+    struct ClockSpan {
+        int64_t start = 0;
+        int64_t end = 0;
+    };
+    // A video packet waiting to be handed out, with the time line position
+    // (90 kHz) of the VOBU it was read from.
+    struct QueuedPicture {
+        AVPacket* packet = nullptr;
+        int64_t position = 0;
     };
 
     void buildProgramChains();
@@ -169,6 +194,7 @@ private:
     bool readNavigation(uint32_t sector, Navigation* navigation);
     void addTimelineEntry(const ProgramChain& chain, int cell);
     std::vector<uint32_t> interleavedVOBUs(const cell_playback_t& cell, bool* complete);
+    std::vector<uint32_t> cellVOBUsById(const ProgramChain& chain, int cellNumber);
     int64_t durationTicks();
 
     void addVideoStream();
@@ -179,7 +205,9 @@ private:
 
     bool readNextVOBU();
     void advanceEntry();
-    void routePack(const uint8_t* pack, int entry);
+    ClockSpan vobuSpan(int entry, const Navigation* navigation) const;
+    int64_t stampOnTimeline(int64_t pts, int entry, const ClockSpan& span) const;
+    void routePack(const uint8_t* pack, int entry, const ClockSpan& span);
     void feedParser(Parser& parser, const uint8_t* data, int size, int64_t pts, int64_t dts);
     void flushParsers();
     void deliver(const Parser& parser, AVPacket* packet);
@@ -189,6 +217,10 @@ private:
     void closeParser(Parser& parser);
     Parser* parserForStream(unsigned stream);
     void moveTo(int entry, uint32_t sector);
+    // Drops what was read and restarts the parsers and the damage record
+    // for reading from `position` (90 kHz on the time line) on.
+    void restartReading(int64_t position);
+    void noteDamage() { m_damaged = true; }
     uint32_t vobuAtOrBefore(int entry, uint32_t sector) const;
     uint32_t vobuForTime(int entry, int64_t clock);
     std::vector<uint32_t> entryVOBUs(int entry) const;
@@ -212,10 +244,18 @@ private:
     bool m_flushed = false;
     // Video packets wait here rather than in the shared queue, so that the
     // title knows how far the pictures handed out have come (m_videoTakenPts)
-    // against how far it has read (m_readPts), both 90 kHz.
-    std::deque<AVPacket*> m_videoPackets;
+    // against how far it has read (m_readPts), both 90 kHz positions of
+    // their VOBUs, which no damaged stamp can move.
+    std::deque<QueuedPicture> m_videoPackets;
     int64_t m_readPts = 0;
     int64_t m_videoTakenPts = 0;
+    // The time line position (90 kHz) of the VOBU being read.
+    int64_t m_vobuPosition = 0;
+    // Since the last seek: where reading began, the end of the last VOBU
+    // read whole, and whether unreadable or missing sectors were met.
+    int64_t m_startPosition = 0;
+    int64_t m_readablePosition = 0;
+    bool m_damaged = false;
 
     video_attr_t m_videoAttr = {};
     std::vector<Stream> m_streams;

@@ -5,12 +5,19 @@
 #include <dvdread/ifo_read.h>
 
 #include "ASDVDContextPrivate.h"
+#include "ASDVDIfoCheck.h"
 #include "ASDVDTitle.h"
+#include "ASLog.h"
 
 ASDVDTitleSet::ASDVDTitleSet(ASDVDContextPrivate* disc, int number) : m_disc(disc), m_number(number)
 {
     if (!disc || !disc->GetReader())
         return;
+    // libdvdread would read a table running past its file past its buffer.
+    if (!ASDVDIfoCheck(disc->GetReader(), number).AllFit()) {
+        ASLog::error("dvd", this, "Warning, the IFO of titleset %d has tables running past its end.\n", number);
+        return;
+    }
     m_ifo = ifoOpen(disc->GetReader(), number);
     if (!m_ifo || !m_ifo->vts_vobu_admap)
         return;

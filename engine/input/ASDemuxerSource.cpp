@@ -658,6 +658,8 @@ int64_t ASDemuxerSource::getVideoFrameRateDen() const { return m_ioSource->getVi
 
 const char* ASDemuxerSource::inputFormatName() const { return m_ioSource->inputFormatName(); }
 
+std::string ASDemuxerSource::readFailure() { return m_ioSource ? m_ioSource->readFailure() : std::string(); }
+
 int64_t ASDemuxerSource::getStartTime(ASMediaType type)
 {
     const int stream = type == ASMediaTypeAudio ? m_ioSource->getCurrentAudioStream()

@@ -95,6 +95,8 @@ public:
     int64_t getVideoFrameRateDen() const override;
     const char* inputFormatName() const override;
     int64_t getStartTime(ASMediaType type) override;
+    // The I/O source's.
+    std::string readFailure() override;
 
     // Select container stream `stream` and reopen the decoder of that kind.
     virtual void setCurrentVideoStream(unsigned stream);

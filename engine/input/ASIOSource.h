@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstdint>
 #include <deque>
+#include <string>
 
 #include "ASCriticalSection.h"
 #include "ASObject.h"
@@ -113,6 +114,9 @@ public:
     // How `stream`'s pictures are turned for display (from its display
     // matrix); upright when it has none.
     virtual ASVideoOrientation getStreamOrientation(unsigned /*stream*/) { return ASVideoOrientation(); }
+    // Why the input could not be read past its first seconds (damaged
+    // sectors of a disc, say), in words for the user; empty when it could.
+    virtual std::string readFailure() { return {}; }
 
     // The next packet of the current stream of that kind: the oldest queued
     // one, else one read from the input. Null when no stream of that kind is

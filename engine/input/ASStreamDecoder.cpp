@@ -81,10 +81,13 @@ int ASStreamDecoder::sendPacket(AVCodecContext* context, const NextPacket& next,
                 avcodec_flush_buffers(context);
                 m_draining = false;
                 m_failures = 0;
-                if (onSeek)
-                    onSeek();
                 flushed = true;
             }
+            // Each marker stands for a seek of its own: one may have come
+            // (and undone what the owner did for the one before) while this
+            // call waited for the next packet.
+            if (onSeek)
+                onSeek();
             continue;
         }
         const int result = avcodec_send_packet(context, packet);

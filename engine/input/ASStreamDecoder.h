@@ -19,7 +19,8 @@ public:
     // Returns the stream's next packet (the I/O source keeps it until it is
     // freed with ASIOSource rules), or null when there is none yet.
     using NextPacket = std::function<const AVPacket*()>;
-    // Called when a seek marker flushed the decoder.
+    // Called for every seek marker met (markers in a row flush the decoder
+    // once).
     using OnSeek = std::function<void()>;
 
     // `owner` names the object in diagnostic lines.

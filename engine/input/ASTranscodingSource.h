@@ -81,6 +81,10 @@ public:
     virtual const char* inputFormatName() const = 0;
     // Start time of the current stream of that kind, in its stream time base.
     virtual int64_t getStartTime(ASMediaType type) = 0;
+    // Why the input could not be read past its first seconds since the last
+    // seek, in words for the user; empty when it could. Asked once its
+    // frames have ended early.
+    virtual std::string readFailure() { return {}; }
     // The window of the input that a merge plays: its start and its length.
     virtual int64_t mergeStartTime() { return 0; }
     virtual int64_t mergeLength() { return static_cast<int64_t>(getFileDuration()); }

@@ -256,12 +256,12 @@ void ASTranscodingTask::execute(void*)
         return;
     }
     result = judgeResult(result);
-    if (result == ASTranscodingCompleteSuccess)
-        noteEarlyEnd(m_writtenLength.load());
+    if (result == ASTranscodingCompleteSuccess && !noteEarlyEnd(m_writtenLength.load()))
+        result = ASTranscodingCompleteFailed;
     sendStateWith(ASTranscodingStateFinished, result);
 }
 
-void ASTranscodingTask::noteEarlyEnd(int64_t written)
+bool ASTranscodingTask::noteEarlyEnd(int64_t written)
 {
     int64_t expected = std::max<int64_t>(0, static_cast<int64_t>(m_source->getFileDuration()) - m_convertStartTime);
     if (m_convertTime > m_convertStartTime)
@@ -269,12 +269,18 @@ void ASTranscodingTask::noteEarlyEnd(int64_t written)
     // Streams rarely end exactly where the container says.
     const int64_t tolerance = std::max<int64_t>(ASTimebase, expected / 100);
     if (expected <= 0 || written + tolerance >= expected)
-        return;
+        return true;
+    const std::string unreadable = m_source->readFailure();
+    if (!unreadable.empty()) {
+        setFailureReason(unreadable);
+        return false;
+    }
     char text[128];
     std::snprintf(text, sizeof text, "the source ended early: %.1f s of %.1f s converted",
                   static_cast<double>(written) / ASTimebase, static_cast<double>(expected) / ASTimebase);
     std::lock_guard<std::mutex> lock(m_reasonMutex);
     m_warning = text;
+    return true;
 }
 
 std::string ASTranscodingTask::warning() const

@@ -134,8 +134,9 @@ private:
     // output holds what the preset asks for.
     ASTranscodingCompleteResult judgeResult(ASTranscodingCompleteResult result);
     void setFailureReason(const std::string& reason);
-    // A truncated or damaged source "succeeds" with a shorter output.
-    void noteEarlyEnd(int64_t written);
+    // A truncated or damaged source "succeeds" with a shorter output, unless
+    // the source says it gave no more than its first seconds: then false.
+    bool noteEarlyEnd(int64_t written);
 
     void setCanceled(bool canceled);
     bool canceled() const { return m_canceled.load(); }

@@ -12,6 +12,8 @@
 #include <QFileInfo>
 #include <QProcess>
 
+#include <sys/stat.h>
+
 #include <atomic>
 #include <cstdio>
 #include <functional>
@@ -77,30 +79,209 @@ bool writeRandom(const QString& path, int size, unsigned seed)
     return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == size;
 }
 
-// Sets the PES scrambling bits of every video and audio packet, leaving the
-// navigation packs alone, as CSS does.
-bool scrambleVob(const QString& path)
+constexpr int kSector = 2048;
+
+// Rewrites the file at `path` through `change`; false when it cannot be read
+// or written, or `change` says so.
+bool rewrite(const QString& path, const std::function<bool(QByteArray*)>& change)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadWrite))
         return false;
     QByteArray data = file.readAll();
-    auto* bytes = reinterpret_cast<unsigned char*>(data.data());
-    for (int pack = 0; pack + 2048 <= data.size(); pack += 2048) {
+    if (!change(&data))
+        return false;
+    file.seek(0);
+    return file.write(data) == data.size();
+}
+
+// Calls `visit` with each PES header (pointing at its 00 00 01) of the video
+// and audio packets of a VOB, and whether it is audio.
+void forEachPes(QByteArray* data, const std::function<void(unsigned char*, bool audio)>& visit)
+{
+    auto* bytes = reinterpret_cast<unsigned char*>(data->data());
+    for (int pack = 0; pack + kSector <= data->size(); pack += kSector) {
         unsigned char* p = bytes + pack;
         if (p[0] != 0 || p[1] != 0 || p[2] != 1 || p[3] != 0xBA)
             continue;
         int pos = 14 + (p[13] & 7);
-        while (pos + 9 <= 2048 && p[pos] == 0 && p[pos + 1] == 0 && p[pos + 2] == 1) {
+        while (pos + 9 <= kSector && p[pos] == 0 && p[pos + 1] == 0 && p[pos + 2] == 1) {
             const int id = p[pos + 3];
             const int length = (p[pos + 4] << 8) | p[pos + 5];
-            if (id == 0xE0 || id == 0xBD || (id >= 0xC0 && id <= 0xDF))
-                p[pos + 6] |= 0x10;
+            const bool audio = (id >= 0xC0 && id <= 0xDF) ||
+                               (id == 0xBD && pos + 9 + p[pos + 8] < kSector && p[pos + 9 + p[pos + 8]] >= 0x80);
+            if (id == 0xE0 || audio)
+                visit(p + pos, audio);
             pos += 6 + length;
         }
     }
-    file.seek(0);
-    return file.write(data) == data.size();
+}
+
+// Calls `visit` with each navigation pack of a VOB; the DSI starts at
+// offset 0x407.
+void forEachNavigationPack(QByteArray* data, const std::function<void(unsigned char*)>& visit)
+{
+    auto* bytes = reinterpret_cast<unsigned char*>(data->data());
+    for (int pack = 0; pack + kSector <= data->size(); pack += kSector) {
+        unsigned char* p = bytes + pack;
+        if (p[0] == 0 && p[1] == 0 && p[2] == 1 && p[3] == 0xBA && p[38] == 0 && p[39] == 0 && p[40] == 1 &&
+            p[41] == 0xBF)
+            visit(p);
+    }
+}
+
+// Sets the PES scrambling bits of every video and audio packet, leaving the
+// navigation packs alone, as CSS does.
+bool scrambleVob(const QString& path)
+{
+    return rewrite(path, [](QByteArray* data) {
+        forEachPes(data, [](unsigned char* pes, bool) { pes[6] |= 0x10; });
+        return true;
+    });
+}
+
+void writeTimestamp(unsigned char* at, uint64_t value)
+{
+    const int prefix = at[0] & 0xf0;
+    at[0] = static_cast<unsigned char>(prefix | ((value >> 29) & 0x0e) | 1);
+    at[1] = static_cast<unsigned char>(value >> 22);
+    at[2] = static_cast<unsigned char>(((value >> 14) & 0xfe) | 1);
+    at[3] = static_cast<unsigned char>(value >> 7);
+    at[4] = static_cast<unsigned char>(((value << 1) & 0xfe) | 1);
+}
+
+// Puts random 33-bit values into the presentation and decoding stamps of the
+// audio packets, and of the video packets unless `audioOnly`; the navigation
+// packs keep their times.
+bool randomizeStamps(const QString& path, bool audioOnly, unsigned seed)
+{
+    return rewrite(path, [audioOnly, seed](QByteArray* data) {
+        std::mt19937_64 generator(seed);
+        forEachPes(data, [&](unsigned char* pes, bool audio) {
+            const int flags = pes[7] >> 6;
+            if (audioOnly && !audio)
+                return;
+            if ((flags & 2) && pes[8] >= 5)
+                writeTimestamp(pes + 9, generator() & 0x1ffffffffull);
+            if (flags == 3 && pes[8] >= 10)
+                writeTimestamp(pes + 14, generator() & 0x1ffffffffull);
+        });
+        return true;
+    });
+}
+
+// Zeroes `data` from byte `from` (rounded down to a sector) to its end.
+bool zeroTail(QByteArray* data, qint64 from)
+{
+    const qint64 start = from / kSector * kSector;
+    if (start < 0 || start >= data->size())
+        return false;
+    data->replace(start, data->size() - start, QByteArray(data->size() - start, '\0'));
+    return true;
+}
+
+uint32_t bigEndian(const unsigned char* at, int bytes)
+{
+    uint32_t value = 0;
+    for (int i = 0; i < bytes; ++i)
+        value = (value << 8) | at[i];
+    return value;
+}
+
+// Marks every cell of every program chain of a title set's IFO (and its
+// backup) interleaved, as the cells of an angle block are.
+bool markCellsInterleaved(const QString& ifoPath)
+{
+    return rewrite(ifoPath, [](QByteArray* data) {
+        auto* bytes = reinterpret_cast<unsigned char*>(data->data());
+        const qint64 table = qint64(bigEndian(bytes + 0xCC, 4)) * kSector;
+        if (table + 8 > data->size())
+            return false;
+        const int chains = static_cast<int>(bigEndian(bytes + table, 2));
+        for (int i = 0; i < chains; ++i) {
+            const qint64 chain = table + bigEndian(bytes + table + 8 + 8 * i + 4, 4);
+            const qint64 cells = chain + bigEndian(bytes + chain + 0xE8, 2);
+            for (int c = 0; c < bytes[chain + 3] && cells + 24 * (c + 1) <= data->size(); ++c)
+                bytes[cells + 24 * c] |= 0x04;
+        }
+        return chains > 0;
+    });
+}
+
+// Makes the table whose sector an IFO gives at `pointer` claim to end
+// 4 GiB after its start (its last-byte field, at `lastByteAt` in its header).
+bool oversizeTable(const QString& ifoPath, int pointer, int lastByteAt)
+{
+    return rewrite(ifoPath, [pointer, lastByteAt](QByteArray* data) {
+        const qint64 table = qint64(bigEndian(reinterpret_cast<const unsigned char*>(data->constData()) + pointer, 4)) *
+                             kSector;
+        if (table == 0 || table + lastByteAt + 4 > data->size())
+            return false;
+        data->replace(table + lastByteAt, 4, QByteArray(4, '\xff'));
+        return true;
+    });
+}
+
+// Puts random values into the pointer to the next VOBU of every navigation
+// pack after the first `kept`.
+bool breakNextVOBUPointers(const QString& path, int kept, unsigned seed)
+{
+    return rewrite(path, [kept, seed](QByteArray* data) {
+        std::mt19937 generator(seed);
+        int count = 0;
+        forEachNavigationPack(data, [&](unsigned char* pack) {
+            if (count++ < kept)
+                return;
+            // vobu_sri.next_vobu: after dsi_gi, sml_pbi, sml_agli, next_video
+            // and the 19 forward pointers.
+            const uint32_t value = generator() & 0x3fffffffu;
+            unsigned char* at = pack + 0x407 + 314;
+            for (int i = 0; i < 4; ++i)
+                at[i] = static_cast<unsigned char>(value >> (24 - 8 * i));
+        });
+        return count > kept;
+    });
+}
+
+// Zeroes a VOB from the first navigation pack of VOB number `vobId` on.
+bool zeroFromVob(const QString& path, int vobId)
+{
+    return rewrite(path, [vobId](QByteArray* data) {
+        int from = -1;
+        forEachNavigationPack(data, [&](unsigned char* pack) {
+            // dsi_gi.vobu_vob_idn, after the pack's SCR and address and the
+            // four end addresses of the VOBU and its reference pictures.
+            if (from < 0 && static_cast<int>(bigEndian(pack + 0x407 + 24, 2)) == vobId)
+                from = static_cast<int>(pack - reinterpret_cast<unsigned char*>(data->data()));
+        });
+        return zeroTail(data, from);
+    });
+}
+
+bool cutFile(const QString& from, const QString& to, qint64 size)
+{
+    QFile in(from);
+    QFile out(to);
+    if (!in.open(QIODevice::ReadOnly) || !out.open(QIODevice::WriteOnly))
+        return false;
+    const QByteArray part = in.read(size);
+    return out.write(part) == part.size();
+}
+
+// Copies the disc folder at `from` to `folder`/disc and changes the copy
+// with `change` (given the copy's VIDEO_TS folder).
+bool changedCopy(const QString& from, const QString& folder, QString* result,
+                 const std::function<bool(const QString& videoTs)>& change)
+{
+    *result = QDir(folder).filePath("disc");
+    return copyFolder(from, *result) && change(*result + "/VIDEO_TS");
+}
+
+// The copy with `name` in VIDEO_TS replaced by a FIFO.
+bool fifoInstead(const QString& videoTs, const QString& name)
+{
+    const QString path = videoTs + "/" + name;
+    return QFile::remove(path) && mkfifo(QFile::encodeName(path).constData(), 0600) == 0;
 }
 
 struct Recipe {
@@ -123,35 +304,29 @@ const std::vector<Recipe>& recipes()
         {Q::TwoTitleSets, "two-title-sets", -1, nullptr, "disc"},
         {Q::TwoTitleSetsIso, "two-title-sets", -1, nullptr, "disc.iso"},
         {Q::Ntsc, "ntsc", -1, nullptr, "disc"},
+        {Q::NtscIso, "ntsc", -1, nullptr, "disc.iso"},
         {Q::AllShort, "all-short", -1, nullptr, "disc"},
         {Q::Encrypted, "encrypted-v1", Q::Ntsc,
          [](const QString& from, const QString& folder, QString* result) {
-             *result = QDir(folder).filePath("disc");
-             return copyFolder(from, *result) && scrambleVob(*result + "/VIDEO_TS/VTS_01_1.VOB");
+             return changedCopy(from, folder, result, [](const QString& v) { return scrambleVob(v + "/VTS_01_1.VOB"); });
          },
          nullptr},
         {Q::TruncatedIso, "truncated-v1", Q::TwoTitleSetsIso,
          [](const QString& from, const QString& folder, QString* result) {
-             QFile image(from);
-             if (!image.open(QIODevice::ReadOnly))
-                 return false;
              *result = QDir(folder).filePath("truncated.iso");
-             QFile out(*result);
-             const QByteArray part = image.read(image.size() * 2 / 5);
-             return out.open(QIODevice::WriteOnly) && out.write(part) == part.size();
+             return cutFile(from, *result, QFileInfo(from).size() * 2 / 5);
          },
          nullptr},
         {Q::RandomIfo, "random-ifo-v1", Q::AllShort,
          [](const QString& from, const QString& folder, QString* result) {
-             *result = QDir(folder).filePath("disc");
-             return copyFolder(from, *result) && writeRandom(*result + "/VIDEO_TS/VIDEO_TS.IFO", 6144, 11) &&
-                    writeRandom(*result + "/VIDEO_TS/VIDEO_TS.BUP", 6144, 12);
+             return changedCopy(from, folder, result, [](const QString& v) {
+                 return writeRandom(v + "/VIDEO_TS.IFO", 6144, 11) && writeRandom(v + "/VIDEO_TS.BUP", 6144, 12);
+             });
          },
          nullptr},
         {Q::EmptyVob, "empty-vob-v1", Q::Ntsc,
          [](const QString& from, const QString& folder, QString* result) {
-             *result = QDir(folder).filePath("disc");
-             return copyFolder(from, *result) && QFile::resize(*result + "/VIDEO_TS/VTS_01_1.VOB", 0);
+             return changedCopy(from, folder, result, [](const QString& v) { return QFile::resize(v + "/VTS_01_1.VOB", 0); });
          },
          nullptr},
         {Q::RandomIso, "random-iso-v1", -1,
@@ -164,6 +339,81 @@ const std::vector<Recipe>& recipes()
          [](const QString&, const QString& folder, QString* result) {
              *result = QDir(folder).filePath("disc");
              return QDir().mkpath(*result + "/VIDEO_TS");
+         },
+         nullptr},
+        {Q::CutManagerIfo, "cut-manager-ifo-v1", Q::Ntsc,
+         [](const QString& from, const QString& folder, QString* result) {
+             return changedCopy(from, folder, result,
+                                [](const QString& v) { return QFile::resize(v + "/VIDEO_TS.IFO", kSector); });
+         },
+         nullptr},
+        {Q::CutManagerIfoAndBackup, "cut-manager-ifo-and-backup-v1", Q::Ntsc,
+         [](const QString& from, const QString& folder, QString* result) {
+             return changedCopy(from, folder, result, [](const QString& v) {
+                 return QFile::resize(v + "/VIDEO_TS.IFO", kSector) && QFile::resize(v + "/VIDEO_TS.BUP", kSector);
+             });
+         },
+         nullptr},
+        {Q::FifoVob, "fifo-vob-v1", Q::Ntsc,
+         [](const QString& from, const QString& folder, QString* result) {
+             return changedCopy(from, folder, result, [](const QString& v) { return fifoInstead(v, "VTS_01_1.VOB"); });
+         },
+         nullptr},
+        {Q::FifoIfo, "fifo-ifo-v1", Q::Ntsc,
+         [](const QString& from, const QString& folder, QString* result) {
+             return changedCopy(from, folder, result, [](const QString& v) { return fifoInstead(v, "VTS_01_0.IFO"); });
+         },
+         nullptr},
+        {Q::RandomStamps, "random-stamps-v1", Q::Ntsc,
+         [](const QString& from, const QString& folder, QString* result) {
+             return changedCopy(from, folder, result,
+                                [](const QString& v) { return randomizeStamps(v + "/VTS_01_1.VOB", false, 21); });
+         },
+         nullptr},
+        {Q::RandomAudioStamps, "random-audio-stamps-v1", Q::Ntsc,
+         [](const QString& from, const QString& folder, QString* result) {
+             return changedCopy(from, folder, result,
+                                [](const QString& v) { return randomizeStamps(v + "/VTS_01_1.VOB", true, 22); });
+         },
+         nullptr},
+        {Q::HalfIso, "half-iso-v1", Q::NtscIso,
+         [](const QString& from, const QString& folder, QString* result) {
+             *result = QDir(folder).filePath("half.iso");
+             return cutFile(from, *result, QFileInfo(from).size() / 2);
+         },
+         nullptr},
+        {Q::ZeroedVobTail, "zeroed-vob-tail-v1", Q::Ntsc,
+         [](const QString& from, const QString& folder, QString* result) {
+             return changedCopy(from, folder, result, [](const QString& v) {
+                 return rewrite(v + "/VTS_01_1.VOB", [](QByteArray* data) { return zeroTail(data, data->size() * 2 / 5); });
+             });
+         },
+         nullptr},
+        {Q::BrokenAnglePointers, "broken-angle-pointers-v1", Q::Ntsc,
+         [](const QString& from, const QString& folder, QString* result) {
+             return changedCopy(from, folder, result, [](const QString& v) {
+                 return markCellsInterleaved(v + "/VTS_01_0.IFO") && markCellsInterleaved(v + "/VTS_01_0.BUP") &&
+                        breakNextVOBUPointers(v + "/VTS_01_1.VOB", 3, 23);
+             });
+         },
+         nullptr},
+        {Q::OversizedManagerTable, "oversized-manager-table-v1", Q::Ntsc,
+         [](const QString& from, const QString& folder, QString* result) {
+             return changedCopy(from, folder, result, [](const QString& v) {
+                 return oversizeTable(v + "/VIDEO_TS.IFO", 0xC4, 4) && oversizeTable(v + "/VIDEO_TS.BUP", 0xC4, 4);
+             });
+         },
+         nullptr},
+        {Q::OversizedTitleSetTable, "oversized-title-set-table-v1", Q::Ntsc,
+         [](const QString& from, const QString& folder, QString* result) {
+             return changedCopy(from, folder, result, [](const QString& v) {
+                 return oversizeTable(v + "/VTS_01_0.IFO", 0xE4, 0) && oversizeTable(v + "/VTS_01_0.BUP", 0xE4, 0);
+             });
+         },
+         nullptr},
+        {Q::CutAfterFirstCell, "cut-after-first-cell-v1", Q::TwoTitleSets,
+         [](const QString& from, const QString& folder, QString* result) {
+             return changedCopy(from, folder, result, [](const QString& v) { return zeroFromVob(v + "/VTS_01_1.VOB", 2); });
          },
          nullptr},
     };

@@ -38,6 +38,40 @@ public:
         RandomIso,
         // A folder holding an empty VIDEO_TS folder.
         EmptyVideoTs,
+        // Ntsc as an ISO image.
+        NtscIso,
+        // Ntsc with VIDEO_TS.IFO cut after its first 2048 bytes, so that
+        // the title search table behind them cannot be read.
+        CutManagerIfo,
+        // The same with VIDEO_TS.BUP cut as well.
+        CutManagerIfoAndBackup,
+        // Ntsc with its title VOB, or its title set's IFO, replaced by a FIFO.
+        FifoVob,
+        FifoIfo,
+        // Ntsc with random values in every audio and video presentation and
+        // decoding stamp; the navigation packs keep their times.
+        RandomStamps,
+        // The same for the audio stamps only.
+        RandomAudioStamps,
+        // The first half of NtscIso: the 11 s title breaks off after about
+        // 6.8 s.
+        HalfIso,
+        // Ntsc with its VOB zeroed from 40 % of its size on (about 6.8 s
+        // into the 11 s title).
+        ZeroedVobTail,
+        // Ntsc with its cells marked interleaved (as an angle block's are)
+        // and the next-VOBU pointers of all but its first three navigation
+        // packs randomised.
+        BrokenAnglePointers,
+        // Ntsc with the title search table of VIDEO_TS.IFO (and its backup)
+        // claiming to be 4 GiB long.
+        OversizedManagerTable,
+        // Ntsc with the VOBU map of its title set's IFO (and backup)
+        // claiming to be 4 GiB long.
+        OversizedTitleSetTable,
+        // TwoTitleSets with the VOB of title set 1 zeroed from its second
+        // VOB on: title 1 (35 s) can be read for its first cell, 12 s.
+        CutAfterFirstCell,
     };
 
     // The disc folder (the one holding VIDEO_TS) or the image file, made on

@@ -96,7 +96,7 @@ XML
     image
     ;;
 ntsc)
-    # NTSC, one MP2 track (en): titles of 11 s and 6 s.
+    # NTSC, one MP2 track (en): titles of 11 s and 6 s, also as an image.
     clip f 11 ntsc mp2:2
     clip g 6 ntsc mp2:2
     cat > dvd.xml <<XML
@@ -112,6 +112,7 @@ ntsc)
 </dvdauthor>
 XML
     author NTSC
+    image
     ;;
 all-short)
     # Two titles of 3 s and 4 s.
@@ -130,6 +131,26 @@ all-short)
 </dvdauthor>
 XML
     author PAL
+    ;;
+fuzz-seed)
+    # For the DVD fuzz target, not the tests: an 11 s title of a flat picture
+    # at a very low bit rate and quiet mono sound, so that the whole disc
+    # fits in a fuzzer input of a few hundred kilobytes.
+    ffmpeg -hide_banner -nostdin -loglevel error -y -f lavfi -i "color=c=gray:s=352x240:r=30000/1001:d=11" \
+        -f lavfi -i "anullsrc=r=48000:cl=mono" -t 11 -target ntsc-dvd -s 352x240 -aspect 4:3 -b:v 20k \
+        -maxrate 200k -bufsize 1835k -g 15 -c:a mp2 -ac 1 -b:a 32k m.mpg
+    cat > dvd.xml <<XML
+<dvdauthor>
+ <vmgm/>
+ <titleset>
+  <titles>
+   <audio lang="en"/>
+   <pgc><vob file="m.mpg"/></pgc>
+  </titles>
+ </titleset>
+</dvdauthor>
+XML
+    author NTSC
     ;;
 bench)
     # For bench/dvd-vs-handbrake, not the tests: full-size PAL, one AC-3

@@ -78,7 +78,9 @@ TEST_P(NotADvdTest, CompletesWithoutContext)
 INSTANTIATE_TEST_SUITE_P(BadInputs, NotADvdTest,
                          testing::Values(NotADvdCase{"RandomIso", QuenraTestDvd::RandomIso},
                                          NotADvdCase{"EmptyVideoTs", QuenraTestDvd::EmptyVideoTs},
-                                         NotADvdCase{"RandomIfo", QuenraTestDvd::RandomIfo}),
+                                         NotADvdCase{"RandomIfo", QuenraTestDvd::RandomIfo},
+                                         NotADvdCase{"OversizedTitleSetTable",
+                                                     QuenraTestDvd::OversizedTitleSetTable}),
                          [](const testing::TestParamInfo<NotADvdCase>& info) { return std::string(info.param.name); });
 
 TEST(ASDVDLoaderTest, MissingPathIsNoDvd)
