@@ -156,6 +156,9 @@ public:
     int64_t getStartTime(ASMediaType type) override;
     int64_t mergeStartTime() override { return cutStart(); }
     int64_t mergeLength() override;
+    const AVCodecParameters* streamParameters(ASMediaType type, AVRational* timeBase) const override;
+    bool canCopyStream(ASMediaType type) const override;
+    AVPacket* nextPacket(ASMediaType type) override;
 
     // --- ASVideoPlayerDataSource, on the player's thread ---
     ASAudioDescription* playerAudioDescription() override;

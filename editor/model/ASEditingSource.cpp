@@ -1,6 +1,7 @@
 #include "ASEditingSource.h"
 
 extern "C" {
+#include <libavcodec/packet.h>
 #include <libavutil/frame.h>
 #include <libavutil/mathematics.h>
 }
@@ -10,6 +11,8 @@ extern "C" {
 #include "ASVideoEditorContext.h"
 #include "ASVideoFrame.h"
 #include "ASVideoSettingsCut.h"
+#include "ASVideoSettingsItem.h"
+#include "ASVideoSettingVolume.h"
 
 ASEditingSource::ASEditingSource(ASTranscodingSource* source, ASVideoEditorContext* context)
     : m_source(source), m_context(context)
@@ -137,3 +140,38 @@ const char* ASEditingSource::inputFormatName() const { return m_source->inputFor
 int64_t ASEditingSource::getStartTime(ASMediaType type) { return m_source->getStartTime(type); }
 int64_t ASEditingSource::mergeStartTime() { return cutStart(); }
 int64_t ASEditingSource::mergeLength() { return cutLength(); }
+
+const AVCodecParameters* ASEditingSource::streamParameters(ASMediaType type, AVRational* timeBase) const
+{
+    return m_source->streamParameters(type, timeBase);
+}
+
+bool ASEditingSource::editsTouch(ASMediaType type) const
+{
+    const ASVideoSettingsItem* volume = m_context->volumeItem();
+    for (int index = 0; index < m_context->numOfItems(); ++index) {
+        ASVideoSettingsItem* item = m_context->getItemWith(index);
+        const bool changesSound = item == volume;
+        if (item && changesSound == (type == ASMediaTypeAudio) && !item->filterArr().empty())
+            return true;
+    }
+    return false;
+}
+
+bool ASEditingSource::canCopyStream(ASMediaType type) const
+{
+    return !editsTouch(type) && m_source->canCopyStream(type);
+}
+
+AVPacket* ASEditingSource::nextPacket(ASMediaType type)
+{
+    AVPacket* packet = m_source->nextPacket(type);
+    AVRational timeBase{0, 1};
+    if (!packet || !m_source->streamParameters(type, &timeBase) || timeBase.num <= 0 || packet->pts == AV_NOPTS_VALUE)
+        return packet;
+    if (pastDuration(av_rescale_q(packet->pts, timeBase, AVRational{1, 1000000}))) {
+        av_packet_free(&packet);
+        return nullptr;
+    }
+    return packet;
+}

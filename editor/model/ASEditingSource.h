@@ -14,7 +14,8 @@ class ASVideoEditorContext;
 // - video goes through the context's graphVideoFrameWith, audio through
 //   graphAudioFrameWith, with audio timestamps counted from the cut start
 //   inside the filters (fades are placed on the output's timeline);
-// - the window a merge or a conversion plays is the trim model's cut.
+// - the window a merge or a conversion plays is the trim model's cut;
+// - a stream no edit touches may be copied as it is (canCopyStream).
 // Every other operation is passed to the wrapped source. With
 // keepEditedSize on, videoDescription() reports the edited size.
 //
@@ -66,6 +67,16 @@ public:
     int64_t getStartTime(ASMediaType type) override;
     int64_t mergeStartTime() override;
     int64_t mergeLength() override;
+    const AVCodecParameters* streamParameters(ASMediaType type, AVRational* timeBase) const override;
+    // The source's answer, unless an edit changes frames of that kind.
+    bool canCopyStream(ASMediaType type) const override;
+    // Packets stamped past the source's duration end the stream, as frames
+    // do.
+    AVPacket* nextPacket(ASMediaType type) override;
+
+    // Whether an edit changes frames of that kind: the volume item's steps
+    // change the sound, every other item's the pictures.
+    bool editsTouch(ASMediaType type) const;
 
 private:
     bool pastDuration(int64_t pts);

@@ -113,6 +113,9 @@ public:
     // How `stream`'s pictures are turned for display (from its display
     // matrix); upright when it has none.
     virtual ASVideoOrientation getStreamOrientation(unsigned /*stream*/) { return ASVideoOrientation(); }
+    // Whether `stream`'s pictures come at one steady rate (its average rate
+    // is its base rate), as far as the input tells; true when it cannot.
+    virtual bool hasSteadyFrameRate(unsigned /*stream*/) { return true; }
 
     // The next packet of the current stream of that kind: the oldest queued
     // one, else one read from the input. Null when no stream of that kind is
