@@ -456,7 +456,8 @@ void JTConvertItemWidget::on_formatButton_clicked()
                                        media->setFormat(preset);
                                        self->updateFormatIcon();
                                    }
-                               });
+                               },
+                               m_media);
 }
 
 void JTConvertItemWidget::on_audioComboBox_activated(int index)

@@ -20,6 +20,7 @@
 #include "ASImageResourceStorage.h"
 #include "ASStorage.h"
 #include "ASStorageFileIO.h"
+#include "ASTranscodingSource.h"
 #include "JTFormatItemWidget.h"
 #include "JTUtility.h"
 
@@ -87,6 +88,8 @@ JTFormat::~JTFormat()
         m_images->release();
     if (m_imageStore)
         m_imageStore->release();
+    if (m_itemSource)
+        m_itemSource->release();
 }
 
 void JTFormat::load()
@@ -304,10 +307,15 @@ QList<int> JTFormat::currentCategoryPath() const
 }
 
 void JTFormat::show(const QList<int>& categoryPath, ASFormatDescription* itemPreset, const QRect& anchor,
-                    Callback callback)
+                    Callback callback, ASTranscodingSource* itemSource)
 {
     m_callback = std::move(callback);
     m_itemPreset = itemPreset;
+    if (itemSource)
+        itemSource->retain();
+    if (m_itemSource)
+        m_itemSource->release();
+    m_itemSource = itemSource;
     QList<int> path = categoryPath;
     int index = -1;
     if (itemPreset)

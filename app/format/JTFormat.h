@@ -12,6 +12,7 @@ class ASFormatDescription;
 class ASFormatDescriptionMgr;
 class ASImageResourceMgr;
 class ASImageResourceStorage;
+class ASTranscodingSource;
 class QListWidgetItem;
 class QTreeWidgetItem;
 
@@ -39,8 +40,10 @@ public:
 
     // Opens the picker. `itemPreset` (borrowed, may be null) is the preset of
     // the one item the choice is for; null when choosing for all items.
+    // `itemSource` (retained until the next show; may be null) is that
+    // item's source, whose bit rates the advanced settings show.
     void show(const QList<int>& categoryPath, ASFormatDescription* itemPreset, const QRect& anchor,
-              Callback callback);
+              Callback callback, ASTranscodingSource* itemSource = nullptr);
 
     // Borrowed from the catalogue; null when absent or no catalogue loaded.
     ASFormatDescription* findFormat(const QList<int>& categoryPath, int index) const;
@@ -58,6 +61,8 @@ public:
     void customFormatChosen(ASFormatDescription* preset);
     // The preset of the item the picker is open for (borrowed, may be null).
     ASFormatDescription* itemPreset() const { return m_itemPreset; }
+    // That item's source (borrowed, may be null).
+    ASTranscodingSource* itemSource() const { return m_itemSource; }
     // Fills the preset list for the category at `path`; public for tests.
     void fillFormats(const QList<int>& categoryPath);
     // The path the tree shows as current.
@@ -85,6 +90,7 @@ private:
     ASFormatDescriptionMgr* m_recent = nullptr;
     Callback m_callback;
     ASFormatDescription* m_itemPreset = nullptr;
+    ASTranscodingSource* m_itemSource = nullptr;
     // Decoded icons by face ID: every card asks for its preset's icon.
     mutable QHash<int64_t, QPixmap> m_icons;
 };
