@@ -48,8 +48,8 @@
 
 namespace {
 
-// Matroska with H.264 and AAC that follow the source in everything.
-ASFormatDescription* followingPreset()
+// H.264 whose size and frame rate follow the source.
+ASVideoDescription followingVideo()
 {
     ASVideoDescription video;
     video.setCodecID(ASCodecIDH264);
@@ -57,15 +57,27 @@ ASFormatDescription* followingPreset()
     video.addResolution(autoSize);
     const ASFrameRateDescription autoRate(0, 0, "Auto");
     video.addFramerateList(&autoRate);
+    return video;
+}
+
+// AAC whose sample rate and channels follow the source.
+ASAudioDescription followingAudio()
+{
     ASAudioDescription audio;
     audio.setCodecID(ASCodecIDAAC);
     const ASSampleRateDescription autoSampleRate(0, "Auto");
     audio.addSamplerateList(&autoSampleRate);
     const ASChannelDescription autoChannels(0, "Auto");
     audio.addChannelLayoutList(&autoChannels);
+    return audio;
+}
+
+// Matroska with H.264 and AAC that follow the source in everything.
+ASFormatDescription* followingPreset()
+{
     auto* preset = new ASFormatDescription("Bench MKV", "H.264 and AAC as the source has them", 0, ASFormatIDMKV);
-    preset->addVideoDescription(new ASVideoDescription(video));
-    preset->addAudioDescription(new ASAudioDescription(audio));
+    preset->addVideoDescription(new ASVideoDescription(followingVideo()));
+    preset->addAudioDescription(new ASAudioDescription(followingAudio()));
     return preset;
 }
 
@@ -73,27 +85,17 @@ ASFormatDescription* followingPreset()
 // following the source, AAC at 128 kbit/s; then followingPreset().
 bool writeCatalogue(const QString& folder)
 {
-    ASVideoDescription video;
-    video.setCodecID(ASCodecIDH264);
-    const ASResolutionDescription autoSize(0, 0, "Auto");
+    ASVideoDescription video = followingVideo();
     const ASResolutionDescription hd(1280, 720, "1280x720(16:9 720p)");
-    video.addResolution(autoSize);
     video.addResolution(hd);
     video.setResolutionSelectIdx(1);
-    const ASFrameRateDescription autoRate(0, 0, "Auto");
-    video.addFramerateList(&autoRate);
     const ASBitRateDescription autoBits(0, "Auto");
     const ASBitRateDescription videoBits(2500000, "2.5 mbps");
     video.addBitrateList(&autoBits);
     video.addBitrateList(&videoBits);
     video.setBitRateSelectIdx(1);
 
-    ASAudioDescription audio;
-    audio.setCodecID(ASCodecIDAAC);
-    const ASSampleRateDescription autoSampleRate(0, "Auto");
-    audio.addSamplerateList(&autoSampleRate);
-    const ASChannelDescription autoChannels(0, "Auto");
-    audio.addChannelLayoutList(&autoChannels);
+    ASAudioDescription audio = followingAudio();
     const ASBitRateDescription audioBits(128000, "128 kbps");
     audio.addBitrateList(&autoBits);
     audio.addBitrateList(&audioBits);

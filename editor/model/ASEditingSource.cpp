@@ -10,6 +10,7 @@ extern "C" {
 #include "ASVideoDescription.h"
 #include "ASVideoEditorContext.h"
 #include "ASVideoFrame.h"
+#include "ASVideoSettingCrop.h"
 #include "ASVideoSettingsCut.h"
 #include "ASVideoSettingsItem.h"
 #include "ASVideoSettingVolume.h"
@@ -146,13 +147,28 @@ const AVCodecParameters* ASEditingSource::streamParameters(ASMediaType type, AVR
     return m_source->streamParameters(type, timeBase);
 }
 
+namespace {
+
+// The crop item always gives its step; one that keeps the whole picture
+// changes nothing.
+bool keepsWholePicture(const ASVideoSettingCrop* crop)
+{
+    return crop->frameLeft() == 0 && crop->frameTop() == 0 && crop->frameWidth() == crop->sizeWidth()
+        && crop->frameHeight() == crop->sizeHeight();
+}
+
+} // namespace
+
 bool ASEditingSource::editsTouch(ASMediaType type) const
 {
     const ASVideoSettingsItem* volume = m_context->volumeItem();
+    const ASVideoSettingCrop* crop = m_context->cropItem();
     for (int index = 0; index < m_context->numOfItems(); ++index) {
         ASVideoSettingsItem* item = m_context->getItemWith(index);
         const bool changesSound = item == volume;
-        if (item && changesSound == (type == ASMediaTypeAudio) && !item->filterArr().empty())
+        if (!item || changesSound != (type == ASMediaTypeAudio) || (item == crop && keepsWholePicture(crop)))
+            continue;
+        if (!item->filterArr().empty())
             return true;
     }
     return false;

@@ -75,7 +75,8 @@ public:
     AVPacket* nextPacket(ASMediaType type) override;
 
     // Whether an edit changes frames of that kind: the volume item's steps
-    // change the sound, every other item's the pictures.
+    // change the sound, every other item's the pictures (a crop only when it
+    // leaves out part of the picture).
     bool editsTouch(ASMediaType type) const;
 
 private:

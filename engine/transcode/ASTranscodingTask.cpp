@@ -361,12 +361,8 @@ int ASTranscodingTask::addVideoFrame(ASVideoFrame** current, int64_t frameDurati
     }
     if (!*current) {
         *current = m_input->nextVideo();
-        if (!*current) {
-            if (m_input->decodeEnd(ASMediaTypeVideo))
-                return kStepFinished;
-            stalled();
-            return kStepContinue;
-        }
+        if (!*current)
+            return emptyHanded(ASMediaTypeVideo);
         noteProgress();
         reanchorPicture(*current, start, *videoTime);
     }
@@ -414,12 +410,8 @@ int ASTranscodingTask::addAudioFrame(int64_t* audioTime, int64_t start)
     m_pendingAudio = nullptr;
     if (!frame) {
         frame = m_input->nextAudio();
-        if (!frame) {
-            if (m_input->decodeEnd(ASMediaTypeAudio))
-                return kStepFinished;
-            stalled();
-            return kStepContinue;
-        }
+        if (!frame)
+            return emptyHanded(ASMediaTypeAudio);
         noteProgress();
     }
     const int64_t pts = frame->getFramePts();
@@ -554,12 +546,8 @@ int64_t ASTranscodingTask::packetTicks(ASMediaType type, int64_t stamp) const
 int ASTranscodingTask::addVideoPacket(int64_t* videoTime)
 {
     AVPacketPtr packet(m_input->nextPacket(ASMediaTypeVideo));
-    if (!packet) {
-        if (m_input->decodeEnd(ASMediaTypeVideo))
-            return kStepFinished;
-        stalled();
-        return kStepContinue;
-    }
+    if (!packet)
+        return emptyHanded(ASMediaTypeVideo);
     noteProgress();
     const int64_t shown = packet->pts != AV_NOPTS_VALUE ? packet->pts : packet->dts;
     if (!m_copyStarted) {
@@ -578,12 +566,8 @@ int ASTranscodingTask::addVideoPacket(int64_t* videoTime)
 int ASTranscodingTask::addAudioPacket(int64_t* audioTime)
 {
     AVPacketPtr packet(m_input->nextPacket(ASMediaTypeAudio));
-    if (!packet) {
-        if (m_input->decodeEnd(ASMediaTypeAudio))
-            return kStepFinished;
-        stalled();
-        return kStepContinue;
-    }
+    if (!packet)
+        return emptyHanded(ASMediaTypeAudio);
     noteProgress();
     if (packet->pts != AV_NOPTS_VALUE) {
         const int64_t pts = packetTicks(ASMediaTypeAudio, packet->pts);
@@ -640,6 +624,15 @@ std::string ASTranscodingTask::copyNote() const
 
 // ---------------------------------------------------------------------------
 // Progress of the source
+
+// The source gave nothing: the stream has ended, or is not ready yet.
+int ASTranscodingTask::emptyHanded(ASMediaType type)
+{
+    if (m_input->decodeEnd(type))
+        return kStepFinished;
+    stalled();
+    return kStepContinue;
+}
 
 void ASTranscodingTask::noteProgress()
 {

@@ -162,6 +162,8 @@ private:
     // Counts a poll that gave no frame although the stream has not ended;
     // true once the source has made no progress for too long.
     bool stalled();
+    // After a poll that gave nothing: finished, or continue (and count it).
+    int emptyHanded(ASMediaType type);
     void noteProgress();
     void advanceAudioTime(const ASAudioFrame* frame, int64_t* audioTime);
     void sendProgress(int64_t done, int64_t total, float* last);

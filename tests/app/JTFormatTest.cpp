@@ -205,7 +205,11 @@ ASFormatDescription* generousPreset()
     ASAudioDescription audio;
     audio.setCodecID(ASCodecIDAAC);
     audio.setBitRate(320000);
-    return new ASFormatDescription(&video, &audio, ASFormatIDMP4);
+    // As the catalogue's presets, whose copies the dialog edits.
+    auto* preset = new ASFormatDescription("Generous", "More bits than the clip has", 0, ASFormatIDMP4);
+    preset->addVideoDescription(new ASVideoDescription(video));
+    preset->addAudioDescription(new ASAudioDescription(audio));
+    return preset;
 }
 
 } // namespace
@@ -253,7 +257,8 @@ void JTFormatTest::reencodeAlwaysGoesIntoTheEditedCopy()
     auto* box = detail->findChild<QCheckBox*>(QStringLiteral("reencodeCheckBox"));
     QVERIFY(box && !box->isChecked());
     QCOMPARE(box->text(), QStringLiteral("Re-encode always"));
-    QT_CLICK(box);
+    // On the box itself: the row is wider than its text.
+    QT_CLICK_AT(box, Qt::LeftButton, Qt::KeyboardModifiers(), QPoint(8, box->height() / 2));
     QVERIFY(box->isChecked());
     QT_CLICK(detail->findChild<QPushButton*>(QStringLiteral("okButton")));
     QVERIFY(always);

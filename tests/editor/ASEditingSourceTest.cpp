@@ -200,6 +200,14 @@ TEST(ASEditingSourceTest, OnlyStreamsNoEditTouchesCanBeCopied)
               c->effectItem()->setBrightness(40);
           },
           false, true },
+        { "a crop that leaves part out",
+          [](ASVideoEditorContext* c) {
+              c->ensureItemsUpTo(ASVideoEditorContext::kCropPosition);
+              c->cropItem()->setSizeWidth(320);
+              c->cropItem()->setSizeHeight(240);
+              c->cropItem()->setFrameWidth(160);
+          },
+          false, true },
         { "quieter sound",
           [](ASVideoEditorContext* c) {
               c->ensureItemsUpTo(ASVideoEditorContext::kVolumePosition);

@@ -80,33 +80,37 @@ PresetPlan followingPlan(ASFormatID format)
     return plan;
 }
 
-// Runs a conversion and keeps the task, to ask it what it copied.
+// A conversion that must start and succeed, and what its task copied.
 struct CopyRun {
-    RunResult run;
+    std::string output;
     bool videoCopied = false;
     bool audioCopied = false;
     int64_t outputStart = -1;
     std::string note;
 };
 
-CopyRun convert(ASTranscodingSource* source, const ASFormatDescription* preset, const std::string& output,
-                int64_t start = 0, int64_t end = 0)
+CopyRun convert(ASTranscodingSource* source, const PresetPlan& plan, const std::string& name, int64_t start = 0,
+                int64_t end = 0, bool reencode = false)
 {
     CopyRun copy;
+    copy.output = QuenraTestMedia::scratchPath(name);
+    Ref<ASFormatDescription> preset = makePreset(plan);
+    preset->setReencodeAlways(reencode);
     RecordingDelegate delegate;
-    auto* destination = new ASTranscodingDestination(output.c_str(), preset, source);
-    Ref<ASTranscodingTask> task(new ASTranscodingTask(source, destination));
+    Ref<ASTranscodingTask> task(
+        new ASTranscodingTask(source, new ASTranscodingDestination(copy.output.c_str(), preset.get(), source)));
     task->setDelegate(&delegate);
     if (start > 0)
         task->setConvertStartTime(start);
     if (end > 0)
         task->setConvertTime(end);
-    copy.run.started = task->startTranscoding();
-    if (copy.run.started != 0)
+    if (task->startTranscoding() != 0) {
+        ADD_FAILURE() << "the conversion did not start: " << task->failureReason();
         return copy;
+    }
     EXPECT_TRUE(delegate.waitForCompletion());
     task->waitUntilExit();
-    copy.run.result = delegate.result;
+    EXPECT_EQ(delegate.result, ASTranscodingCompleteSuccess);
     copy.videoCopied = task->copiesStream(ASMediaTypeVideo);
     copy.audioCopied = task->copiesStream(ASMediaTypeAudio);
     copy.outputStart = task->outputStartTime();
@@ -114,75 +118,72 @@ CopyRun convert(ASTranscodingSource* source, const ASFormatDescription* preset, 
     return copy;
 }
 
+// The standard clip: 3 s of 320x240 H.264 at 25 fps with a key frame every
+// second, and AAC at 48 kHz in stereo.
+const std::string& clip()
+{
+    static const std::string path = QuenraTestMedia::path(QuenraTestMedia::H264AacMp4);
+    return path;
+}
+
+CopyRun convertClip(const PresetPlan& plan, const std::string& name, int64_t start = 0, int64_t end = 0,
+                    bool reencode = false)
+{
+    Ref<ASDemuxerSource> source = openFixture(QuenraTestMedia::H264AacMp4);
+    return convert(source.get(), plan, name, start, end, reencode);
+}
+
 } // namespace
 
 TEST(ASStreamCopy, MatchingStreamsGoIntoTheNewContainerUnchanged)
 {
-    const std::string input = QuenraTestMedia::path(QuenraTestMedia::H264AacMp4);
-    Ref<ASDemuxerSource> source = openFixture(QuenraTestMedia::H264AacMp4);
-    Ref<ASFormatDescription> preset = makePreset(followingPlan(ASFormatIDMKV));
-    const std::string output = QuenraTestMedia::scratchPath("copied.mkv");
-    const CopyRun copy = convert(source.get(), preset.get(), output);
-    ASSERT_EQ(copy.run.started, 0);
-    EXPECT_EQ(copy.run.result, ASTranscodingCompleteSuccess);
+    const CopyRun copy = convertClip(followingPlan(ASFormatIDMKV), "copied.mkv");
     EXPECT_TRUE(copy.videoCopied);
     EXPECT_TRUE(copy.audioCopied);
     EXPECT_EQ(copy.note, "video and audio copied as they are");
-
     for (const char* kind : { "v", "a" }) {
         SCOPED_TRACE(kind);
-        const std::vector<Packet> before = packetsOf(input, kind);
-        const std::vector<Packet> after = packetsOf(output, kind);
+        const std::vector<Packet> before = packetsOf(clip(), kind);
+        const std::vector<Packet> after = packetsOf(copy.output, kind);
         ASSERT_FALSE(before.empty());
         EXPECT_EQ(hashesOf(after), hashesOf(before)) << "every packet as the source has it";
         ASSERT_EQ(after.size(), before.size());
         for (size_t i = 0; i < after.size(); ++i)
             ASSERT_NEAR(after[i].pts - after[0].pts, before[i].pts - before[0].pts, 0.002) << "packet " << i;
     }
-    EXPECT_NEAR(packetsOf(output, "v").front().pts, 0.0, 0.05) << "the output starts at 0";
-    EXPECT_TRUE(decodingErrors(output).isEmpty());
+    EXPECT_NEAR(packetsOf(copy.output, "v").front().pts, 0.0, 0.05) << "the output starts at 0";
+    EXPECT_TRUE(decodingErrors(copy.output).isEmpty());
 }
 
 // MP4 keeps H.264 with length prefixes, a transport stream needs start
 // codes: the muxer's bit-stream filter rewrites them on the way.
 TEST(ASStreamCopy, H264FromMp4IntoATransportStreamStillDecodes)
 {
-    Ref<ASDemuxerSource> source = openFixture(QuenraTestMedia::H264AacMp4);
     PresetPlan plan = followingPlan(ASFormatIDTS);
     plan.audioCodec = ASCodecIDMP2;
     plan.sampleRate = 48000;
     plan.channels = 2;
-    Ref<ASFormatDescription> preset = makePreset(plan);
-    const std::string output = QuenraTestMedia::scratchPath("copied.ts");
-    const CopyRun copy = convert(source.get(), preset.get(), output);
-    ASSERT_EQ(copy.run.started, 0);
-    EXPECT_EQ(copy.run.result, ASTranscodingCompleteSuccess);
+    const CopyRun copy = convertClip(plan, "copied.ts");
     EXPECT_TRUE(copy.videoCopied);
     EXPECT_FALSE(copy.audioCopied) << "AAC is no MP2";
     EXPECT_EQ(copy.note, "video copied as it is");
-    EXPECT_EQ(decodingErrors(output), QString());
-    const QJsonObject probed = probe(output);
+    EXPECT_EQ(decodingErrors(copy.output), QString());
+    const QJsonObject probed = probe(copy.output);
     EXPECT_EQ(number(streamOfType(probed, "video"), "nb_read_frames"), 75);
     EXPECT_EQ(streamOfType(probed, "audio").value("codec_name").toString(), "mp2");
 }
 
-// The clip has a key frame every second: a cut from 1.5 s starts at the
-// one at 1.0 s, sound included, and ends before the picture at 2.5 s.
+// A cut from 1.5 s starts at the key frame at 1.0 s, sound included, and
+// ends before the picture at 2.5 s.
 TEST(ASStreamCopy, CutStartsAtTheKeyFrameBeforeIt)
 {
-    const std::string input = QuenraTestMedia::path(QuenraTestMedia::H264AacMp4);
-    Ref<ASDemuxerSource> source = openFixture(QuenraTestMedia::H264AacMp4);
-    Ref<ASFormatDescription> preset = makePreset(followingPlan(ASFormatIDMKV));
-    const std::string output = QuenraTestMedia::scratchPath("copied-cut.mkv");
-    const CopyRun copy = convert(source.get(), preset.get(), output, 1500000, 2500000);
-    ASSERT_EQ(copy.run.started, 0);
-    EXPECT_EQ(copy.run.result, ASTranscodingCompleteSuccess);
+    const CopyRun copy = convertClip(followingPlan(ASFormatIDMKV), "copied-cut.mkv", 1500000, 2500000);
     ASSERT_TRUE(copy.videoCopied);
     EXPECT_EQ(copy.outputStart, 1000000);
     EXPECT_EQ(copy.note, "video and audio copied as they are; the cut starts at the key frame at 1.00 s");
 
-    const std::vector<Packet> before = packetsOf(input, "v");
-    const std::vector<Packet> after = packetsOf(output, "v");
+    const std::vector<Packet> before = packetsOf(clip(), "v");
+    const std::vector<Packet> after = packetsOf(copy.output, "v");
     std::vector<std::string> expected;
     for (const Packet& packet : before) {
         const double time = packet.pts - before.front().pts;
@@ -194,77 +195,60 @@ TEST(ASStreamCopy, CutStartsAtTheKeyFrameBeforeIt)
     ASSERT_FALSE(after.empty());
     EXPECT_TRUE(after.front().key);
     EXPECT_NEAR(after.front().pts, 0.0, 0.05);
-    const std::vector<Packet> sound = packetsOf(output, "a");
+    const std::vector<Packet> sound = packetsOf(copy.output, "a");
     ASSERT_FALSE(sound.empty());
     EXPECT_NEAR(sound.front().pts, 0.0, 0.05) << "the sound starts with the picture";
     EXPECT_NEAR(sound.back().pts, 1.5, 0.05);
-    EXPECT_TRUE(decodingErrors(output).isEmpty());
+    EXPECT_TRUE(decodingErrors(copy.output).isEmpty());
 }
 
 TEST(ASStreamCopy, ReencodeAlwaysEncodesEveryStream)
 {
-    const std::string input = QuenraTestMedia::path(QuenraTestMedia::H264AacMp4);
-    Ref<ASDemuxerSource> source = openFixture(QuenraTestMedia::H264AacMp4);
-    Ref<ASFormatDescription> preset = makePreset(followingPlan(ASFormatIDMKV));
-    preset->setReencodeAlways(true);
-    const std::string output = QuenraTestMedia::scratchPath("reencoded.mkv");
-    const CopyRun copy = convert(source.get(), preset.get(), output);
-    ASSERT_EQ(copy.run.started, 0);
-    EXPECT_EQ(copy.run.result, ASTranscodingCompleteSuccess);
+    const CopyRun copy = convertClip(followingPlan(ASFormatIDMKV), "reencoded.mkv", 0, 0, true);
     EXPECT_FALSE(copy.videoCopied);
     EXPECT_FALSE(copy.audioCopied);
     EXPECT_TRUE(copy.note.empty());
-    EXPECT_NE(hashesOf(packetsOf(output, "v")), hashesOf(packetsOf(input, "v")));
-    EXPECT_EQ(packetsOf(output, "v").size(), 75u);
+    const std::vector<Packet> encoded = packetsOf(copy.output, "v");
+    EXPECT_EQ(encoded.size(), 75u);
+    EXPECT_NE(hashesOf(encoded), hashesOf(packetsOf(clip(), "v")));
 }
 
 // A smaller picture is encoded; the sound, which fits, is still copied.
 TEST(ASStreamCopy, OnlyTheStreamThatFitsIsCopied)
 {
-    const std::string input = QuenraTestMedia::path(QuenraTestMedia::H264AacMp4);
-    Ref<ASDemuxerSource> source = openFixture(QuenraTestMedia::H264AacMp4);
     PresetPlan plan = followingPlan(ASFormatIDMKV);
     plan.width = 160;
     plan.height = 120;
-    Ref<ASFormatDescription> preset = makePreset(plan);
-    const std::string output = QuenraTestMedia::scratchPath("half-copied.mkv");
-    const CopyRun copy = convert(source.get(), preset.get(), output);
-    ASSERT_EQ(copy.run.started, 0);
-    EXPECT_EQ(copy.run.result, ASTranscodingCompleteSuccess);
+    const CopyRun copy = convertClip(plan, "half-copied.mkv");
     EXPECT_FALSE(copy.videoCopied);
     EXPECT_TRUE(copy.audioCopied);
     EXPECT_EQ(copy.note, "audio copied as it is");
-    EXPECT_EQ(hashesOf(packetsOf(output, "a")), hashesOf(packetsOf(input, "a")));
-    const QJsonObject video = streamOfType(probe(output), "video");
+    EXPECT_EQ(hashesOf(packetsOf(copy.output, "a")), hashesOf(packetsOf(clip(), "a")));
+    const QJsonObject video = streamOfType(probe(copy.output), "video");
     EXPECT_EQ(number(video, "width"), 160);
     EXPECT_EQ(number(video, "nb_read_frames"), 75);
 }
 
 TEST(ASStreamCopy, MergeOfAlikeMembersIsCopied)
 {
-    const std::string input = QuenraTestMedia::path(QuenraTestMedia::H264AacMp4);
     Ref<ASDemuxerSource> first = openFixture(QuenraTestMedia::H264AacMp4);
     Ref<ASDemuxerSource> second = openFixture(QuenraTestMedia::H264AacMp4);
     Ref<ASTranscodingMergeSource> merge(new ASTranscodingMergeSource({ first.get(), second.get() }));
-    Ref<ASFormatDescription> preset = makePreset(followingPlan(ASFormatIDMKV));
-    const std::string output = QuenraTestMedia::scratchPath("merged-copy.mkv");
-    const CopyRun copy = convert(merge.get(), preset.get(), output);
-    ASSERT_EQ(copy.run.started, 0);
-    EXPECT_EQ(copy.run.result, ASTranscodingCompleteSuccess);
+    const CopyRun copy = convert(merge.get(), followingPlan(ASFormatIDMKV), "merged-copy.mkv");
     EXPECT_TRUE(copy.videoCopied);
     EXPECT_TRUE(copy.audioCopied);
 
-    const std::vector<Packet> once = packetsOf(input, "v");
+    const std::vector<Packet> once = packetsOf(clip(), "v");
     std::vector<std::string> twice = hashesOf(once);
     const std::vector<std::string> again = hashesOf(once);
     twice.insert(twice.end(), again.begin(), again.end());
-    const std::vector<Packet> merged = packetsOf(output, "v");
+    const std::vector<Packet> merged = packetsOf(copy.output, "v");
     EXPECT_EQ(hashesOf(merged), twice);
     ASSERT_EQ(merged.size(), 2 * once.size());
     const double duration = static_cast<double>(first->getFileDuration()) / kSecond;
     EXPECT_NEAR(merged[once.size()].pts - merged.front().pts, duration, 0.05)
         << "the second member starts after the first one's duration";
-    EXPECT_TRUE(decodingErrors(output).isEmpty());
+    EXPECT_TRUE(decodingErrors(copy.output).isEmpty());
 }
 
 TEST(ASStreamCopy, MergeWithAMemberOfAnotherSizeIsEncoded)
@@ -278,12 +262,8 @@ TEST(ASStreamCopy, MergeWithAMemberOfAnotherSizeIsEncoded)
     plan.height = 240;
     plan.frameNum = 1;
     plan.frameDen = 25;
-    Ref<ASFormatDescription> preset = makePreset(plan);
-    const std::string output = QuenraTestMedia::scratchPath("merged-encoded.mkv");
-    const CopyRun copy = convert(merge.get(), preset.get(), output);
-    ASSERT_EQ(copy.run.started, 0);
-    EXPECT_EQ(copy.run.result, ASTranscodingCompleteSuccess);
+    const CopyRun copy = convert(merge.get(), plan, "merged-encoded.mkv");
     EXPECT_FALSE(copy.videoCopied);
-    const QJsonObject video = streamOfType(probe(output), "video");
+    const QJsonObject video = streamOfType(probe(copy.output), "video");
     EXPECT_NEAR(number(video, "nb_read_frames"), 175, 2) << "3 s and 4 s at 25 fps";
 }
