@@ -1,6 +1,8 @@
 #include "ASSourceReader.h"
 
+#include <algorithm>
 #include <chrono>
+#include <utility>
 
 #include "ASAudioFrame.h"
 #include "ASVideoFrame.h"
