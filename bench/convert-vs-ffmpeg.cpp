@@ -105,10 +105,9 @@ bool writeCatalogue(const QString& folder)
     preset->addVideoDescription(new ASVideoDescription(video));
     preset->addAudioDescription(new ASAudioDescription(audio));
     auto* category = new ASFormatDescriptionCategory("Bench", "Benchmark", 0, nullptr);
+    // The category takes both over.
     category->addDescription(*preset);
-    ASFormatDescription* following = followingPreset();
-    category->addDescription(*following);
-    following->release();
+    category->addDescription(*followingPreset());
     ASFormatDescriptionMgr catalogue(nullptr);
     category->setSuperCategory(catalogue.getRootCategory());
     catalogue.getRootCategory()->addCategory(category);
