@@ -1,18 +1,22 @@
 // convert-vs-ffmpeg: one conversion through quenra-cli and through the ffmpeg
 // command line given the very settings our destination chose, in the same
-// run; prints wall-time and peak-memory ratios. Then two conversions with
-// --jobs 2 against --jobs 1.
+// run; prints wall-time, processor-time and peak-memory ratios. Then two
+// conversions with --jobs 2 against --jobs 1, and a change of container
+// whose streams are copied as they are against the same job re-encoded.
 //
 // Input: a 20 s 1920x1080 25 fps H.264/AAC clip made here. Output: 1280x720
 // H.264 at 2.5 Mbit/s (the preset's choice, which the encoder side raises
-// by 30 %) with AAC at 128 kbit/s, through a one-preset catalogue written
-// here and handed to quenra-cli with --catalogue.
+// by 30 %) with AAC at 128 kbit/s, through a catalogue written here and
+// handed to quenra-cli with --catalogue. Its second preset is Matroska with
+// H.264 and AAC following the source, which the input already fits.
 //
 // Usage: convert-vs-ffmpeg [work folder [rounds]]   (default: a temporary
 // folder, 1 round). With several rounds the two conversions alternate and
 // the fastest run of each counts, which damps other load on the machine.
-// Targets: wall time <= 1.05 x ffmpeg's, peak memory <= 1.25 x, and two
-// parallel jobs no slower than the same two one after the other.
+// Targets: wall time <= 0.92 x ffmpeg's, peak memory <= 1.10 x, two parallel
+// jobs <= 0.88 x the same two one after the other, and the copied change
+// of container <= 0.05 x its re-encode. Measure on a quiet machine (see
+// uptime) and say the load with the figures.
 
 #include <QCoreApplication>
 #include <QDir>
@@ -44,31 +48,54 @@
 
 namespace {
 
-// One category with one preset: MP4, H.264 at 1280x720 and 2.5 Mbit/s with
-// the frame rate following the source, AAC at 128 kbit/s.
-bool writeCatalogue(const QString& folder)
+// H.264 whose size and frame rate follow the source.
+ASVideoDescription followingVideo()
 {
     ASVideoDescription video;
     video.setCodecID(ASCodecIDH264);
     const ASResolutionDescription autoSize(0, 0, "Auto");
-    const ASResolutionDescription hd(1280, 720, "1280x720(16:9 720p)");
     video.addResolution(autoSize);
-    video.addResolution(hd);
-    video.setResolutionSelectIdx(1);
     const ASFrameRateDescription autoRate(0, 0, "Auto");
     video.addFramerateList(&autoRate);
-    const ASBitRateDescription autoBits(0, "Auto");
-    const ASBitRateDescription videoBits(2500000, "2.5 mbps");
-    video.addBitrateList(&autoBits);
-    video.addBitrateList(&videoBits);
-    video.setBitRateSelectIdx(1);
+    return video;
+}
 
+// AAC whose sample rate and channels follow the source.
+ASAudioDescription followingAudio()
+{
     ASAudioDescription audio;
     audio.setCodecID(ASCodecIDAAC);
     const ASSampleRateDescription autoSampleRate(0, "Auto");
     audio.addSamplerateList(&autoSampleRate);
     const ASChannelDescription autoChannels(0, "Auto");
     audio.addChannelLayoutList(&autoChannels);
+    return audio;
+}
+
+// Matroska with H.264 and AAC that follow the source in everything.
+ASFormatDescription* followingPreset()
+{
+    auto* preset = new ASFormatDescription("Bench MKV", "H.264 and AAC as the source has them", 0, ASFormatIDMKV);
+    preset->addVideoDescription(new ASVideoDescription(followingVideo()));
+    preset->addAudioDescription(new ASAudioDescription(followingAudio()));
+    return preset;
+}
+
+// One category: MP4, H.264 at 1280x720 and 2.5 Mbit/s with the frame rate
+// following the source, AAC at 128 kbit/s; then followingPreset().
+bool writeCatalogue(const QString& folder)
+{
+    ASVideoDescription video = followingVideo();
+    const ASResolutionDescription hd(1280, 720, "1280x720(16:9 720p)");
+    video.addResolution(hd);
+    video.setResolutionSelectIdx(1);
+    const ASBitRateDescription autoBits(0, "Auto");
+    const ASBitRateDescription videoBits(2500000, "2.5 mbps");
+    video.addBitrateList(&autoBits);
+    video.addBitrateList(&videoBits);
+    video.setBitRateSelectIdx(1);
+
+    ASAudioDescription audio = followingAudio();
     const ASBitRateDescription audioBits(128000, "128 kbps");
     audio.addBitrateList(&autoBits);
     audio.addBitrateList(&audioBits);
@@ -78,7 +105,9 @@ bool writeCatalogue(const QString& folder)
     preset->addVideoDescription(new ASVideoDescription(video));
     preset->addAudioDescription(new ASAudioDescription(audio));
     auto* category = new ASFormatDescriptionCategory("Bench", "Benchmark", 0, nullptr);
+    // The category takes both over.
     category->addDescription(*preset);
+    category->addDescription(*followingPreset());
     ASFormatDescriptionMgr catalogue(nullptr);
     category->setSuperCategory(catalogue.getRootCategory());
     catalogue.getRootCategory()->addCategory(category);
@@ -182,12 +211,31 @@ int main(int argc, char* argv[])
     QDir(oursFolder).removeRecursively();
     const Measured serial = measure(quenra + QStringList{ "--jobs", "1", input, second });
 
+    // The same change of container, streams copied and re-encoded.
+    const QString copyFolder = work.filePath("copy");
+    const QStringList following = { cli, "convert", "--catalogue", work.filePath("catalogue"), "--preset", "0/1",
+                                    "--out", copyFolder, input };
+    announce("Changing the container: streams copied, then re-encoded ...\n");
+    const auto runCopy = [&](const QStringList& extra) {
+        QDir(copyFolder).removeRecursively();
+        return measure(following + extra);
+    };
+    const Measured copied = fastest(rounds, [&] { return runCopy({}); });
+    const Measured reencoded = runCopy({ "--reencode" });
+
     std::printf("\n");
     const BenchRatioStyle style{ 26, 2 };
-    printRatio(style, "wall time", "ffmpeg", ours.seconds, theirs.seconds, 1.05, "s ");
-    printRatio(style, "peak memory", "ffmpeg", ours.peakKiB / 1024.0, theirs.peakKiB / 1024.0, 1.25, "MiB");
-    std::printf("%-26s --jobs 2 %7.2f s   --jobs 1 %7.2f s   ratio %.3f  (target <= 1.00: %s)\n",
-                "two jobs", parallel.seconds, serial.seconds, serial.seconds > 0 ? parallel.seconds / serial.seconds : 0,
-                parallel.ok && serial.ok && parallel.seconds <= serial.seconds ? "met" : "MISSED");
+    printRatio(style, "wall time", "ffmpeg", ours.seconds, theirs.seconds, 0.92, "s ");
+    std::printf("%-26s quenra %9.2f s    ffmpeg %9.2f s    ratio %.3f  (cores busy: %.2f and %.2f)\n",
+                "processor time", ours.cpuSeconds, theirs.cpuSeconds,
+                theirs.cpuSeconds > 0 ? ours.cpuSeconds / theirs.cpuSeconds : 0,
+                ours.seconds > 0 ? ours.cpuSeconds / ours.seconds : 0,
+                theirs.seconds > 0 ? theirs.cpuSeconds / theirs.seconds : 0);
+    printRatio(style, "peak memory", "ffmpeg", ours.peakKiB / 1024.0, theirs.peakKiB / 1024.0, 1.10, "MiB");
+    const double twoJobs = parallel.ok && serial.ok && serial.seconds > 0 ? parallel.seconds / serial.seconds : 0;
+    std::printf("%-26s --jobs 2 %7.2f s   --jobs 1 %7.2f s   ratio %.3f  (target <= 0.88: %s)\n", "two jobs",
+                parallel.seconds, serial.seconds, twoJobs, twoJobs > 0 && twoJobs <= 0.88 ? "met" : "MISSED");
+    printRatio(style, "copied container change", "re-encoded", copied.seconds, reencoded.ok ? reencoded.seconds : 0,
+               0.05, "s ");
     return 0;
 }

@@ -54,6 +54,7 @@ struct ConvertOptions {
     QString start;
     QString end;
     bool merge = false;
+    bool reencode = false;
     int jobs = 2;
     QString folder;
     QString outputFile;
@@ -119,6 +120,9 @@ public:
             "  --start T           convert from T (seconds or hh:mm:ss)\n"
             "  --end T             convert up to T (seconds or hh:mm:ss)\n"
             "  --merge             join all files, in the order given, into one output\n"
+            "  --reencode          encode every stream, even one the input already has as\n"
+            "                      the preset wants it (by default such a stream is copied\n"
+            "                      as it is, and a cut then starts at the key frame before it)\n"
             "                      Spellings such as 720p, 1280x720, 25, 29.97, 44100,\n"
             "                      44.1kHz, mono, stereo and 5.1 are understood too.\n"
             "  --audio-track N     convert audio stream #N of the input, numbered as\n"
@@ -204,6 +208,7 @@ public:
         }
         std::unique_ptr<ASFormatDescription, void (*)(ASFormatDescription*)> preset(
             new ASFormatDescription(*shipped), [](ASFormatDescription* p) { p->release(); });
+        preset->setReencodeAlways(options.reencode);
         if (!options.choices.applyTo(preset.get(), &problem)) {
             err << "quenra-cli convert: " << problem << "\n";
             return 2;
@@ -359,6 +364,10 @@ private:
             }
             if (arg == QLatin1String("--merge")) {
                 options->merge = true;
+                continue;
+            }
+            if (arg == QLatin1String("--reencode")) {
+                options->reencode = true;
                 continue;
             }
             if (arg == QLatin1String("--verbose")) {
@@ -620,10 +629,16 @@ private:
         job->finish();
         outcome->seconds = job->elapsedSeconds();
         switch (job->result()) {
-        case ASTranscodingCompleteSuccess:
+        case ASTranscodingCompleteSuccess: {
             outcome->succeeded = true;
-            outcome->failure = job->warning().isEmpty() ? QString() : QStringLiteral("warning: ") + job->warning();
+            QStringList notes;
+            if (!job->copyNote().isEmpty())
+                notes << job->copyNote();
+            if (!job->warning().isEmpty())
+                notes << QStringLiteral("warning: ") + job->warning();
+            outcome->failure = notes.join(QStringLiteral("; "));
             break;
+        }
         case ASTranscodingCompleteCanceled:
             outcome->stopped = true;
             outcome->failure = job->wasAbandoned()

@@ -196,6 +196,7 @@ void JTCliConvertJob::finish()
         m_task->waitUntilExit();
         m_failure = QString::fromStdString(m_task->failureReason());
         m_warning = QString::fromStdString(m_task->warning());
+        m_copyNote = QString::fromStdString(m_task->copyNote());
         m_abandoned = m_task->isAbandoned();
         keep = !m_abandoned && outputWorthKeeping();
     }

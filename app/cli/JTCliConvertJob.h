@@ -76,6 +76,9 @@ public:
     const QString& failure() const { return m_failure; }
     // Something the user should know about a job that succeeded anyway.
     const QString& warning() const { return m_warning; }
+    // Which streams were copied as they are and where a copied cut starts;
+    // empty when everything was encoded.
+    const QString& copyNote() const { return m_copyNote; }
     double elapsedSeconds() const;
 
     void taskStart() override {}
@@ -113,6 +116,7 @@ private:
     int64_t m_length = 0;
     QString m_failure;
     QString m_warning;
+    QString m_copyNote;
     std::unique_ptr<ASOutputFile> m_output;
     std::atomic<bool> m_done{false};
     bool m_abandoned = false;

@@ -410,7 +410,7 @@ void JTConvertItemWidget::on_formatButton_clicked()
                                            self->updateUI();
                                    }
                                },
-                               tr("Output format for %1").arg(m_media->info().title));
+                               tr("Output format for %1").arg(m_media->info().title), m_media);
 }
 
 void JTConvertItemWidget::on_audioComboBox_activated(int index)

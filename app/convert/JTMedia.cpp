@@ -490,6 +490,15 @@ std::string JTMedia::sourceFailureReason() const
 
 int64_t JTMedia::getStartTime(ASMediaType type) { return m_reader ? m_reader->getStartTime(type) : 0; }
 
+const AVCodecParameters* JTMedia::streamParameters(ASMediaType type, AVRational* timeBase) const
+{
+    return m_reader ? m_reader->streamParameters(type, timeBase) : nullptr;
+}
+
+bool JTMedia::canCopyStream(ASMediaType type) const { return m_reader && m_reader->canCopyStream(type); }
+
+AVPacket* JTMedia::nextPacket(ASMediaType type) { return m_reader ? m_reader->nextPacket(type) : nullptr; }
+
 // --- the player side ---
 
 ASAudioDescription* JTMedia::playerAudioDescription()

@@ -209,6 +209,9 @@ public:
     int64_t mergeLength() override;
     // The editing's: an edit that cannot be applied fails the conversion.
     std::string sourceFailureReason() const override;
+    const AVCodecParameters* streamParameters(ASMediaType type, AVRational* timeBase) const override;
+    bool canCopyStream(ASMediaType type) const override;
+    AVPacket* nextPacket(ASMediaType type) override;
 
     // --- ASVideoPlayerDataSource, on the player's thread ---
     ASAudioDescription* playerAudioDescription() override;

@@ -20,6 +20,7 @@
 #include "ASImageResourceStorage.h"
 #include "ASStorage.h"
 #include "ASStorageFileIO.h"
+#include "ASTranscodingSource.h"
 #include "JTFormatItemWidget.h"
 #include "JTUtility.h"
 
@@ -85,6 +86,8 @@ JTFormat::~JTFormat()
         m_images->release();
     if (m_imageStore)
         m_imageStore->release();
+    if (m_itemSource)
+        m_itemSource->release();
 }
 
 void JTFormat::load()
@@ -259,10 +262,15 @@ QList<int> JTFormat::currentCategoryPath() const
 }
 
 void JTFormat::show(const QList<int>& categoryPath, ASFormatDescription* itemPreset, const QRect& anchor,
-                    Callback callback, const QString& caption)
+                    Callback callback, const QString& caption, ASTranscodingSource* itemSource)
 {
     m_callback = std::move(callback);
     m_itemPreset = itemPreset;
+    if (itemSource)
+        itemSource->retain();
+    if (m_itemSource)
+        m_itemSource->release();
+    m_itemSource = itemSource;
     ui->captionLabel->setText(!caption.isEmpty() ? caption
                               : itemPreset      ? tr("Output format")
                                                 : tr("Output format for every item"));

@@ -14,6 +14,7 @@ class ASFormatDescription;
 class ASFormatDescriptionMgr;
 class ASImageResourceMgr;
 class ASImageResourceStorage;
+class ASTranscodingSource;
 class QListWidgetItem;
 class QTreeWidgetItem;
 
@@ -43,8 +44,10 @@ public:
     // Opens the picker. `itemPreset` (borrowed, may be null) is the preset of
     // the one item the choice is for; null when choosing for all items.
     // `caption` says what the choice is for ("Output format for clip.mp4").
+    // `itemSource` (retained until the next show; may be null) is that
+    // item's source, whose bit rates the advanced settings show.
     void show(const QList<int>& categoryPath, ASFormatDescription* itemPreset, const QRect& anchor,
-              Callback callback, const QString& caption = QString());
+              Callback callback, const QString& caption = QString(), ASTranscodingSource* itemSource = nullptr);
     QString caption() const;
 
     // Borrowed from the catalogue; null when absent or no catalogue loaded.
@@ -65,6 +68,8 @@ public:
     void customFormatChosen(ASFormatDescription* preset);
     // The preset of the item the picker is open for (borrowed, may be null).
     ASFormatDescription* itemPreset() const { return m_itemPreset; }
+    // That item's source (borrowed, may be null).
+    ASTranscodingSource* itemSource() const { return m_itemSource; }
     // Fills the preset list for the category at `path`; public for tests.
     void fillFormats(const QList<int>& categoryPath);
     // The path the tree shows as current.
@@ -91,6 +96,7 @@ private:
     ASFormatDescriptionMgr* m_recent = nullptr;
     Callback m_callback;
     ASFormatDescription* m_itemPreset = nullptr;
+    ASTranscodingSource* m_itemSource = nullptr;
     // Decoded icons by face ID: every card asks for its preset's icon.
     mutable QHash<int64_t, QPixmap> m_icons;
 };

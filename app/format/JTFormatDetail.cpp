@@ -5,6 +5,7 @@
 #include <QApplication>
 
 #include "ASAudioDescription.h"
+#include "ASBitRatePlan.h"
 #include "ASChannelDescription.h"
 #include "ASCodecMeta.h"
 #include "ASFormatDescription.h"
@@ -22,6 +23,18 @@ void fillQuality(QComboBox* box, int current)
     for (const char* q : kQualities)
         box->addItem(QCoreApplication::translate("JTFormatDetail", q));
     box->setCurrentIndex(current);
+}
+
+// Mbit/s from 1 Mbit/s on, kbit/s below; hidden when nothing is known.
+void showBitRate(QLabel* label, int64_t bits)
+{
+    label->setVisible(bits > 0);
+    if (bits <= 0)
+        return;
+    const QString amount = bits >= 1000000
+        ? QStringLiteral("%1 Mbit/s").arg(bits / 1e6, 0, 'f', bits < 10000000 ? 1 : 0)
+        : QStringLiteral("%1 kbit/s").arg((bits + 500) / 1000);
+    label->setText(QCoreApplication::translate("JTFormatDetail", "Bit rate: about %1").arg(amount));
 }
 } // namespace
 
@@ -44,14 +57,25 @@ JTFormatDetail::~JTFormatDetail()
     delete ui;
     if (m_preset)
         m_preset->release();
+    setSource(nullptr);
 }
 
-void JTFormatDetail::show(const ASFormatDescription* preset, Callback callback)
+void JTFormatDetail::setSource(ASTranscodingSource* source)
+{
+    if (source)
+        source->retain();
+    if (m_source)
+        m_source->release();
+    m_source = source;
+}
+
+void JTFormatDetail::show(const ASFormatDescription* preset, Callback callback, ASTranscodingSource* source)
 {
     if (m_preset)
         m_preset->release();
     m_preset = new ASFormatDescription(*preset);
     m_callback = std::move(callback);
+    setSource(source);
     ui->vCodecComboBox->clear();
     for (int i = 0; i < m_preset->getMaxSupportVideoNum(); ++i)
         ui->vCodecComboBox->addItem(QString::fromUtf8(ASCodecMeta::codecIdToString(m_preset->getVideoDesWith(i)->codecID())));
@@ -66,6 +90,8 @@ void JTFormatDetail::show(const ASFormatDescription* preset, Callback callback)
     fillAudio();
     ui->videoGroup->setEnabled(m_preset->getMaxSupportVideoNum() > 0);
     ui->audioGroup->setEnabled(m_preset->getMaxSupportAudioNum() > 0);
+    ui->reencodeCheckBox->setChecked(m_preset->reencodeAlways());
+    showBitRates();
 
     const QWidget* main = nullptr;
     for (QWidget* w : QApplication::topLevelWidgets()) {
@@ -109,6 +135,12 @@ void JTFormatDetail::fillAudio()
     ui->audioChannelComboBox->setCurrentIndex(audio->channelSelectIdx());
 }
 
+void JTFormatDetail::showBitRates()
+{
+    showBitRate(ui->vBitRateLabel, m_source ? ASBitRatePlan::video(*m_preset, m_source) : 0);
+    showBitRate(ui->aBitRateLabel, m_source ? ASBitRatePlan::audio(*m_preset, m_source) : 0);
+}
+
 void JTFormatDetail::on_okButton_clicked()
 {
     close();
@@ -123,34 +155,47 @@ void JTFormatDetail::on_vCodecComboBox_activated(int index)
 {
     m_preset->setCurrentVideoIdx(index);
     fillVideo();
+    showBitRates();
 }
 
-void JTFormatDetail::on_vQualityComboBox_activated(int index) { m_preset->setVideoQuality(index); }
+void JTFormatDetail::on_vQualityComboBox_activated(int index)
+{
+    m_preset->setVideoQuality(index);
+    showBitRates();
+}
 
 void JTFormatDetail::on_vResolutionComboBox_activated(int index)
 {
     if (ASVideoDescription* video = m_preset->getVideoDes())
         video->setResolutionSelectIdx(index);
+    showBitRates();
 }
 
 void JTFormatDetail::on_vFrameRateComboBox_activated(int index)
 {
     if (ASVideoDescription* video = m_preset->getVideoDes())
         video->setFramerateSelectIdx(index);
+    showBitRates();
 }
 
 void JTFormatDetail::on_aCodecComboBox_activated(int index)
 {
     m_preset->setCurrentAudioIdx(index);
     fillAudio();
+    showBitRates();
 }
 
-void JTFormatDetail::on_aQualityComboBox_activated(int index) { m_preset->setAudioQuality(index); }
+void JTFormatDetail::on_aQualityComboBox_activated(int index)
+{
+    m_preset->setAudioQuality(index);
+    showBitRates();
+}
 
 void JTFormatDetail::on_aSampleRateComboBox_activated(int index)
 {
     if (ASAudioDescription* audio = m_preset->getAudioDes())
         audio->setSamplerateListSelectIndex(index);
+    showBitRates();
 }
 
 void JTFormatDetail::on_audioChannelComboBox_activated(int index)
@@ -158,3 +203,5 @@ void JTFormatDetail::on_audioChannelComboBox_activated(int index)
     if (ASAudioDescription* audio = m_preset->getAudioDes())
         audio->setChannelLayoutListSelectIndex(index);
 }
+
+void JTFormatDetail::on_reencodeCheckBox_toggled(bool checked) { m_preset->setReencodeAlways(checked); }

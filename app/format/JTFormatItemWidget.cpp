@@ -42,7 +42,6 @@ void JTFormatItemWidget::on_detailButton_clicked()
     ASFormatDescription* itemPreset = m_picker->itemPreset();
     ASFormatDescription* base = itemPreset && *itemPreset == *m_preset ? itemPreset : m_preset;
     JTFormat* picker = m_picker;
-    JTFormatDetail::instance()->show(base, [picker](ASFormatDescription* edited) {
-        picker->customFormatChosen(edited);
-    });
+    JTFormatDetail::instance()->show(
+        base, [picker](ASFormatDescription* edited) { picker->customFormatChosen(edited); }, picker->itemSource());
 }

@@ -269,6 +269,12 @@ int main(int argc, char** argv)
         }
     }
 
+    // The clips already are what the default preset asks for and would be
+    // copied in a blink; encoded, they show the states of a conversion.
+    for (JTConvertItemWidget* item : list->items()) {
+        if (item->media() && item->media()->formatDescription())
+            item->media()->formatDescription()->setReencodeAlways(true);
+    }
     list->grid()->clickItem(1, Qt::NoModifier);
     list->startConvert();
     JTConvertItemWidget* a = itemNamed(list, QStringLiteral("Holiday"));
@@ -298,8 +304,10 @@ int main(int argc, char** argv)
     shoot(picker, QStringLiteral("picker.png"));
     picker->close();
 
+    // With an item's source, as the item's format button opens it: the bit
+    // rates that item will get show under the groups.
     if (ASFormatDescription* preset = picker->findFormat({0}, 0)) {
-        JTFormatDetail::instance()->show(preset, [](ASFormatDescription*) {});
+        JTFormatDetail::instance()->show(preset, [](ASFormatDescription*) {}, a ? a->media() : nullptr);
         JTFormatDetail::instance()->move(centred(JTFormatDetail::instance()).topLeft());
         shoot(JTFormatDetail::instance(), QStringLiteral("advanced-settings.png"));
         JTFormatDetail::instance()->close();

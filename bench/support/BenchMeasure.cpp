@@ -47,6 +47,8 @@ Measured measure(const QStringList& command, BenchOutput output)
     result.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
     result.seconds = (end.tv_sec - begin.tv_sec) + (end.tv_usec - begin.tv_usec) / 1e6;
     result.peakKiB = usage.ru_maxrss;
+    result.cpuSeconds = usage.ru_utime.tv_sec + usage.ru_utime.tv_usec / 1e6 + usage.ru_stime.tv_sec
+        + usage.ru_stime.tv_usec / 1e6;
     return result;
 }
 

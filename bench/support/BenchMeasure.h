@@ -1,7 +1,7 @@
 #pragma once
 
-// Running a command-line tool beside the engine in a benchmark: wall time
-// and peak resident memory of one run, its output discarded.
+// Running a command-line tool beside the engine in a benchmark: wall time,
+// processor time and peak resident memory of one run, its output discarded.
 
 #include <QString>
 #include <QStringList>
@@ -11,6 +11,8 @@
 struct Measured {
     bool ok = false; // exited with status 0
     double seconds = 0;
+    // User plus system time of the tool and all its threads.
+    double cpuSeconds = 0;
     long peakKiB = 0;
 };
 

@@ -1,6 +1,7 @@
 #include "ASEditingSource.h"
 
 extern "C" {
+#include <libavcodec/packet.h>
 #include <libavutil/frame.h>
 #include <libavutil/mathematics.h>
 }
@@ -9,7 +10,10 @@ extern "C" {
 #include "ASVideoDescription.h"
 #include "ASVideoEditorContext.h"
 #include "ASVideoFrame.h"
+#include "ASVideoSettingCrop.h"
 #include "ASVideoSettingsCut.h"
+#include "ASVideoSettingsItem.h"
+#include "ASVideoSettingVolume.h"
 
 ASEditingSource::ASEditingSource(ASTranscodingSource* source, ASVideoEditorContext* context)
     : m_source(source), m_context(context)
@@ -159,3 +163,53 @@ const char* ASEditingSource::inputFormatName() const { return m_source->inputFor
 int64_t ASEditingSource::getStartTime(ASMediaType type) { return m_source->getStartTime(type); }
 int64_t ASEditingSource::mergeStartTime() { return cutStart(); }
 int64_t ASEditingSource::mergeLength() { return cutLength(); }
+
+const AVCodecParameters* ASEditingSource::streamParameters(ASMediaType type, AVRational* timeBase) const
+{
+    return m_source->streamParameters(type, timeBase);
+}
+
+namespace {
+
+// The crop item always gives its step; one that keeps the whole picture
+// changes nothing.
+bool keepsWholePicture(const ASVideoSettingCrop* crop)
+{
+    return crop->frameLeft() == 0 && crop->frameTop() == 0 && crop->frameWidth() == crop->sizeWidth()
+        && crop->frameHeight() == crop->sizeHeight();
+}
+
+} // namespace
+
+bool ASEditingSource::editsTouch(ASMediaType type) const
+{
+    const ASVideoSettingsItem* volume = m_context->volumeItem();
+    const ASVideoSettingCrop* crop = m_context->cropItem();
+    for (int index = 0; index < m_context->numOfItems(); ++index) {
+        ASVideoSettingsItem* item = m_context->getItemWith(index);
+        const bool changesSound = item == volume;
+        if (!item || changesSound != (type == ASMediaTypeAudio) || (item == crop && keepsWholePicture(crop)))
+            continue;
+        if (!item->filterArr().empty())
+            return true;
+    }
+    return false;
+}
+
+bool ASEditingSource::canCopyStream(ASMediaType type) const
+{
+    return !editsTouch(type) && m_source->canCopyStream(type);
+}
+
+AVPacket* ASEditingSource::nextPacket(ASMediaType type)
+{
+    AVPacket* packet = m_source->nextPacket(type);
+    AVRational timeBase{0, 1};
+    if (!packet || !m_source->streamParameters(type, &timeBase) || timeBase.num <= 0 || packet->pts == AV_NOPTS_VALUE)
+        return packet;
+    if (pastDuration(av_rescale_q(packet->pts, timeBase, AVRational{1, 1000000}))) {
+        av_packet_free(&packet);
+        return nullptr;
+    }
+    return packet;
+}

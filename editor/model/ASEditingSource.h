@@ -14,7 +14,8 @@ class ASVideoEditorContext;
 // - video goes through the context's graphVideoFrameWith, audio through
 //   graphAudioFrameWith, with audio timestamps counted from the cut start
 //   inside the filters (fades are placed on the output's timeline);
-// - the window a merge or a conversion plays is the trim model's cut.
+// - the window a merge or a conversion plays is the trim model's cut;
+// - a stream no edit touches may be copied as it is (canCopyStream);
 // - while an edit cannot be applied (the context's failureReason()), no
 //   frame comes out and both streams have ended, so a conversion fails
 //   with that reason instead of writing unedited pictures.
@@ -71,6 +72,17 @@ public:
     int64_t mergeLength() override;
     // The context's failureReason().
     std::string sourceFailureReason() const override;
+    const AVCodecParameters* streamParameters(ASMediaType type, AVRational* timeBase) const override;
+    // The source's answer, unless an edit changes frames of that kind.
+    bool canCopyStream(ASMediaType type) const override;
+    // Packets stamped past the source's duration end the stream, as frames
+    // do.
+    AVPacket* nextPacket(ASMediaType type) override;
+
+    // Whether an edit changes frames of that kind: the volume item's steps
+    // change the sound, every other item's the pictures (a crop only when it
+    // leaves out part of the picture).
+    bool editsTouch(ASMediaType type) const;
 
 private:
     bool pastDuration(int64_t pts);

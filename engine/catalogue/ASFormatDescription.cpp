@@ -86,7 +86,8 @@ ASFormatDescription::ASFormatDescription(const ASFormatDescription& other)
       m_faceID(other.m_faceID),
       m_formatID(other.m_formatID),
       m_audioQuality(other.m_audioQuality),
-      m_videoQuality(other.m_videoQuality)
+      m_videoQuality(other.m_videoQuality),
+      m_reencodeAlways(other.m_reencodeAlways)
 {
     memcpy(m_name, other.m_name, sizeof(m_name));
     memcpy(m_description, other.m_description, sizeof(m_description));
@@ -103,6 +104,7 @@ ASFormatDescription& ASFormatDescription::operator=(const ASFormatDescription& o
     m_formatID = other.m_formatID;
     m_audioQuality = other.m_audioQuality;
     m_videoQuality = other.m_videoQuality;
+    m_reencodeAlways = other.m_reencodeAlways;
     m_currentAudioIdx = 0;
     m_currentVideoIdx = 0;
     if (m_fixedVideo)

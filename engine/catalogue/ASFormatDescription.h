@@ -65,6 +65,11 @@ public:
     void setAudioQuality(int quality) { m_audioQuality = quality; }
     int getVideoQuality() const { return m_videoQuality; }
     void setVideoQuality(int quality) { m_videoQuality = quality; }
+    // Encode every stream even where the source's could be kept as it is.
+    // Off by default; a choice of the copy an item converts with, copied
+    // with it but neither stored nor compared.
+    bool reencodeAlways() const { return m_reencodeAlways; }
+    void setReencodeAlways(bool always) { m_reencodeAlways = always; }
     // The setters do not check the range.
     int getCurrentAudioIdx() const { return m_currentAudioIdx; }
     void setCurrentAudioIdx(int index) { m_currentAudioIdx = index; }
@@ -121,4 +126,5 @@ private:
     ASFormatID m_formatID = ASFormatIDMP4;
     int m_audioQuality = 0;
     int m_videoQuality = 0;
+    bool m_reencodeAlways = false;
 };

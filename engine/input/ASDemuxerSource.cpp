@@ -659,6 +659,77 @@ int64_t ASDemuxerSource::getVideoFrameRateDen() const { return m_ioSource->getVi
 const char* ASDemuxerSource::inputFormatName() const { return m_ioSource->inputFormatName(); }
 
 std::string ASDemuxerSource::readFailure() { return m_ioSource ? m_ioSource->readFailure() : std::string(); }
+int ASDemuxerSource::currentStream(ASMediaType type) const
+{
+    switch (type) {
+    case ASMediaTypeVideo:
+        return m_ioSource->getCurrentVideoStream();
+    case ASMediaTypeAudio:
+        return m_ioSource->getCurrentAudioStream();
+    case ASMediaTypeSubtitle:
+        return m_ioSource->getCurrentSubtitleStream();
+    }
+    return -1;
+}
+
+// Text subtitles are never drawn onto the pictures, bitmap ones are.
+bool ASDemuxerSource::burnsPictureSubtitles() const
+{
+    const AVCodecContext* subtitles = m_subtitles.context();
+    if (m_ioSource->getCurrentSubtitleStream() < 0 || !subtitles)
+        return false;
+    const AVCodecDescriptor* descriptor = avcodec_descriptor_get(subtitles->codec_id);
+    return !descriptor || (descriptor->props & AV_CODEC_PROP_BITMAP_SUB);
+}
+
+const AVCodecParameters* ASDemuxerSource::streamParameters(ASMediaType type, AVRational* timeBase) const
+{
+    const int stream = currentStream(type);
+    if (stream < 0)
+        return nullptr;
+    const AVCodecParameters* parameters = m_ioSource->codecParametersAtIndex(static_cast<unsigned>(stream));
+    if (parameters && timeBase)
+        *timeBase = streamTimeBase(m_ioSource, stream);
+    return parameters;
+}
+
+bool ASDemuxerSource::canCopyStream(ASMediaType type) const
+{
+    const int stream = currentStream(type);
+    if (stream < 0 || !m_ioSource->codecParametersAtIndex(static_cast<unsigned>(stream)))
+        return false;
+    if (type == ASMediaTypeAudio)
+        return m_ioSource->GetAudioGainValue(static_cast<unsigned>(stream)) == 0;
+    if (type != ASMediaTypeVideo)
+        return false;
+    return !m_decodeCacheEnabled && !burnsPictureSubtitles() && m_upright->orientation().isUpright()
+        && m_ioSource->hasSteadyFrameRate(static_cast<unsigned>(stream));
+}
+
+AVPacket* ASDemuxerSource::nextPacket(ASMediaType type)
+{
+    const int stream = currentStream(type);
+    if (stream < 0 || type == ASMediaTypeSubtitle)
+        return nullptr;
+    for (;;) {
+        const AVPacket* packet = type == ASMediaTypeVideo ? m_ioSource->getCurrentVideoPacket()
+                                                          : m_ioSource->getCurrentAudioPacket();
+        if (!packet)
+            return nullptr;
+        if (ASIOSource::isSeekPacket(packet))
+            continue;
+        // The I/O source hands real packets over to the caller.
+        AVPacket* taken = const_cast<AVPacket*>(packet);
+        const int64_t startTime = streamStartTime(m_ioSource, stream);
+        if (startTime != AV_NOPTS_VALUE) {
+            if (taken->pts != AV_NOPTS_VALUE)
+                taken->pts -= startTime;
+            if (taken->dts != AV_NOPTS_VALUE)
+                taken->dts -= startTime;
+        }
+        return taken;
+    }
+}
 
 int64_t ASDemuxerSource::getStartTime(ASMediaType type)
 {

@@ -97,6 +97,14 @@ public:
     int64_t getStartTime(ASMediaType type) override;
     // The I/O source's.
     std::string readFailure() override;
+    // The current stream's parameters and time base as the input has them.
+    const AVCodecParameters* streamParameters(ASMediaType type, AVRational* timeBase) const override;
+    // Audio without a gain; video that is not turned, carries no burnt-in
+    // picture subtitle, comes at a steady rate and is not read ahead by the
+    // decode cache.
+    bool canCopyStream(ASMediaType type) const override;
+    // Packets with the stream's start time taken off, as frames have it.
+    AVPacket* nextPacket(ASMediaType type) override;
 
     // Select container stream `stream` and reopen the decoder of that kind.
     virtual void setCurrentVideoStream(unsigned stream);
@@ -139,6 +147,8 @@ private:
     void dropGainContext();
     void stopDecoderCache();
     std::shared_ptr<ASDecoderCache> currentCache() const;
+    int currentStream(ASMediaType type) const;
+    bool burnsPictureSubtitles() const;
     void resetVideoTimeline();
 
     ASIOSource* m_ioSource = nullptr;

@@ -3,6 +3,7 @@
 #include "ASFFmpegLog.h"
 #include "ASLog.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 
@@ -532,6 +533,22 @@ int ASFileIOSource::getStreamDisposition(unsigned stream)
     ASCriticalSectionLocker locker(m_demuxLock);
     const int index = streamIndexOrNone(static_cast<int>(stream));
     return index < 0 ? 0 : m_formatContext->streams[index]->disposition;
+}
+
+bool ASFileIOSource::hasSteadyFrameRate(unsigned stream)
+{
+    ASCriticalSectionLocker locker(m_demuxLock);
+    const int index = streamIndexOrNone(static_cast<int>(stream));
+    if (index < 0)
+        return true;
+    // A cover picture is no run of pictures at all.
+    if (m_formatContext->streams[index]->disposition & AV_DISPOSITION_ATTACHED_PIC)
+        return false;
+    const AVRational average = m_formatContext->streams[index]->avg_frame_rate;
+    const AVRational base = m_formatContext->streams[index]->r_frame_rate;
+    if (average.num <= 0 || average.den <= 0 || base.num <= 0 || base.den <= 0)
+        return true;
+    return std::fabs(av_q2d(average) / av_q2d(base) - 1.0) <= 0.01;
 }
 
 ASVideoOrientation ASFileIOSource::getStreamOrientation(unsigned stream)

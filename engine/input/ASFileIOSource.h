@@ -89,6 +89,8 @@ public:
     // ...); 0 when it is out of range.
     int getStreamDisposition(unsigned stream);
     ASVideoOrientation getStreamOrientation(unsigned stream) override;
+    // Average and base frame rate within 1 %; true when either is unknown.
+    bool hasSteadyFrameRate(unsigned stream) override;
 
 private:
     struct FormatContextCloser {

@@ -117,6 +117,9 @@ public:
     // Why the input could not be read past its first seconds (damaged
     // sectors of a disc, say), in words for the user; empty when it could.
     virtual std::string readFailure() { return {}; }
+    // Whether `stream`'s pictures come at one steady rate (its average rate
+    // is its base rate), as far as the input tells; true when it cannot.
+    virtual bool hasSteadyFrameRate(unsigned /*stream*/) { return true; }
 
     // The next packet of the current stream of that kind: the oldest queued
     // one, else one read from the input. Null when no stream of that kind is

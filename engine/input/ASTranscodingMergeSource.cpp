@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 #include "ASAudioDescription.h"
 #include "ASAudioFrame.h"
@@ -13,6 +14,7 @@
 #include "ASVideoFrame.h"
 
 extern "C" {
+#include <libavcodec/avcodec.h>
 #include <libavutil/frame.h>
 #include <libavutil/imgutils.h>
 #include <libavutil/mathematics.h>
@@ -173,6 +175,17 @@ void ASTranscodingMergeSource::restart()
     m_videoPulled = false;
     m_audioPosition = m_videoPosition = 0;
     setLastVideoFrame(nullptr);
+    placePackets(0, 0);
+}
+
+void ASTranscodingMergeSource::placePackets(size_t member, int64_t offset)
+{
+    for (int type : { ASMediaTypeVideo, ASMediaTypeAudio }) {
+        m_packetMember[type] = member;
+        m_packetOffset[type] = offset;
+        m_lastPacketTime[type] = INT64_MIN;
+    }
+    m_audioPacketsTaken = false;
 }
 
 // ---------------------------------------------------------------------------
@@ -203,13 +216,15 @@ bool ASTranscodingMergeSource::seekTo(int64_t time)
 {
     int64_t durations = 0;
     int64_t lengths = 0;
-    for (ASTranscodingSource* source : m_sources) {
+    for (size_t member = 0; member < m_sources.size(); ++member) {
+        ASTranscodingSource* source = m_sources[member];
         const int64_t duration = static_cast<int64_t>(source->getFileDuration());
         if (durations + duration > time) {
             restart();
             m_workingSource = source;
             m_offset = durations;
             m_audioPosition = m_videoPosition = durations;
+            placePackets(member, durations);
             return source->seekTo(time - lengths);
         }
         durations += duration;
@@ -381,12 +396,15 @@ ASVideoFrame* ASTranscodingMergeSource::holdLastPicture()
     const int64_t step = std::max<int64_t>(1, static_cast<int64_t>(static_cast<double>(den) / num / frameRate));
     const int64_t stamp = m_lastVideoFrame->getAVFramePts() + step;
     const int64_t position = unitsToTicks(stamp, num, den);
-    if (m_memberAudioEnded && m_audioPosition <= position)
+    if ((m_memberAudioEnded || m_audioPacketsTaken) && m_audioPosition <= position)
         return nullptr;
     m_videoPosition = position;
-    m_lastVideoFrame->setFramePts(stamp);
-    m_lastVideoFrame->retain();
-    return m_lastVideoFrame;
+    // A new frame each time: the one handed out before may still wait in a
+    // queue with its own time.
+    ASVideoFrame* held = new ASVideoFrame(*m_lastVideoFrame);
+    held->setFramePts(stamp);
+    setLastVideoFrame(held);
+    return held;
 }
 
 void ASTranscodingMergeSource::setLastVideoFrame(ASVideoFrame* frame)
@@ -459,4 +477,81 @@ int64_t ASTranscodingMergeSource::getVideoFrameRateNum() const
 int64_t ASTranscodingMergeSource::getVideoFrameRateDen() const
 {
     return m_workingSource ? m_workingSource->getVideoFrameRateDen() : 0;
+}
+
+// ---------------------------------------------------------------------------
+// Copied streams
+
+bool ASTranscodingMergeSource::storedAlike(ASMediaType type) const
+{
+    const AVCodecParameters* first = nullptr;
+    for (ASTranscodingSource* source : m_sources) {
+        const AVCodecParameters* stored = source->streamParameters(type, nullptr);
+        const bool whole = source->mergeStartTime() == 0
+            && source->mergeLength() == static_cast<int64_t>(source->getFileDuration());
+        if (!stored || !whole || !source->canCopyStream(type))
+            return false;
+        if (!first) {
+            first = stored;
+            continue;
+        }
+        const bool sameSetup = stored->extradata_size == first->extradata_size
+            && (stored->extradata_size == 0
+                || std::memcmp(stored->extradata, first->extradata, static_cast<size_t>(stored->extradata_size)) == 0);
+        const bool sameShape = type == ASMediaTypeVideo
+            ? stored->width == first->width && stored->height == first->height && stored->format == first->format
+            : stored->sample_rate == first->sample_rate && stored->ch_layout.nb_channels == first->ch_layout.nb_channels;
+        if (stored->codec_id != first->codec_id || !sameSetup || !sameShape)
+            return false;
+    }
+    return first != nullptr;
+}
+
+const AVCodecParameters* ASTranscodingMergeSource::streamParameters(ASMediaType type, AVRational* timeBase) const
+{
+    if (!storedAlike(type))
+        return nullptr;
+    return m_sources.front()->streamParameters(type, timeBase);
+}
+
+bool ASTranscodingMergeSource::canCopyStream(ASMediaType type) const
+{
+    return storedAlike(type);
+}
+
+AVPacket* ASTranscodingMergeSource::nextPacket(ASMediaType type)
+{
+    if (type != ASMediaTypeVideo && type != ASMediaTypeAudio)
+        return nullptr;
+    AVRational mergedBase{ 0, 1 };
+    if (m_sources.empty() || !m_sources.front()->streamParameters(type, &mergedBase))
+        return nullptr;
+    if (type == ASMediaTypeAudio)
+        m_audioPacketsTaken = true;
+    size_t& member = m_packetMember[type];
+    int64_t& offset = m_packetOffset[type];
+    while (member < m_sources.size()) {
+        ASTranscodingSource* source = m_sources[member];
+        AVRational base{ 0, 1 };
+        AVPacket* packet = source->streamParameters(type, &base) ? source->nextPacket(type) : nullptr;
+        if (packet) {
+            av_packet_rescale_ts(packet, base, mergedBase);
+            const int64_t shift = av_rescale_q(offset, AVRational{ 1, int(ASTimebase) }, mergedBase);
+            if (packet->pts != AV_NOPTS_VALUE)
+                packet->pts += shift;
+            if (packet->dts != AV_NOPTS_VALUE)
+                packet->dts += shift;
+            // Packets cannot be cut: one that would go back in time goes.
+            if (packet->dts != AV_NOPTS_VALUE && packet->dts <= m_lastPacketTime[type]) {
+                av_packet_free(&packet);
+                continue;
+            }
+            if (packet->dts != AV_NOPTS_VALUE)
+                m_lastPacketTime[type] = packet->dts;
+            return packet;
+        }
+        offset += static_cast<int64_t>(source->getFileDuration());
+        ++member;
+    }
+    return nullptr;
 }

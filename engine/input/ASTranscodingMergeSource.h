@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -12,6 +13,13 @@
 // the longer one (its last picture repeated, or silence in 1024-sample
 // frames), and the next member starts when both streams of the current one
 // are done.
+//
+// A stream is copied only when every member can copy it, stores it alike
+// (codec, its set-up data, size or sample rate and channels) and plays
+// whole (no window): its packets then follow one another, each member's at
+// the sum of the durations of the members before it, as frames are. Where
+// a member's sound reaches past its duration into the next one's (encoder
+// priming), the next one's first packets give way.
 //
 // Create with new, free with release(). Holds one reference on each member.
 // Used by the task's worker thread only (members may run threads of their
@@ -82,6 +90,11 @@ public:
     ASIOSource* ioSource() override { return nullptr; }
     AVBufferRef* contextBufferRef() override { return nullptr; }
     void setDecodeCacheEnabled(bool) override {}
+    // The first member's, when the stream can be copied; null otherwise.
+    const AVCodecParameters* streamParameters(ASMediaType type, AVRational* timeBase) const override;
+    bool canCopyStream(ASMediaType type) const override;
+    // Packets in the first member's time base.
+    AVPacket* nextPacket(ASMediaType type) override;
 
 private:
     // Makes the member after the playing one the playing one; false (and no
@@ -93,6 +106,8 @@ private:
     ASVideoFrame* holdLastPicture();
     void setLastVideoFrame(ASVideoFrame* frame);
     static int64_t windowEnd(ASTranscodingSource* source);
+    bool storedAlike(ASMediaType type) const;
+    void placePackets(size_t member, int64_t offset);
 
     std::vector<ASTranscodingSource*> m_sources;
     ASTranscodingSource* m_workingSource = nullptr;
@@ -108,4 +123,13 @@ private:
     ASVideoFrame* m_lastVideoFrame = nullptr;
     int64_t m_audioPosition = 0;
     int64_t m_videoPosition = 0;
+    // Where each copied stream's packets come from (by ASMediaType): the
+    // member and its start on the merged timeline.
+    size_t m_packetMember[2] = { 0, 0 };
+    int64_t m_packetOffset[2] = { 0, 0 };
+    // The last decoding time handed out, on the merged timeline.
+    int64_t m_lastPacketTime[2] = { INT64_MIN, INT64_MIN };
+    // Whether the sound goes as packets: a held picture then does not wait
+    // for the member's sound frames to end.
+    bool m_audioPacketsTaken = false;
 };

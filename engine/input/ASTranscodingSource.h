@@ -15,6 +15,9 @@ class ASSubtitleFrame;
 class ASVideoDescription;
 class ASVideoFrame;
 struct AVBufferRef;
+struct AVCodecParameters;
+struct AVPacket;
+struct AVRational;
 
 // Kind of a stream, as the frame calls and decodeEnd() name it.
 enum ASMediaType : int32_t {
@@ -93,4 +96,24 @@ public:
     // known; empty while it works. A source that fails ends its streams, so
     // a conversion asks when they end. Any thread.
     virtual std::string sourceFailureReason() const { return std::string(); }
+
+    // The stream as the input stores it, for keeping it as it is.
+
+    // Borrowed parameters of the current stream of `type` as the input
+    // stores it (compressed), and in `timeBase` (may be null) the time base
+    // of its packets; null when the source has no such stream to show.
+    virtual const AVCodecParameters* streamParameters(ASMediaType /*type*/, AVRational* /*timeBase*/) const
+    {
+        return nullptr;
+    }
+    // Whether nextPacket() may hand out that stream's packets to be copied:
+    // nothing the source does changes the frames of that kind (no edit,
+    // burnt-in subtitle, gain or turning) and nothing else reads its packets.
+    virtual bool canCopyStream(ASMediaType /*type*/) const { return false; }
+    // The next packet of the current stream of `type`, in decoding order
+    // (new; the caller frees it with av_packet_free), its timestamps in the
+    // streamParameters time base on the timeline of the frames; null at the
+    // end. A stream whose packets are taken gives no frames any more: both
+    // read the same packets.
+    virtual AVPacket* nextPacket(ASMediaType /*type*/) { return nullptr; }
 };

@@ -105,6 +105,17 @@ void ASCoverArt::addAttachment(AVFormatContext* output, const ASMetadata& metada
 
 int ASCoverArt::writePacket(AVFormatContext* output, const AVPacket* packet)
 {
+    AVPacketPtr prepared;
+    const int ready = preparePacket(packet, &prepared);
+    if (ready < 0 || !prepared)
+        return ready;
+    // A cover the muxer rejects costs only the cover; a failing file is
+    // caught by the trailer.
+    return av_interleaved_write_frame(output, prepared.get());
+}
+
+int ASCoverArt::preparePacket(const AVPacket* packet, AVPacketPtr* prepared) const
+{
     if (!m_stream || !packet)
         return -1;
     // An attachment is stored with the header.
@@ -112,15 +123,12 @@ int ASCoverArt::writePacket(AVFormatContext* output, const AVPacket* packet)
         return 0;
     if (!m_encoder)
         return -1;
-    AVPacket* copy = av_packet_clone(packet);
-    if (!copy)
+    prepared->reset(av_packet_clone(packet));
+    if (!*prepared)
         return AVERROR(ENOMEM);
+    AVPacket* copy = prepared->get();
     copy->stream_index = m_stream->index;
     copy->pts = copy->dts = 0;
     copy->duration = 0;
-    const int written = av_interleaved_write_frame(output, copy);
-    av_packet_free(&copy);
-    // A cover the muxer rejects costs only the cover; a failing file is
-    // caught by the trailer.
-    return written;
+    return 0;
 }

@@ -31,6 +31,10 @@ public:
     // Writes the encoded picture (the caller keeps `packet`): -1 without a
     // cover stream, else the write result.
     int writePacket(AVFormatContext* output, const AVPacket* packet);
+    // The encoded picture as the muxer takes it, in `prepared` (left empty
+    // for an attachment, which the header carries): 0, or -1 without a
+    // cover stream, or an FFmpeg error.
+    int preparePacket(const AVPacket* packet, AVPacketPtr* prepared) const;
     void reset();
 
     // Borrowed; null when there is none.

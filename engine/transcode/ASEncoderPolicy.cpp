@@ -106,12 +106,9 @@ void ASEncoderPolicy::videoTimeBase(AVCodecContext* context, const AVCodec* code
         context->time_base = AVRational{ presetNum, presetDen };
         context->framerate = AVRational{ presetDen, presetNum };
     } else {
-        // Rates above this are timestamp resolutions of variable-rate inputs
-        // (90000/1 ...), not picture rates: following one would fill the
-        // output with tens of thousands of copies per second.
-        constexpr int kHighestPictureRate = 240;
-        const bool sourceRateKnown = sourceRate.num > 0 && sourceRate.den > 0
-            && sourceRate.num <= int64_t(kHighestPictureRate) * sourceRate.den;
+        // Following a timestamp resolution would fill the output with tens
+        // of thousands of copies per second.
+        const bool sourceRateKnown = isPictureRate(sourceRate);
         const AVRational* listed = codec->supported_framerates;
         bool matched = false;
         for (const AVRational* rate = listed; sourceRateKnown && rate && (rate->num || rate->den); ++rate) {
@@ -146,14 +143,25 @@ void ASEncoderPolicy::videoTimeBase(AVCodecContext* context, const AVCodec* code
 
 void ASEncoderPolicy::defaultTimeBase(AVCodecContext* context, ASCodecID codecID)
 {
+    context->framerate = defaultFrameRate(codecID);
+    context->time_base = av_inv_q(context->framerate);
+}
+
+AVRational ASEncoderPolicy::defaultFrameRate(ASCodecID codecID)
+{
     MetaPtr meta = metaFor(codecID);
     const int count = meta->getMaxFrameRateNum();
     const ASFrameRateDescription* entry = meta->getFrameRateWith(count > 2 ? count - 2 : count - 1);
     AVRational timeBase{ 1, 25 };
     if (entry && entry->num() > 0 && entry->den() > 0)
         timeBase = AVRational{ static_cast<int>(entry->num()), static_cast<int>(entry->den()) };
-    context->time_base = timeBase;
-    context->framerate = av_inv_q(timeBase);
+    return av_inv_q(timeBase);
+}
+
+bool ASEncoderPolicy::isPictureRate(AVRational rate)
+{
+    constexpr int kHighestPictureRate = 240;
+    return rate.num > 0 && rate.den > 0 && rate.num <= int64_t(kHighestPictureRate) * rate.den;
 }
 
 int64_t ASEncoderPolicy::videoBitRate(int width, int height, AVRational frameRate, const ASVideoDescription& preset,
@@ -230,6 +238,27 @@ int64_t ASEncoderPolicy::applyQuality(int64_t bitRate, int quality, ASCodecID co
     if (range->upper > 0)
         scaled = std::clamp(scaled, range->lower, std::max(range->lower, range->upper));
     return scaled;
+}
+
+int64_t ASEncoderPolicy::capVideoBitRate(int64_t rate, int codec, double pixelsPerSecond, const SourceStream& source)
+{
+    if (rate <= 0 || source.bitRate <= 0 || source.pixelsPerSecond <= 0 || pixelsPerSecond > source.pixelsPerSecond)
+        return rate;
+    // Those two spend about 0.7 of H.264's bits on the same picture.
+    const bool moreEfficient = codec == AV_CODEC_ID_HEVC || codec == AV_CODEC_ID_VP9;
+    int64_t ceiling = 0;
+    if (codec == source.codec)
+        ceiling = source.bitRate;
+    else if (moreEfficient && source.codec == AV_CODEC_ID_H264)
+        ceiling = source.bitRate * 7 / 10;
+    return ceiling > 0 ? std::min(rate, ceiling) : rate;
+}
+
+int64_t ASEncoderPolicy::capAudioBitRate(int64_t rate, int codec, const SourceStream& source)
+{
+    if (rate <= 0 || source.bitRate <= 0 || codec != source.codec)
+        return rate;
+    return std::min(rate, source.bitRate);
 }
 
 int64_t ASEncoderPolicy::audioBitRate(const ASAudioDescription& preset, int quality, ASFormatID format,

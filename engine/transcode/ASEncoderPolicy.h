@@ -33,6 +33,11 @@ public:
                               AVRational sourceRate, const void* owner);
     // The codec's default frame-rate entry as time base and frame rate.
     static void defaultTimeBase(AVCodecContext* context, ASCodecID codecID);
+    // That entry as a frame rate (frames per second).
+    static AVRational defaultFrameRate(ASCodecID codecID);
+    // Whether `rate` is a rate of pictures at all: rates above 240 are
+    // timestamp resolutions of variable-rate inputs (90000/1 ...).
+    static bool isPictureRate(AVRational rate);
     // For a picture of width x height at frameRate; `inputFormat` is the
     // source's demuxer name (DV and DVD sources get twice the rate).
     static int64_t videoBitRate(int width, int height, AVRational frameRate, const ASVideoDescription& preset,
@@ -56,4 +61,24 @@ public:
 
     // Quality levels scale the level-0 bit rate and clamp it to the codec's range.
     static int64_t applyQuality(int64_t bitRate, int quality, ASCodecID codecID);
+
+    // Bit rate held to the source's
+
+    // What a source's stream spends: 0 for what is unknown.
+    struct SourceStream {
+        // FFmpeg codec id (AVCodecID).
+        int codec = 0;
+        // Bits per second.
+        int64_t bitRate = 0;
+        // Width x height x frames per second (video only).
+        double pixelsPerSecond = 0;
+    };
+    // An output with no more pixels per second than its source needs no
+    // more bits than the source spent on them: at most the source's rate in
+    // the source's codec, at most 0.7 of it in H.265 or VP9 from H.264.
+    // `rate` otherwise, and when the source's rate is unknown. `codec` is the
+    // output's FFmpeg codec id.
+    static int64_t capVideoBitRate(int64_t rate, int codec, double pixelsPerSecond, const SourceStream& source);
+    // At most the source's rate when the output has the source's codec.
+    static int64_t capAudioBitRate(int64_t rate, int codec, const SourceStream& source);
 };

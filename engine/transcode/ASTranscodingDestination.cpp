@@ -1,6 +1,7 @@
 #include "ASTranscodingDestination.h"
 
 #include "ASFFmpegError.h"
+#include "ASBitRatePlan.h"
 #include "ASEncoderChoice.h"
 #include "ASEncoderPolicy.h"
 #include "ASFFmpegLog.h"
@@ -53,6 +54,29 @@ bool isOpen(const AVCodecContext* context)
     return context && avcodec_is_open(const_cast<AVCodecContext*>(context));
 }
 
+// The queues between the stages, in units: a picture costs 16, a piece of
+// sound or a packet 1, so that at most four pictures wait for the encoder.
+constexpr size_t kEncoderQueue = 64;
+constexpr size_t kPictureCost = 16;
+constexpr size_t kMuxerQueue = 128;
+
+bool sameAspect(AVRational a, AVRational b)
+{
+    const AVRational square{ 1, 1 };
+    if (a.num <= 0 || a.den <= 0)
+        a = square;
+    if (b.num <= 0 || b.den <= 0)
+        b = square;
+    return av_cmp_q(a, b) == 0;
+}
+
+bool sameChannels(const AVChannelLayout& stored, const AVChannelLayout& encoded)
+{
+    if (stored.nb_channels != encoded.nb_channels)
+        return false;
+    return stored.order == AV_CHANNEL_ORDER_UNSPEC || av_channel_layout_compare(&stored, &encoded) == 0;
+}
+
 } // namespace
 
 ASTranscodingDestination::ASTranscodingDestination(const char* outputPath, const ASFormatDescription* preset,
@@ -69,6 +93,7 @@ ASTranscodingDestination::ASTranscodingDestination(const char* outputPath, const
 
 ASTranscodingDestination::~ASTranscodingDestination()
 {
+    abortStages();
     // Encoders before the muxer that their streams belong to.
     m_audioCodecCtx.reset();
     m_videoCodecCtx.reset();
@@ -114,11 +139,54 @@ bool ASTranscodingDestination::checkParameter(const ASFormatDescription* preset)
         return false;
     }
     m_cover.openEncoder(m_formatContext.get());
+    chooseCopies();
     return true;
+}
+
+// The encoder was opened all the same: its settings are what the stream
+// must already have.
+void ASTranscodingDestination::chooseCopies()
+{
+    if (fitsEncoder(ASMediaTypeVideo, m_videoCodecCtx.get())) {
+        m_copies[ASMediaTypeVideo] = true;
+        m_copiedFrameRate = m_videoCodecCtx->framerate;
+        m_source->streamParameters(ASMediaTypeVideo, &m_copyTimeBase[ASMediaTypeVideo]);
+        m_videoCodecCtx.reset();
+    }
+    if (fitsEncoder(ASMediaTypeAudio, m_audioCodecCtx.get())) {
+        m_copies[ASMediaTypeAudio] = true;
+        m_source->streamParameters(ASMediaTypeAudio, &m_copyTimeBase[ASMediaTypeAudio]);
+        m_audioCodecCtx.reset();
+    }
+}
+
+bool ASTranscodingDestination::fitsEncoder(ASMediaType type, const AVCodecContext* encoder) const
+{
+    if (!m_copyAllowed || !m_source || !isOpen(encoder) || m_formatDescription->reencodeAlways()
+        || !m_source->canCopyStream(type))
+        return false;
+    AVRational timeBase{ 0, 1 };
+    const AVCodecParameters* stored = m_source->streamParameters(type, &timeBase);
+    if (!stored || stored->codec_id != encoder->codec_id || timeBase.num <= 0 || timeBase.den <= 0)
+        return false;
+    if (type == ASMediaTypeAudio)
+        return stored->sample_rate == encoder->sample_rate && sameChannels(stored->ch_layout, encoder->ch_layout);
+    const AVRational rate{ static_cast<int>(m_source->getVideoFrameRateNum()),
+                           static_cast<int>(m_source->getVideoFrameRateDen()) };
+    return stored->width == encoder->width && stored->height == encoder->height && stored->format == encoder->pix_fmt
+        && sameAspect(stored->sample_aspect_ratio, encoder->sample_aspect_ratio) && rate.num > 0 && rate.den > 0
+        && av_cmp_q(rate, encoder->framerate) == 0;
+}
+
+bool ASTranscodingDestination::copiesStream(ASMediaType type) const
+{
+    return (type == ASMediaTypeVideo || type == ASMediaTypeAudio) && m_copies[type];
 }
 
 void ASTranscodingDestination::resetOutput()
 {
+    abortStages();
+    m_copies[ASMediaTypeVideo] = m_copies[ASMediaTypeAudio] = false;
     m_scaleGraph.reset();
     m_resampleGraph.reset();
     m_rechunker.reset();
@@ -230,9 +298,12 @@ int ASTranscodingDestination::videoSetParameter(const AVCodec* codec, const ASVi
     const AVRational sourceRate{ m_source ? static_cast<int>(m_source->getVideoFrameRateNum()) : 0,
                                  m_source ? static_cast<int>(m_source->getVideoFrameRateDen()) : 0 };
     ASEncoderPolicy::videoTimeBase(context, codec, *presetVideo, sourceRate, this);
-    context->bit_rate = ASEncoderPolicy::videoBitRate(context->width, context->height, context->framerate, *presetVideo,
-                                                      m_formatDescription->getVideoQuality(),
-                                                      m_source ? m_source->inputFormatName() : nullptr);
+    const int64_t chosen = ASEncoderPolicy::videoBitRate(context->width, context->height, context->framerate,
+                                                         *presetVideo, m_formatDescription->getVideoQuality(),
+                                                         m_source ? m_source->inputFormatName() : nullptr);
+    context->bit_rate = ASEncoderPolicy::capVideoBitRate(chosen, codec->id,
+                                                         double(context->width) * context->height * av_q2d(context->framerate),
+                                                         ASBitRatePlan::sourceStream(m_source, ASMediaTypeVideo));
     context->pix_fmt = ASEncoderPolicy::videoPixelFormat(codec, *presetVideo);
     ASEncoderPolicy::videoSpecialSetup(context);
     context->thread_count = 0;
@@ -256,9 +327,12 @@ int ASTranscodingDestination::audioSetParameter(const AVCodec* codec, const ASAu
     const int64_t sourceRate = sourceAudio ? sourceAudio->sampleRate() : 0;
     const uint64_t sourceLayout = sourceAudio ? static_cast<uint64_t>(sourceAudio->channelLayout()) : 0;
     const int sourceChannels = sourceAudio ? sourceAudio->channel() : 0;
-    if (codec->id != AV_CODEC_ID_MP2)
-        context->bit_rate = ASEncoderPolicy::audioBitRate(*presetAudio, m_formatDescription->getAudioQuality(),
-                                                          m_formatDescription->getFormatID(), sourceBitRate);
+    if (codec->id != AV_CODEC_ID_MP2) {
+        const int64_t chosen = ASEncoderPolicy::audioBitRate(*presetAudio, m_formatDescription->getAudioQuality(),
+                                                             m_formatDescription->getFormatID(), sourceBitRate);
+        context->bit_rate = ASEncoderPolicy::capAudioBitRate(chosen, codec->id,
+                                                             ASBitRatePlan::sourceStream(m_source, ASMediaTypeAudio));
+    }
     const bool exact = ASLosslessAudio::chooseSampleFormat(codec, sourceAudio.get(), context);
     if (!exact && codec->sample_fmts && codec->sample_fmts[0] != AV_SAMPLE_FMT_NONE)
         context->sample_fmt = codec->sample_fmts[0];
@@ -281,15 +355,35 @@ int ASTranscodingDestination::audioSetParameter(const AVCodec* codec, const ASAu
 
 int ASTranscodingDestination::readyToReceive()
 {
+    const int opened = openOutput();
+    if (opened != kWriteHeaderFailed || !(m_copies[ASMediaTypeVideo] || m_copies[ASMediaTypeAudio]))
+        return opened;
+    // A container that refuses a stream as it is may still take it encoded.
+    m_copyAllowed = false;
+    if (!checkParameter(nullptr))
+        return kWriteHeaderFailed;
+    return openOutput();
+}
+
+int ASTranscodingDestination::openOutput()
+{
     AVFormatContext* context = m_formatContext.get();
     if (!context || !m_formatDescription)
         return kOpenFileFailed;
     const ASFormatID format = m_formatDescription->getFormatID();
     ASReleased<ASVideoDescription> sourceVideo(m_source ? m_source->videoDescription() : nullptr);
-    if (m_formatDescription->getVideoDes() && sourceVideo && format != ASFormatIDDPG && isOpen(m_videoCodecCtx.get()))
-        m_videoStream = allocStream(m_videoCodecCtx.get());
-    if (m_formatDescription->getAudioDes() && format != ASFormatIDDPG && isOpen(m_audioCodecCtx.get()))
-        m_audioStream = allocStream(m_audioCodecCtx.get());
+    if (m_formatDescription->getVideoDes() && sourceVideo && format != ASFormatIDDPG) {
+        if (m_copies[ASMediaTypeVideo])
+            m_videoStream = allocCopiedStream(ASMediaTypeVideo);
+        else if (isOpen(m_videoCodecCtx.get()))
+            m_videoStream = allocStream(m_videoCodecCtx.get());
+    }
+    if (m_formatDescription->getAudioDes() && format != ASFormatIDDPG) {
+        if (m_copies[ASMediaTypeAudio])
+            m_audioStream = allocCopiedStream(ASMediaTypeAudio);
+        else if (isOpen(m_audioCodecCtx.get()))
+            m_audioStream = allocStream(m_audioCodecCtx.get());
+    }
     ASStreamTags::carry(m_source, ASMediaTypeVideo, context, m_videoStream);
     ASStreamTags::carry(m_source, ASMediaTypeAudio, context, m_audioStream);
     ASMetadata* metadata = m_source ? m_source->metaData() : nullptr;
@@ -332,12 +426,36 @@ AVStream* ASTranscodingDestination::allocStream(AVCodecContext* codecContext)
     return stream;
 }
 
+AVStream* ASTranscodingDestination::allocCopiedStream(ASMediaType type)
+{
+    AVRational timeBase{ 0, 1 };
+    const AVCodecParameters* stored = m_source->streamParameters(type, &timeBase);
+    AVStream* stream = avformat_new_stream(m_formatContext.get(), nullptr);
+    if (!stored || !stream || avcodec_parameters_copy(stream->codecpar, stored) < 0) {
+        ASLog::error("transcode", this, "Could not copy the stream parameters\n");
+        return nullptr;
+    }
+    // The source container's tag may mean something else in this one.
+    stream->codecpar->codec_tag = 0;
+    stream->time_base = timeBase;
+    if (type == ASMediaTypeVideo) {
+        stream->sample_aspect_ratio = stored->sample_aspect_ratio;
+        stream->avg_frame_rate = m_copiedFrameRate;
+        stream->r_frame_rate = m_copiedFrameRate;
+    }
+    return stream;
+}
+
 int64_t ASTranscodingDestination::getFrameDuration() const
 {
-    const AVCodecContext* context = m_videoCodecCtx.get();
-    if (!context || context->time_base.den == 0)
+    AVRational timeBase{ 0, 0 };
+    if (m_copies[ASMediaTypeVideo])
+        timeBase = av_inv_q(m_copiedFrameRate);
+    else if (m_videoCodecCtx)
+        timeBase = m_videoCodecCtx->time_base;
+    if (timeBase.den == 0)
         return 0;
-    const float seconds = static_cast<float>(context->time_base.num) / static_cast<float>(context->time_base.den);
+    const float seconds = static_cast<float>(timeBase.num) / static_cast<float>(timeBase.den);
     return static_cast<int64_t>(seconds * 1000000);
 }
 
@@ -394,7 +512,7 @@ int ASTranscodingDestination::writeVideoFrame(AVFrame* frame)
     frame->pts = m_videoFrameIndex++;
     // A decoder's picture types would otherwise force the encoder's.
     frame->pict_type = AV_PICTURE_TYPE_NONE;
-    return writeFrame(m_videoCodecCtx.get(), m_videoStream, frame);
+    return encodeFrame(m_videoCodecCtx.get(), m_videoStream, frame);
 }
 
 int ASTranscodingDestination::addAudioFrame(ASAudioFrame* frame)
@@ -427,7 +545,7 @@ int ASTranscodingDestination::writeAudioFrame(AVFrame* frame)
 {
     AVCodecContext* context = m_audioCodecCtx.get();
     const int result = m_rechunker.push(context, frame, [this, context](AVFrame* piece) {
-        return writeFrame(context, m_audioStream, piece);
+        return encodeFrame(context, m_audioStream, piece);
     });
     if (result < 0 && m_writeError == 0)
         return failOutput(result, "encoding the sound failed: " + errorText(result));
@@ -436,7 +554,31 @@ int ASTranscodingDestination::writeAudioFrame(AVFrame* frame)
 
 int ASTranscodingDestination::addMetaPacket(const AVPacket* packet)
 {
-    return m_cover.writePacket(m_formatContext.get(), packet);
+    if (!m_encoderStage)
+        return m_cover.writePacket(m_formatContext.get(), packet);
+    MuxerJob job;
+    const int ready = m_cover.preparePacket(packet, &job.packet);
+    if (ready < 0 || !job.packet)
+        return ready;
+    job.optional = true;
+    return passPacket(std::move(job));
+}
+
+int ASTranscodingDestination::addPacket(ASMediaType type, const AVPacket* packet)
+{
+    if (m_writeError < 0)
+        return m_writeError;
+    AVStream* stream = type == ASMediaTypeVideo ? m_videoStream : type == ASMediaTypeAudio ? m_audioStream : nullptr;
+    if (!packet || !stream || !copiesStream(type))
+        return 0;
+    MuxerJob job;
+    job.packet.reset(av_packet_clone(packet));
+    if (!job.packet)
+        return failOutput(AVERROR(ENOMEM), "writing the output failed: " + errorText(AVERROR(ENOMEM)));
+    av_packet_rescale_ts(job.packet.get(), m_copyTimeBase[type], stream->time_base);
+    job.packet->stream_index = stream->index;
+    job.packet->pos = -1;
+    return passPacket(std::move(job));
 }
 
 int ASTranscodingDestination::addSubtitleFrame(ASSubtitleFrame*)
@@ -447,22 +589,23 @@ int ASTranscodingDestination::addSubtitleFrame(ASSubtitleFrame*)
 int ASTranscodingDestination::finalizeTranscoding()
 {
     if (m_finalized || !m_headerWritten)
-        return m_writeError;
+        return m_writeError.load();
     m_finalized = true;
     if (isOpen(m_audioCodecCtx.get()) && m_audioStream && m_writeError == 0) {
         AVCodecContext* context = m_audioCodecCtx.get();
         const int rest = m_rechunker.flush(context, [this, context](AVFrame* piece) {
-            return writeFrame(context, m_audioStream, piece);
+            return encodeFrame(context, m_audioStream, piece);
         });
         if (rest < 0 && m_writeError == 0)
             failOutput(rest, "encoding the sound failed: " + errorText(rest));
         if (m_writeError == 0)
-            writeFrame(context, m_audioStream, nullptr);
+            encodeFrame(context, m_audioStream, nullptr);
     }
     if (isOpen(m_videoCodecCtx.get()) && m_videoStream && m_writeError == 0 && !givenUp())
-        writeFrame(m_videoCodecCtx.get(), m_videoStream, nullptr);
+        encodeFrame(m_videoCodecCtx.get(), m_videoStream, nullptr);
     if (m_cover.hasEncodedStream() && isOpen(m_cover.encoder()) && m_writeError == 0)
-        writeFrame(m_cover.encoder(), m_cover.stream(), nullptr);
+        encodeFrame(m_cover.encoder(), m_cover.stream(), nullptr);
+    finishStages();
     // A give-up that arrives while the encoders drain (seconds for a 1080p
     // picture encoder) still spares the rest of the drain.
     if (givenUp()) {
@@ -475,7 +618,7 @@ int ASTranscodingDestination::finalizeTranscoding()
     // when the task reports the end.
     if (!(context->oformat->flags & AVFMT_NOFILE))
         avio_closep(&context->pb);
-    return m_writeError;
+    return m_writeError.load();
 }
 
 void ASTranscodingDestination::abandonOutput()
@@ -483,6 +626,7 @@ void ASTranscodingDestination::abandonOutput()
     if (m_finalized)
         return;
     m_finalized = true;
+    abortStages();
     discardOutput();
 }
 
@@ -513,6 +657,104 @@ void ASTranscodingDestination::discardOutput()
 }
 
 // ---------------------------------------------------------------------------
+// Stages
+
+void ASTranscodingDestination::startStages()
+{
+    if (m_encoderStage || !m_headerWritten)
+        return;
+    m_muxerStage.reset(new ASStageThread<MuxerJob>(kMuxerQueue, [this](MuxerJob& job) { writePacketNow(job); }));
+    m_encoderStage.reset(new ASStageThread<EncoderJob>(kEncoderQueue, [this](EncoderJob& job) { runEncoderJob(job); }));
+    // Without its threads the output is written on the feeding thread.
+    if (!m_muxerStage->start() || !m_encoderStage->start())
+        abortStages();
+}
+
+void ASTranscodingDestination::finishStages()
+{
+    if (!m_encoderStage)
+        return;
+    m_encoderStage->finish();
+    m_muxerStage->finish();
+    m_encoderStage.reset();
+    m_muxerStage.reset();
+}
+
+// The encoder thread may be waiting for room before the muxer: the muxer
+// goes on until the encoder has stopped.
+void ASTranscodingDestination::abortStages()
+{
+    if (m_encoderStage)
+        m_encoderStage->abort();
+    if (m_muxerStage)
+        m_muxerStage->abort();
+    m_encoderStage.reset();
+    m_muxerStage.reset();
+}
+
+int ASTranscodingDestination::encodeFrame(AVCodecContext* context, AVStream* stream, AVFrame* frame)
+{
+    if (!m_encoderStage)
+        return writeFrame(context, stream, frame);
+    EncoderJob job;
+    job.encoder = context;
+    job.stream = stream;
+    if (frame) {
+        // The caller may reuse its frame at once; the job keeps its own
+        // reference to the data.
+        job.frame.reset(av_frame_clone(frame));
+        if (!job.frame)
+            return failOutput(AVERROR(ENOMEM), encodingFailed(context, AVERROR(ENOMEM)));
+    }
+    const size_t cost = context->codec_type == AVMEDIA_TYPE_VIDEO ? kPictureCost : 1;
+    m_encoderStage->send(std::move(job), cost);
+    return m_writeError.load();
+}
+
+int ASTranscodingDestination::passPacket(MuxerJob job)
+{
+    if (!m_encoderStage)
+        return muxPacket(std::move(job));
+    EncoderJob pass;
+    pass.packet = std::move(job);
+    m_encoderStage->send(std::move(pass));
+    return m_writeError.load();
+}
+
+int ASTranscodingDestination::muxPacket(MuxerJob job)
+{
+    if (!m_muxerStage)
+        return writePacketNow(job);
+    m_muxerStage->send(std::move(job));
+    return m_writeError.load();
+}
+
+// The encoder thread.
+void ASTranscodingDestination::runEncoderJob(EncoderJob& job)
+{
+    // Nothing more can reach a file whose writing failed.
+    if (m_writeError.load() < 0)
+        return;
+    if (job.packet.packet)
+        muxPacket(std::move(job.packet));
+    else
+        writeFrame(job.encoder, job.stream, job.frame.get());
+}
+
+// The muxer thread, or the feeding thread without stages.
+int ASTranscodingDestination::writePacketNow(MuxerJob& job)
+{
+    if (m_writeError.load() < 0)
+        return m_writeError.load();
+    const int written = av_interleaved_write_frame(m_formatContext.get(), job.packet.get());
+    if (job.optional || written >= 0)
+        return job.optional ? 0 : written;
+    noteWriteResult(written);
+    ASLog::error("transcode", this, "Error while writing output packet: %s\n", errorText(written).c_str());
+    return written;
+}
+
+// ---------------------------------------------------------------------------
 // Encoding and writing
 
 int ASTranscodingDestination::writeFrame(AVCodecContext* context, AVStream* stream, AVFrame* frame)
@@ -535,12 +777,14 @@ int ASTranscodingDestination::writeFrame(AVCodecContext* context, AVStream* stre
         }
         av_packet_rescale_ts(packet, context->time_base, stream->time_base);
         packet->stream_index = stream->index;
-        const int written = noteWriteResult(av_interleaved_write_frame(m_formatContext.get(), packet));
-        av_packet_unref(packet);
-        if (written < 0) {
-            ASLog::error("transcode", this, "Error while writing output packet: %s\n", errorText(written).c_str());
+        MuxerJob job;
+        job.packet.reset(av_packet_alloc());
+        if (!job.packet)
+            return failOutput(AVERROR(ENOMEM), encodingFailed(context, AVERROR(ENOMEM)));
+        av_packet_move_ref(job.packet.get(), packet);
+        const int written = muxPacket(std::move(job));
+        if (written < 0)
             return written;
-        }
     }
 }
 
@@ -561,8 +805,8 @@ int ASTranscodingDestination::noteFailure(int code, const std::string& reason)
 
 int ASTranscodingDestination::failOutput(int code, const std::string& reason)
 {
-    if (m_writeError == 0)
-        m_writeError = code;
+    int none = 0;
+    m_writeError.compare_exchange_strong(none, code);
     return noteFailure(code, reason);
 }
 

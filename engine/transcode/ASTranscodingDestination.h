@@ -12,6 +12,12 @@
 #include "ASCoverArt.h"
 #include "ASFFmpegPointers.h"
 #include "ASObject.h"
+#include "ASStageThread.h"
+#include "ASTranscodingSource.h"
+
+extern "C" {
+#include <libavutil/rational.h>
+}
 
 class ASAudioDescription;
 class ASAudioFrame;
@@ -20,7 +26,6 @@ class ASMetadata;
 class ASResampleFilterGraph;
 class ASScaleFilterGraph;
 class ASSubtitleFrame;
-class ASTranscodingSource;
 class ASVideoDescription;
 class ASVideoFrame;
 struct AVChannelLayout;
@@ -37,9 +42,18 @@ struct AVStream;
 // the encoders' formats (scaling and resampling graphs built on demand),
 // encodes them and writes the packets interleaved into the output file.
 //
+// A source stream that already has what the encoder would make of it (its
+// codec, size, frame rate and pixel format; for audio its sample rate and
+// channels) and that nothing changes on the way is copied instead: its
+// packets go into the file as they are (addPacket), unless the preset asks
+// to re-encode always.
+//
 // Create with new, free with release() (a task takes over the reference,
 // see ASTranscodingTask). Set up on the caller's thread (checkParameter,
-// readyToReceive), then fed by one thread only: the task's worker.
+// readyToReceive), then fed by one thread only: the task's worker. After
+// startStages() the encoders and the muxer run on two threads of their own
+// behind small queues; what the feeding thread hands over is encoded and
+// written in the order given, and a failure of either shows on a later call.
 //
 // The preset and the source are borrowed and must outlive the destination.
 class ASTranscodingDestination : public ASObject {
@@ -70,8 +84,21 @@ public:
     int readyToReceive();
 
     // Length of one output video frame in ASTimebase ticks; 0 when there is
-    // no configured video encoder.
+    // no configured video encoder (nor copied video).
     int64_t getFrameDuration() const;
+
+    // Whether the output copies the source's stream of that kind as it is.
+    // Decided by checkParameter.
+    bool copiesStream(ASMediaType type) const;
+    // Writes a packet of a copied stream (the caller keeps `packet`), its
+    // timestamps in the time base the source gives for the stream
+    // (streamParameters), already on the output's timeline. 0, or negative
+    // as addVideoFrame.
+    int addPacket(ASMediaType type, const AVPacket* packet);
+
+    // Runs the encoders and the muxer on threads of their own from now on.
+    // After readyToReceive, before the first frame; on the feeding thread.
+    void startStages();
 
     // Convert when needed, encode, write. 0, or 1 when the encoder reported
     // the end of its stream. Negative when the output cannot be written any
@@ -88,7 +115,7 @@ public:
     // Subtitle streams are never muxed: always -1.
     int addSubtitleFrame(ASSubtitleFrame* frame);
     // Writes the audio still waiting for a whole encoder frame, drains the
-    // encoders and writes the trailer. Negative when anything of the output
+    // encoders (waiting for their threads to finish) and writes the trailer. Negative when anything of the output
     // could not be written (including earlier packet writes); 0 otherwise.
     // Only the first call does anything.
     int finalizeTranscoding();
@@ -103,8 +130,9 @@ public:
     void setGiveUpFlag(const std::atomic<bool>* flag) { m_giveUp = flag; }
 
     // True once encoding or writing the output has failed; the file is then
-    // incomplete whatever follows, and every later frame is refused.
-    bool outputFailed() const { return m_writeError < 0; }
+    // incomplete whatever follows, and every later frame is refused. Any
+    // thread.
+    bool outputFailed() const { return m_writeError.load() < 0; }
     // Why setting up or writing the output failed, in words for the user
     // ("writing the output failed: No space left on device"); empty while
     // nothing failed. Any thread.
@@ -122,21 +150,53 @@ public:
     static std::vector<const AVCodec*> GetAVCodec(ASCodecID codecID);
 
 private:
+    // A packet for the muxer; an optional one (the cover) may be refused
+    // without failing the file.
+    struct MuxerJob {
+        AVPacketPtr packet;
+        bool optional = false;
+    };
+    // What the encoder thread is handed, in order: a frame to encode (none:
+    // drain that encoder) or a packet to pass on to the muxer as it is.
+    struct EncoderJob {
+        AVCodecContext* encoder = nullptr;
+        AVStream* stream = nullptr;
+        AVFramePtr frame;
+        MuxerJob packet;
+    };
+
     // Output context and encoder choice.
     bool createOutputContext();
     bool openVideoEncoder();
     bool openAudioEncoder();
+    // Keeps a stream as it is where it already fits; frees its encoder then.
+    void chooseCopies();
+    bool fitsEncoder(ASMediaType type, const AVCodecContext* encoder) const;
+    AVStream* allocCopiedStream(ASMediaType type);
     void resetOutput();
     int avcodecOpen(AVCodecContext* context, const AVCodec* codec);
     int videoSetParameter(const AVCodec* codec, const ASVideoDescription* presetVideo);
     int audioSetParameter(const AVCodec* codec, const ASAudioDescription* presetAudio);
 
     // Streams and writing.
+    // Creates the streams, opens the file and writes the header.
+    int openOutput();
     AVStream* allocStream(AVCodecContext* context);
     bool prepareScaleGraph(const ASVideoDescription& in, const ASVideoDescription& out);
     int writeVideoFrame(AVFrame* frame);
     int writeAudioFrame(AVFrame* frame);
+    // Encodes `frame` now, or hands it to the encoder thread.
+    int encodeFrame(AVCodecContext* context, AVStream* stream, AVFrame* frame);
     int writeFrame(AVCodecContext* context, AVStream* stream, AVFrame* frame);
+    // Writes the packet into the file now, or hands it to the muxer thread.
+    int muxPacket(MuxerJob job);
+    // Passes a finished packet on in order with the encoders' output.
+    int passPacket(MuxerJob job);
+    // The two stages' work, on their threads.
+    void runEncoderJob(EncoderJob& job);
+    int writePacketNow(MuxerJob& job);
+    void finishStages();
+    void abortStages();
     int noteWriteResult(int result);
     bool givenUp() const;
     // Closes and deletes the file and frees the encoders on the disposer.
@@ -170,7 +230,17 @@ private:
     bool m_finalized = false;
     const std::atomic<bool>* m_giveUp = nullptr;
     // First failure of encoding or writing (0 while none failed).
-    int m_writeError = 0;
+    std::atomic<int> m_writeError{0};
+    // Copied streams (by ASMediaType): their packets' time base as the
+    // source gives it, and the video's frame length.
+    bool m_copies[2] = { false, false };
+    AVRational m_copyTimeBase[2] = { { 0, 1 }, { 0, 1 } };
+    AVRational m_copiedFrameRate{ 0, 1 };
+    // Set to false when a header with copied streams was refused.
+    bool m_copyAllowed = true;
+    // Null until startStages(); the encoder stage feeds the muxer stage.
+    std::unique_ptr<ASStageThread<EncoderJob>> m_encoderStage;
+    std::unique_ptr<ASStageThread<MuxerJob>> m_muxerStage;
     // Why the last encoder candidate did not open.
     std::string m_lastOpenError;
     mutable std::mutex m_reasonMutex;

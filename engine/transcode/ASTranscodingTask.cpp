@@ -11,11 +11,18 @@
 #include "ASAudioDescription.h"
 #include "ASAudioFrame.h"
 #include "ASFormatDescription.h"
+#include "ASFFmpegPointers.h"
 #include "ASMetadata.h"
+#include "ASSourceReader.h"
 #include "ASTimebase.h"
 #include "ASTranscodingDestination.h"
 #include "ASTranscodingSource.h"
 #include "ASVideoFrame.h"
+
+extern "C" {
+#include <libavcodec/packet.h>
+#include <libavutil/mathematics.h>
+}
 
 namespace {
 
@@ -47,6 +54,7 @@ int64_t nowMilliseconds()
 ASTranscodingTask::ASTranscodingTask(ASTranscodingSource* source, ASTranscodingDestination* destination)
     : m_source(source)
     , m_destination(destination)
+    , m_input(new ASSourceReader(source))
 {
 }
 
@@ -90,6 +98,13 @@ int ASTranscodingTask::startTranscoding()
         return kOutputFailed;
     }
     m_destination->setGiveUpFlag(&m_abandoned);
+    for (ASMediaType type : { ASMediaTypeVideo, ASMediaTypeAudio }) {
+        if (m_destination->copiesStream(type))
+            m_source->streamParameters(type, &m_packetTimeBase[type]);
+    }
+    m_outputStart = m_convertStartTime;
+    if (m_pipelined)
+        m_destination->startStages();
     m_started = true;
     start(this);
     return 0;
@@ -188,6 +203,15 @@ void ASTranscodingTask::execute(void*)
     ASTranscodingCompleteResult result = ASTranscodingCompleteSuccess;
     float lastProgress = 0.0f;
     m_audioTimeRemainder = 0;
+    m_windowStart = m_convertStartTime;
+    m_copyStarted = false;
+    const bool copyVideo = m_destination->copiesStream(ASMediaTypeVideo);
+    const bool copyAudio = m_destination->copiesStream(ASMediaTypeAudio);
+    const ASSourceReader::Mode videoMode = videoDone ? ASSourceReader::kSkip
+        : copyVideo                                  ? ASSourceReader::kPackets
+                                                     : ASSourceReader::kFrames;
+    m_input->start(videoMode, copyAudio ? ASSourceReader::kPackets : ASSourceReader::kFrames, frameDuration,
+                   m_pipelined);
     noteProgress();
 
     while (!(audioDone && videoDone)) {
@@ -206,12 +230,13 @@ void ASTranscodingTask::execute(void*)
         m_soundRunning = !audioDone;
         int step;
         if (audioTurn) {
-            step = addAudioFrame(&audioTime, m_convertStartTime);
+            step = copyAudio ? addAudioPacket(&audioTime) : addAudioFrame(&audioTime, m_windowStart);
             if (step == kStepFinished)
                 audioDone = true;
             sendProgress(audioTime, total, &lastProgress);
         } else {
-            step = addVideoFrame(&current, frameDuration, &videoTime, m_convertStartTime);
+            step = copyVideo ? addVideoPacket(&videoTime)
+                             : addVideoFrame(&current, frameDuration, &videoTime, m_windowStart);
             if (step == kStepFinished)
                 videoDone = true;
             sendProgress(videoTime, total, &lastProgress);
@@ -234,6 +259,8 @@ void ASTranscodingTask::execute(void*)
         }
     }
     m_writtenLength = std::max(frameDuration > 0 ? videoTime : 0, audioTime);
+    // The source is the worker's again once the reading stage has ended.
+    m_input->stop();
     if (current)
         current->release();
     if (m_pendingAudio) {
@@ -349,13 +376,9 @@ int ASTranscodingTask::addVideoFrame(ASVideoFrame** current, int64_t frameDurati
         *current = nullptr;
     }
     if (!*current) {
-        *current = m_source->nextVideo();
-        if (!*current) {
-            if (m_source->decodeEnd(ASMediaTypeVideo))
-                return kStepFinished;
-            stalled();
-            return kStepContinue;
-        }
+        *current = m_input->nextVideo();
+        if (!*current)
+            return emptyHanded(ASMediaTypeVideo);
         noteProgress();
         reanchorPicture(*current, start, *videoTime);
     }
@@ -402,13 +425,9 @@ int ASTranscodingTask::addAudioFrame(int64_t* audioTime, int64_t start)
     ASAudioFrame* frame = m_pendingAudio;
     m_pendingAudio = nullptr;
     if (!frame) {
-        frame = m_source->nextAudio();
-        if (!frame) {
-            if (m_source->decodeEnd(ASMediaTypeAudio))
-                return kStepFinished;
-            stalled();
-            return kStepContinue;
-        }
+        frame = m_input->nextAudio();
+        if (!frame)
+            return emptyHanded(ASMediaTypeAudio);
         noteProgress();
     }
     const int64_t pts = frame->getFramePts();
@@ -504,7 +523,7 @@ bool ASTranscodingTask::padAudioFrame(const ASAudioFrame* frame, int64_t* audioT
     const ASAudioDescription* description = frame->getAudioDes();
     const int64_t rel = frame->getFramePts() - start;
     const int rate = description->sampleRate();
-    const int64_t target = std::min(silenceLimit(*audioTime, rel - *audioTime), windowLength(m_convertStartTime));
+    const int64_t target = std::min(silenceLimit(*audioTime, rel - *audioTime), windowLength(m_windowStart));
     if (rate <= 0 || target <= *audioTime)
         return true;
     int64_t missing = static_cast<int64_t>(rate) * (target - *audioTime) / ASTimebase;
@@ -528,7 +547,108 @@ bool ASTranscodingTask::padAudioFrame(const ASAudioFrame* frame, int64_t* audioT
 }
 
 // ---------------------------------------------------------------------------
+// Copied streams: packets as they are, shifted to the output's start
+
+int64_t ASTranscodingTask::packetTicks(ASMediaType type, int64_t stamp) const
+{
+    const AVRational base = m_packetTimeBase[type];
+    return base.num > 0 && base.den > 0 ? av_rescale_q(stamp, base, AVRational{ 1, int(ASTimebase) }) : stamp;
+}
+
+// The output starts at the first key frame: the pictures before it cannot
+// be decoded on their own. With a window start the source was sought to
+// the key frame at or before it, and the whole output (sound too) starts
+// there, so that picture and sound stay together.
+int ASTranscodingTask::addVideoPacket(int64_t* videoTime)
+{
+    AVPacketPtr packet(m_input->nextPacket(ASMediaTypeVideo));
+    if (!packet)
+        return emptyHanded(ASMediaTypeVideo);
+    noteProgress();
+    const int64_t shown = packet->pts != AV_NOPTS_VALUE ? packet->pts : packet->dts;
+    if (!m_copyStarted) {
+        if (!(packet->flags & AV_PKT_FLAG_KEY) || shown == AV_NOPTS_VALUE)
+            return kStepContinue;
+        m_windowStart = std::min(m_convertStartTime, packetTicks(ASMediaTypeVideo, shown));
+        m_outputStart = m_windowStart;
+        m_copyStarted = true;
+    }
+    const int64_t decoded = packet->dts != AV_NOPTS_VALUE ? packet->dts : shown;
+    if (m_convertTime != 0 && decoded != AV_NOPTS_VALUE && packetTicks(ASMediaTypeVideo, decoded) >= m_convertTime)
+        return kStepFinished;
+    return writePacket(ASMediaTypeVideo, packet.get(), videoTime);
+}
+
+int ASTranscodingTask::addAudioPacket(int64_t* audioTime)
+{
+    AVPacketPtr packet(m_input->nextPacket(ASMediaTypeAudio));
+    if (!packet)
+        return emptyHanded(ASMediaTypeAudio);
+    noteProgress();
+    if (packet->pts != AV_NOPTS_VALUE) {
+        const int64_t pts = packetTicks(ASMediaTypeAudio, packet->pts);
+        // Without a window the first packets stay, priming included.
+        if (m_windowStart > 0 && pts < m_windowStart)
+            return kStepContinue;
+        if (m_convertTime != 0 && pts >= m_convertTime)
+            return kStepFinished;
+    }
+    return writePacket(ASMediaTypeAudio, packet.get(), audioTime);
+}
+
+int ASTranscodingTask::writePacket(ASMediaType type, AVPacket* packet, int64_t* time)
+{
+    const AVRational base = m_packetTimeBase[type];
+    const int64_t shift = base.num > 0 && base.den > 0 ? av_rescale_q(m_windowStart, AVRational{ 1, int(ASTimebase) }, base)
+                                                       : m_windowStart;
+    if (packet->pts != AV_NOPTS_VALUE)
+        packet->pts -= shift;
+    if (packet->dts != AV_NOPTS_VALUE)
+        packet->dts -= shift;
+    if (m_destination->addPacket(type, packet) < 0)
+        return kStepRefused;
+    ++(type == ASMediaTypeVideo ? m_videoFramesWritten : m_audioFramesWritten);
+    const int64_t stamp = packet->dts != AV_NOPTS_VALUE ? packet->dts : packet->pts;
+    if (stamp != AV_NOPTS_VALUE)
+        *time = std::max(*time, packetTicks(type, stamp + std::max<int64_t>(packet->duration, 0)));
+    return kStepContinue;
+}
+
+bool ASTranscodingTask::copiesStream(ASMediaType type) const
+{
+    return m_destination && m_destination->copiesStream(type);
+}
+
+std::string ASTranscodingTask::copyNote() const
+{
+    const bool video = copiesStream(ASMediaTypeVideo);
+    const bool audio = copiesStream(ASMediaTypeAudio);
+    if (!video && !audio)
+        return {};
+    std::string note = video && audio ? "video and audio copied as they are"
+        : video                       ? "video copied as it is"
+                                      : "audio copied as it is";
+    const int64_t start = m_outputStart.load();
+    if (video && m_convertStartTime > 0 && start < m_convertStartTime) {
+        char text[96];
+        std::snprintf(text, sizeof text, "; the cut starts at the key frame at %.2f s",
+                      static_cast<double>(start) / ASTimebase);
+        note += text;
+    }
+    return note;
+}
+
+// ---------------------------------------------------------------------------
 // Progress of the source
+
+// The source gave nothing: the stream has ended, or is not ready yet.
+int ASTranscodingTask::emptyHanded(ASMediaType type)
+{
+    if (m_input->decodeEnd(type))
+        return kStepFinished;
+    stalled();
+    return kStepContinue;
+}
 
 void ASTranscodingTask::noteProgress()
 {

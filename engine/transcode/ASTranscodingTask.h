@@ -2,25 +2,42 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <string>
 
 #include "ASEvent.h"
 #include "ASObject.h"
 #include "ASThread.h"
+#include "ASTranscodingSource.h"
 #include "ASTranscodingTaskDelegate.h"
+
+extern "C" {
+#include <libavutil/rational.h>
+}
 
 class ASAudioFrame;
 class ASFormatDescription;
+class ASSourceReader;
 class ASTranscodingDestination;
-class ASTranscodingSource;
 class ASVideoFrame;
+struct AVPacket;
 
 // One conversion job. A worker thread pulls decoded frames from the source,
 // puts video on a constant-frame-rate timeline (repeating or dropping
 // frames), fills holes in the audio with silence, cuts both to the optional
 // window [convertStartTime, convertTime) and hands the frames to the
-// destination, which encodes and writes them.
+// destination, which encodes and writes them. A stream the destination
+// copies as it is goes through as packets instead: from the key frame at or
+// before the window start (the whole output then starts there) to the
+// window end.
+//
+// The job runs in stages, each on a thread of its own and joined by small
+// queues: reading and decoding the source (ASSourceReader), the task's own
+// re-timing with the destination's scaling and resampling, encoding, and
+// writing the file (the destination's stages). Frames reach the encoders in
+// the same order, with the same timestamps, as when everything ran on one
+// thread.
 //
 // Create with new, free with release() after waitUntilExit(). The task takes
 // over the caller's reference to the destination (released with the task);
@@ -54,6 +71,11 @@ public:
     // (start + length), not a length; 0 means no end.
     void setConvertTime(int64_t time);
 
+    // Whether the stages run on threads of their own (the default) or one
+    // after the other on the worker thread. Call before startTranscoding.
+    void setPipelined(bool pipelined) { m_pipelined = pipelined; }
+    bool isPipelined() const { return m_pipelined; }
+
     // Opens the encoders (kNoEncoder when none opens), creates the output
     // file and writes its header (kOutputFailed when that fails), then starts
     // the worker and returns 0. Nothing reaches the delegate on failure.
@@ -79,6 +101,18 @@ public:
     // Length of the output written, in ticks: the longer of its streams.
     // Final once the job completed; a source that ends early shows here.
     int64_t writtenLength() const { return m_writtenLength.load(); }
+
+    // Whether the job copies that stream's packets as they are instead of
+    // decoding and encoding them. Known once startTranscoding succeeded.
+    bool copiesStream(ASMediaType type) const;
+    // Where the output really starts on the source's timeline, in ticks: the
+    // window start, or with copied video the key frame at or before it.
+    // Final once the first picture has been written. Any thread.
+    int64_t outputStartTime() const { return m_outputStart.load(); }
+    // What the user should know about copied streams, in words for a tool
+    // tip or a summary ("video and audio copied as they are; the cut starts
+    // at the key frame at 12.0 s"); empty when nothing is copied. Any thread.
+    std::string copyNote() const;
 
     // Why the job failed, in words for the user ("writing the output failed:
     // No space left on device", "no picture could be decoded", or the
@@ -112,6 +146,12 @@ private:
     // Worker thread.
     int addVideoFrame(ASVideoFrame** current, int64_t frameDuration, int64_t* videoTime, int64_t start);
     int addAudioFrame(int64_t* audioTime, int64_t start);
+    // Copied streams: one packet, shifted to the output's start.
+    int addVideoPacket(int64_t* videoTime);
+    int addAudioPacket(int64_t* audioTime);
+    int writePacket(ASMediaType type, AVPacket* packet, int64_t* time);
+    // Ticks of a copied stream's packet time, from its time base.
+    int64_t packetTicks(ASMediaType type, int64_t stamp) const;
     bool needPadAudioFrame(const ASAudioFrame* frame, int64_t audioTime, int64_t start) const;
     // Fills the hole before `frame` with silence, but only as far as the
     // output's real timeline reaches (see silenceLimit).
@@ -123,6 +163,8 @@ private:
     // Counts a poll that gave no frame although the stream has not ended;
     // true once the source has made no progress for too long.
     bool stalled();
+    // After a poll that gave nothing: finished, or continue (and count it).
+    int emptyHanded(ASMediaType type);
     void noteProgress();
     void advanceAudioTime(const ASAudioFrame* frame, int64_t* audioTime);
     void sendProgress(int64_t done, int64_t total, float* last);
@@ -143,6 +185,16 @@ private:
 
     ASTranscodingSource* m_source;
     ASTranscodingDestination* m_destination;
+    // The source as the worker reads it: through the reading stage.
+    std::unique_ptr<ASSourceReader> m_input;
+    bool m_pipelined = true;
+    // Time bases of the copied streams' packets.
+    AVRational m_packetTimeBase[2] = { { 0, 1 }, { 0, 1 } };
+    // Start of the output on the source's timeline (moved back to a key
+    // frame for copied video) and whether the first copied picture is in.
+    int64_t m_windowStart = 0;
+    bool m_copyStarted = false;
+    std::atomic<int64_t> m_outputStart{0};
     ASTranscodingTaskDelegate* m_delegate = nullptr;
     ASEvent m_event;
     std::atomic<bool> m_paused{false};

@@ -1,11 +1,20 @@
 // The preset picker over the shipped catalogue, and its advanced settings.
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLabel>
+#include <QProcess>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTest>
 #include <QTreeWidget>
 
+#include "ASAudioDescription.h"
+#include "ASDemuxerSource.h"
 #include "ASFormatDescriptionCategory.h"
 #include "ASFormatDescription.h"
 #include "ASFormatDescriptionMgr.h"
@@ -26,6 +35,8 @@ private slots:
     void defaultFormatFollowsTheStoredPath();
     void advancedSettingsCancelLeavesThePresetUnchanged();
     void advancedSettingsOkHandsBackAnEditedCopy();
+    void advancedSettingsShowTheBitRatesTheItemGets();
+    void reencodeAlwaysGoesIntoTheEditedCopy();
     void presetsHaveIcons();
 
 private:
@@ -165,6 +176,93 @@ void JTFormatTest::advancedSettingsOkHandsBackAnEditedCopy()
     QCOMPARE(receivedQuality, 2);
     QCOMPARE(preset->getVideoQuality(), 0);
     QVERIFY(*received == *preset);
+}
+
+namespace {
+
+// The bit rate ffprobe reads for the file's first stream of that kind.
+qint64 streamBitRate(const QString& path, const char* kind)
+{
+    QProcess probe;
+    probe.start(QStringLiteral("ffprobe"), { QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-select_streams"),
+                                             QString::fromLatin1(kind) + QStringLiteral(":0"), QStringLiteral("-show_entries"),
+                                             QStringLiteral("stream=bit_rate"), QStringLiteral("-of"), QStringLiteral("json"),
+                                             path });
+    probe.waitForFinished(30000);
+    const QJsonArray streams = QJsonDocument::fromJson(probe.readAllStandardOutput()).object().value("streams").toArray();
+    return streams.isEmpty() ? 0 : streams.first().toObject().value("bit_rate").toString().toLongLong();
+}
+
+// H.264 at the clip's size and AAC at 320 kbit/s: far more bits than the
+// small clip spends.
+ASFormatDescription* generousPreset()
+{
+    ASVideoDescription video;
+    video.setCodecID(ASCodecIDH264);
+    video.setWidth(160);
+    video.setHeight(120);
+    video.setBitRate(8000000);
+    ASAudioDescription audio;
+    audio.setCodecID(ASCodecIDAAC);
+    audio.setBitRate(320000);
+    // As the catalogue's presets, whose copies the dialog edits.
+    auto* preset = new ASFormatDescription("Generous", "More bits than the clip has", 0, ASFormatIDMP4);
+    preset->addVideoDescription(new ASVideoDescription(video));
+    preset->addAudioDescription(new ASAudioDescription(audio));
+    return preset;
+}
+
+} // namespace
+
+// With the item's source the dialog shows what the conversion will spend:
+// no more than the source does, whatever the preset asks.
+void JTFormatTest::advancedSettingsShowTheBitRatesTheItemGets()
+{
+    const QString clip = JTTestSupport::media(QStringLiteral("format-bitrate.mp4"), 2, QStringLiteral("red"));
+    QVERIFY(!clip.isEmpty());
+    ASDemuxerSource* source = new ASDemuxerSource(QFile::encodeName(clip).constData());
+    QCOMPARE(source->openIOSource(true), 0);
+    ASFormatDescription* preset = generousPreset();
+    JTFormatDetail* detail = JTFormatDetail::instance();
+    auto* video = detail->findChild<QLabel*>(QStringLiteral("vBitRateLabel"));
+    auto* audio = detail->findChild<QLabel*>(QStringLiteral("aBitRateLabel"));
+
+    detail->show(preset, [](ASFormatDescription*) {}, source);
+    const qint64 videoBits = streamBitRate(clip, "v");
+    const qint64 audioBits = streamBitRate(clip, "a");
+    QVERIFY(videoBits > 0 && videoBits < 1000000);
+    QVERIFY(audioBits > 0 && audioBits < 320000);
+    QVERIFY(video->isVisible());
+    QCOMPARE(video->text(), QStringLiteral("Bit rate: about %1 kbit/s").arg((videoBits + 500) / 1000));
+    QVERIFY(audio->isVisible());
+    QCOMPARE(audio->text(), QStringLiteral("Bit rate: about %1 kbit/s").arg((audioBits + 500) / 1000));
+    QT_CLICK(detail->findChild<QPushButton*>(QStringLiteral("cancelButton")));
+
+    // Without an item nothing is known about the source.
+    detail->show(preset, [](ASFormatDescription*) {});
+    QVERIFY(!video->isVisible());
+    QVERIFY(!audio->isVisible());
+    QT_CLICK(detail->findChild<QPushButton*>(QStringLiteral("cancelButton")));
+    preset->release();
+    source->release();
+}
+
+void JTFormatTest::reencodeAlwaysGoesIntoTheEditedCopy()
+{
+    ASFormatDescription* preset = JTFormat::instance()->findFormat({0}, 0);
+    QVERIFY(preset && !preset->reencodeAlways());
+    bool always = false;
+    JTFormatDetail* detail = JTFormatDetail::instance();
+    detail->show(preset, [&](ASFormatDescription* edited) { always = edited->reencodeAlways(); });
+    auto* box = detail->findChild<QCheckBox*>(QStringLiteral("reencodeCheckBox"));
+    QVERIFY(box && !box->isChecked());
+    QCOMPARE(box->text(), QStringLiteral("Re-encode always"));
+    // On the box itself: the row is wider than its text.
+    QT_CLICK_AT(box, Qt::LeftButton, Qt::KeyboardModifiers(), QPoint(8, box->height() / 2));
+    QVERIFY(box->isChecked());
+    QT_CLICK(detail->findChild<QPushButton*>(QStringLiteral("okButton")));
+    QVERIFY(always);
+    QVERIFY2(!preset->reencodeAlways(), "the catalogue's preset stays as it is");
 }
 
 void JTFormatTest::presetsHaveIcons()

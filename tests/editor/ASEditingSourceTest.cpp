@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
 #include <thread>
 
 #include "ASDemuxerSource.h"
@@ -203,4 +204,56 @@ TEST(ASEditingSourceTest, EditThatCannotBeAppliedEndsTheStreamsWithTheReason)
     EXPECT_EQ(edited->sourceFailureReason(), "");
     Ref<ASVideoFrame> frame(edited->nextVideo());
     EXPECT_TRUE(frame) << "fixed: the pictures come again";
+}
+
+// A stream may be copied as it is only while no edit changes its frames: the
+// volume item's steps change the sound, every other item's the pictures.
+TEST(ASEditingSourceTest, OnlyStreamsNoEditTouchesCanBeCopied)
+{
+    struct Case {
+        const char* name;
+        std::function<void(ASVideoEditorContext*)> edit;
+        bool video;
+        bool audio;
+    };
+    const Case cases[] = {
+        { "no edits", [](ASVideoEditorContext*) {}, true, true },
+        { "items at their defaults", [](ASVideoEditorContext* c) { c->ensureItemsUpTo(ASVideoEditorContext::kVolumePosition); },
+          true, true },
+        { "brighter pictures",
+          [](ASVideoEditorContext* c) {
+              c->ensureItemsUpTo(ASVideoEditorContext::kEffectPosition);
+              c->effectItem()->setBrightness(40);
+          },
+          false, true },
+        { "a crop that leaves part out",
+          [](ASVideoEditorContext* c) {
+              c->ensureItemsUpTo(ASVideoEditorContext::kCropPosition);
+              c->cropItem()->setSizeWidth(320);
+              c->cropItem()->setSizeHeight(240);
+              c->cropItem()->setFrameWidth(160);
+          },
+          false, true },
+        { "quieter sound",
+          [](ASVideoEditorContext* c) {
+              c->ensureItemsUpTo(ASVideoEditorContext::kVolumePosition);
+              c->volumeItem()->setVolumeValue(50.0f);
+          },
+          true, false },
+        { "a cut changes no frame",
+          [](ASVideoEditorContext* c) {
+              c->cutModel()->setTotalTime(3000000);
+              c->cutModel()->setStartTime(1000000);
+          },
+          true, true },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Ref<ASVideoEditorContext> context(new ASVideoEditorContext());
+        c.edit(context.get());
+        Ref<ASDemuxerSource> source = openFixture(QuenraTestMedia::H264AacMp4);
+        Ref<ASEditingSource> edited(new ASEditingSource(source.get(), context.get()));
+        EXPECT_EQ(edited->canCopyStream(ASMediaTypeVideo), c.video);
+        EXPECT_EQ(edited->canCopyStream(ASMediaTypeAudio), c.audio);
+    }
 }

@@ -116,8 +116,9 @@ TEST(JTCliConvert, CutWindowAndMerge)
     const QString first = clipNamed(dir, "a.mp4");
     const QString second = clipNamed(dir, "b.mp4");
 
-    const CliRun cut = cli({ "convert", "--preset", "0/0", "--start", "0.5", "--end", "00:00:02.5", "--out",
-                             dir.filePath("cut"), first });
+    // Encoded: a copied cut would start at the key frame before 0.5 s.
+    const CliRun cut = cli({ "convert", "--preset", "0/0", "--reencode", "--start", "0.5", "--end", "00:00:02.5",
+                             "--out", dir.filePath("cut"), first });
     ASSERT_EQ(cut.exitCode, 0) << cut.out.toStdString();
     EXPECT_NEAR(durationOf(dir.filePath("cut/a.mp4.mp4")), 2.0, 0.1);
 
@@ -128,6 +129,26 @@ TEST(JTCliConvert, CutWindowAndMerge)
     EXPECT_TRUE(QRegularExpression("^Merged-\\d{8}-\\d{6}-(am|pm)\\.mp4$").match(outputs.first()).hasMatch())
         << outputs.first().toStdString();
     EXPECT_NEAR(durationOf(dir.filePath("merged/" + outputs.first())), 6.0, 0.15);
+}
+
+// The clip already is H.264 and AAC as the preset wants them: its streams
+// are copied, and a cut from 1.5 s starts at the key frame at 1.0 s, unless
+// --reencode asks for encoding.
+TEST(JTCliConvert, StreamsThatFitAreCopiedUnlessReencodeIsAsked)
+{
+    QTemporaryDir dir;
+    const QString clip = clipNamed(dir, "clip.mp4");
+    const CliRun copied = cli({ "convert", "--preset", "MKV Video", "--start", "1.5", "--out", dir.filePath("copied"), clip });
+    ASSERT_EQ(copied.exitCode, 0) << copied.out.toStdString() << copied.err.toStdString();
+    EXPECT_TRUE(copied.out.contains("video and audio copied as they are; the cut starts at the key frame at 1.00 s"))
+        << copied.out.toStdString();
+    EXPECT_NEAR(durationOf(dir.filePath("copied/clip.mp4.mkv")), 2.0, 0.1);
+
+    const CliRun encoded = cli({ "convert", "--preset", "MKV Video", "--reencode", "--start", "1.5", "--out",
+                                 dir.filePath("encoded"), clip });
+    ASSERT_EQ(encoded.exitCode, 0) << encoded.out.toStdString() << encoded.err.toStdString();
+    EXPECT_FALSE(encoded.out.contains("copied")) << encoded.out.toStdString();
+    EXPECT_NEAR(durationOf(dir.filePath("encoded/clip.mp4.mkv")), 1.5, 0.1);
 }
 
 TEST(JTCliConvert, FailuresAreReportedAndMakeTheExitStatusNonZero)

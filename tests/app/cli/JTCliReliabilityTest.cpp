@@ -53,7 +53,8 @@ CliRun cli(const QStringList& arguments, const QString& folder = QString())
 QStringList reportedOutputs(const QString& out)
 {
     QStringList paths;
-    const QRegularExpression done(QStringLiteral("^  done     .* -> (.*) \\(\\d+\\.\\d s\\)$"),
+    // A note may follow the time ("; audio copied as it is").
+    const QRegularExpression done(QStringLiteral("^  done     .* -> (.*) \\(\\d+\\.\\d s\\)(; .*)?$"),
                                   QRegularExpression::MultilineOption);
     for (auto it = done.globalMatch(out); it.hasNext();)
         paths << it.next().captured(1);
@@ -190,7 +191,8 @@ TEST(JTCliReliability, SecondInterruptGivesTheConversionUp)
     QTemporaryDir dir;
     QProcess process;
     process.setProcessChannelMode(QProcess::MergedChannels);
-    process.start(kCli, { "convert", "--preset", "0/0", "--out", dir.path(), clip });
+    // Encoded, not copied: the clip already is what the preset asks for.
+    process.start(kCli, { "convert", "--preset", "0/0", "--reencode", "--out", dir.path(), clip });
     ASSERT_TRUE(process.waitForStarted());
     QByteArray seen;
     while (!seen.contains("%") && process.state() == QProcess::Running) {

@@ -118,6 +118,77 @@ TEST(ASEncoderPolicyTest, AudioBitRate)
     EXPECT_EQ(followed, 128000);
 }
 
+// No needless bit rate: an output with no more pixels per second than its
+// source spends no more than the source did on them.
+TEST(ASEncoderPolicyTest, VideoBitRateHeldToTheSource)
+{
+    constexpr double kFullHd = 1920.0 * 1080 * 25;
+    constexpr double kHd = 1280.0 * 720 * 25;
+    struct Case {
+        const char* name;
+        int64_t rate;
+        AVCodecID codec;
+        double pixelsPerSecond;
+        AVCodecID sourceCodec;
+        int64_t sourceRate;
+        double sourcePixelsPerSecond;
+        int64_t expected;
+    };
+    const Case cases[] = {
+        { "smaller output, same codec", 9700000, AV_CODEC_ID_H264, kHd, AV_CODEC_ID_H264, 5500000, kFullHd, 5500000 },
+        { "same size, same codec", 9700000, AV_CODEC_ID_H264, kFullHd, AV_CODEC_ID_H264, 5500000, kFullHd, 5500000 },
+        { "larger output keeps the preset's", 9700000, AV_CODEC_ID_H264, kFullHd, AV_CODEC_ID_H264, 2000000, kHd,
+          9700000 },
+        { "a lower preset rate stays", 3250000, AV_CODEC_ID_H264, kHd, AV_CODEC_ID_H264, 8000000, kFullHd, 3250000 },
+        { "H.265 from H.264 needs 0.7", 9700000, AV_CODEC_ID_HEVC, kFullHd, AV_CODEC_ID_H264, 5500000, kFullHd,
+          3850000 },
+        { "VP9 from H.264 needs 0.7", 9700000, AV_CODEC_ID_VP9, kHd, AV_CODEC_ID_H264, 5500000, kFullHd, 3850000 },
+        { "H.265 from H.265", 9700000, AV_CODEC_ID_HEVC, kHd, AV_CODEC_ID_HEVC, 4000000, kFullHd, 4000000 },
+        { "another codec keeps the preset's", 9700000, AV_CODEC_ID_MPEG4, kHd, AV_CODEC_ID_H264, 5500000, kFullHd,
+          9700000 },
+        { "H.264 from H.265 keeps the preset's", 9700000, AV_CODEC_ID_H264, kHd, AV_CODEC_ID_HEVC, 3000000, kFullHd,
+          9700000 },
+        { "unknown source rate keeps the preset's", 9700000, AV_CODEC_ID_H264, kHd, AV_CODEC_ID_H264, 0, kFullHd,
+          9700000 },
+        { "unknown source size keeps the preset's", 9700000, AV_CODEC_ID_H264, kHd, AV_CODEC_ID_H264, 5500000, 0,
+          9700000 },
+        { "the encoder's own choice stays", 0, AV_CODEC_ID_H264, kHd, AV_CODEC_ID_H264, 5500000, kFullHd, 0 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASEncoderPolicy::SourceStream source;
+        source.codec = c.sourceCodec;
+        source.bitRate = c.sourceRate;
+        source.pixelsPerSecond = c.sourcePixelsPerSecond;
+        EXPECT_EQ(ASEncoderPolicy::capVideoBitRate(c.rate, c.codec, c.pixelsPerSecond, source), c.expected);
+    }
+}
+
+TEST(ASEncoderPolicyTest, AudioBitRateHeldToTheSource)
+{
+    struct Case {
+        const char* name;
+        int64_t rate;
+        AVCodecID codec;
+        AVCodecID sourceCodec;
+        int64_t sourceRate;
+        int64_t expected;
+    };
+    const Case cases[] = {
+        { "same codec", 192000, AV_CODEC_ID_AAC, AV_CODEC_ID_AAC, 128000, 128000 },
+        { "a lower preset rate stays", 96000, AV_CODEC_ID_AAC, AV_CODEC_ID_AAC, 128000, 96000 },
+        { "another codec keeps the preset's", 192000, AV_CODEC_ID_AAC, AV_CODEC_ID_MP3, 128000, 192000 },
+        { "unknown source rate keeps the preset's", 192000, AV_CODEC_ID_AAC, AV_CODEC_ID_AAC, 0, 192000 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASEncoderPolicy::SourceStream source;
+        source.codec = c.sourceCodec;
+        source.bitRate = c.sourceRate;
+        EXPECT_EQ(ASEncoderPolicy::capAudioBitRate(c.rate, c.codec, source), c.expected);
+    }
+}
+
 TEST(ASEncoderPolicyTest, SampleRate)
 {
     const AVCodec* aac = avcodec_find_encoder_by_name("aac");

@@ -5,6 +5,8 @@
 
 #include <cstring>
 
+#include <QFile>
+
 #include "ASDemuxerSource.h"
 #include "TranscodeTestKit.h"
 
@@ -78,6 +80,19 @@ PresetPlan mpeg2Preset()
     plan.width = 320;
     plan.height = 240;
     return plan;
+}
+
+// The bit rate x264 was given, in kbit/s, from the settings it writes into
+// the stream; 0 when there are none.
+long x264KiloBits(const std::string& path)
+{
+    QFile file(QString::fromStdString(path));
+    if (!file.open(QIODevice::ReadOnly))
+        return 0;
+    const QByteArray bytes = file.read(1 << 20);
+    const int settings = bytes.indexOf("x264 - core");
+    const int key = settings < 0 ? -1 : bytes.indexOf(" bitrate=", settings);
+    return key < 0 ? 0 : bytes.mid(key + 9, 12).split(' ').first().toLong();
 }
 
 } // namespace
@@ -222,6 +237,34 @@ TEST(ASTranscodingDestinationParameters, VideoBitRateRulesAndQualityLevels)
         // The header counts in units of 400 bit/s, rounded up.
         EXPECT_NEAR(mpeg2BitRate(streamOfType(probe(out), "video")), c.expected, 399)
             << "preset " << c.presetBitRate << " quality " << c.quality << " source " << c.sourceFormat;
+    }
+}
+
+// No needless bit rate: 8 Mbit/s asked for the clip's own picture size
+// come down to what the clip spends on it; a picture with four times the
+// pixels keeps the preset's rate (raised by its third).
+TEST(ASTranscodingDestinationParameters, VideoBitRateIsHeldToTheSources)
+{
+    const std::string clip = QuenraTestMedia::path(QuenraTestMedia::H264AacMp4);
+    const long clipKiloBits = static_cast<long>(number(streamOfType(probe(clip), "video"), "bit_rate")) / 1000;
+    ASSERT_GT(clipKiloBits, 0);
+    struct Case {
+        int width, height;
+        long expected;
+    };
+    for (const Case& c : { Case{ 320, 240, clipKiloBits }, Case{ 640, 480, 10400 } }) {
+        Ref<ASDemuxerSource> source(new ASDemuxerSource(clip.c_str()));
+        ASSERT_EQ(source->openIOSource(true), 0);
+        PresetPlan plan;
+        plan.width = c.width;
+        plan.height = c.height;
+        plan.videoBitRate = 8000000;
+        Ref<ASFormatDescription> preset = makePreset(plan);
+        preset->setReencodeAlways(true);
+        const std::string out = QuenraTestMedia::scratchPath("held-rate.mkv");
+        const RunResult run = runConversion(source.get(), preset.get(), out);
+        ASSERT_EQ(run.started, 0);
+        EXPECT_EQ(x264KiloBits(out), c.expected) << c.width << "x" << c.height;
     }
 }
 
