@@ -138,6 +138,9 @@ public:
     void attachPacketAtIndex(unsigned stream, const AVPacket* packet);
     // Appends the seek marker to the subtitle, video and audio queues.
     void attachSeekPacket();
+    // Whether keepStream() gets the packets of streams that are not
+    // current (a DVD title demultiplexes its current streams only).
+    virtual bool keepsOtherStreams() const { return false; }
     // Keeps the packets of `stream`, which no decoder of this source reads
     // (an extra track a conversion writes), in a queue of its own instead of
     // dropping them. They are parked as the current streams are read; the

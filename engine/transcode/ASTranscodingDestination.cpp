@@ -614,6 +614,10 @@ void ASTranscodingDestination::openKeptTracks()
         noteTrack("a merged output keeps one audio track and no subtitle track");
         return;
     }
+    if (!io->keepsOtherStreams()) {
+        noteTrack("this input gives one audio track at a time: only the chosen one is kept");
+        return;
+    }
     const int currentAudio = io->getCurrentAudioStream();
     const unsigned count = io->getNumberOfStream();
     for (int chosen : selection.chosenAudio()) {
