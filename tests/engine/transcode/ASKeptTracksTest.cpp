@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QJsonArray>
 #include <QStringList>
 
@@ -291,4 +292,27 @@ TEST(ASKeptTracks, BurningInTakesAPictureTrack)
         EXPECT_EQ(run.started, ASTranscodingTask::kNoEncoder);
         EXPECT_NE(run.reason.find("subtitle #3 is a text track"), std::string::npos) << run.reason;
     }
+}
+
+// A job with extra tracks is given up like any other: the output goes.
+TEST(ASKeptTracks, AbandonedJobWithExtraTracksLeavesNoFile)
+{
+    const std::string output = QuenraTestMedia::scratchPath("abandoned-tracks.mkv");
+    Ref<ASDemuxerSource> source(new ASDemuxerSource(twoAudioClip().c_str()));
+    ASSERT_EQ(source->openIOSource(true), 0);
+    Ref<ASFormatDescription> preset = makePreset(PresetPlan());
+    preset->trackSelection().keepAllAudio();
+    preset->trackSelection().keepSubtitles();
+    RecordingDelegate delegate;
+    Ref<ASTranscodingTask> task(
+        new ASTranscodingTask(source.get(), new ASTranscodingDestination(output.c_str(), preset.get(), source.get())));
+    task->setDelegate(&delegate);
+    // Paused from the start, so that the give-up finds it running.
+    task->pauseTranscoding();
+    ASSERT_EQ(task->startTranscoding(), 0) << task->failureReason();
+    task->abandonTranscoding();
+    ASSERT_TRUE(delegate.waitForCompletion());
+    task->waitUntilExit();
+    EXPECT_EQ(delegate.result, ASTranscodingCompleteCanceled);
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(output)));
 }
