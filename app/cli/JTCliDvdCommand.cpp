@@ -10,6 +10,7 @@
 #include "JTCliDvdLoad.h"
 #include "JTOutputNaming.h"
 #include "JTCliOutputOptions.h"
+#include "JTCliInterrupt.h"
 #include "JTCliProgress.h"
 #include "JTUtility.h"
 
@@ -28,7 +29,6 @@
 #include <QThread>
 
 #include <atomic>
-#include <csignal>
 #include <cstdio>
 #include <memory>
 #include <vector>
@@ -38,16 +38,6 @@ extern "C" {
 }
 
 namespace {
-
-std::atomic<bool> g_interrupted{false};
-
-extern "C" void onDvdInterrupt(int)
-{
-    g_interrupted = true;
-    std::signal(SIGINT, SIG_DFL);
-    std::signal(SIGTERM, SIG_DFL);
-    std::signal(SIGHUP, SIG_DFL);
-}
 
 struct ContextReleaser {
     void operator()(ASDVDContext* context) const { context->release(); }
@@ -381,10 +371,15 @@ private:
             return;
         }
         bool stopping = false;
+        bool abandoning = false;
         while (!rip->job->isDone()) {
-            if (g_interrupted && !stopping) {
+            if (JTCliInterrupt::stopRequested() && !stopping) {
                 stopping = true;
                 rip->job->stop();
+            }
+            if (JTCliInterrupt::abandonRequested() && !abandoning) {
+                abandoning = true;
+                rip->job->abandon();
             }
             QThread::msleep(50);
         }
@@ -395,7 +390,9 @@ private:
             rip->succeeded = true;
             rip->warning = rip->job->warning().isEmpty() ? QString() : QStringLiteral("warning: ") + rip->job->warning();
         } else if (rip->job->result() == ASTranscodingCompleteCanceled) {
-            rip->failure = QStringLiteral("stopped by Ctrl-C; the file is valid, only shorter");
+            rip->failure = rip->job->wasAbandoned()
+                ? QStringLiteral("given up after a second %1; nothing was kept").arg(JTCliInterrupt::cause())
+                : QStringLiteral("stopped by %1; the file is valid, only shorter").arg(JTCliInterrupt::cause());
         } else {
             rip->failure = rip->job->failure().isEmpty() ? QStringLiteral("the output could not be written completely")
                                                          : rip->job->failure();
@@ -440,13 +437,12 @@ private:
         }
         err.flush();
 
-        g_interrupted = false;
-        std::signal(SIGINT, onDvdInterrupt);
-        std::signal(SIGTERM, onDvdInterrupt);
-        // A closed terminal stops the rip like Ctrl-C, finishing the file.
-        std::signal(SIGHUP, onDvdInterrupt);
         int status = 0;
+        bool interrupted = false;
         {
+            // A closed terminal or a job runner stops the rip like Ctrl-C,
+            // finishing the file; a second signal gives it up.
+            JTCliInterrupt interrupt;
             JTCliProgress progress(stdout, options.print.progressMode());
             EngineLines lines(options.verbose, &progress);
             ContextPtr context = load(options, &progress);
@@ -457,23 +453,22 @@ private:
                 QTextStream(stderr) << "quenra-cli dvd: " << problem << "\n";
                 status = 2;
             } else {
-                status = ripAll(options, *preset, folder, start, end, &rips, &progress);
+                const QString volume = QString::fromStdString(context->volumeName());
+                status = ripAll(options, *preset, folder, volume, start, end, &rips, &progress);
             }
+            interrupted = JTCliInterrupt::stopRequested();
         }
-        std::signal(SIGINT, SIG_DFL);
-        std::signal(SIGTERM, SIG_DFL);
-        std::signal(SIGHUP, SIG_DFL);
-        return g_interrupted ? 130 : status;
+        return interrupted ? 130 : status;
     }
 
     static int ripAll(const DvdOptions& options, const ASFormatDescription& preset, const QString& folder,
-                      int64_t start, int64_t end, std::vector<Rip>* rips, JTCliProgress* progress)
+                      const QString& volume, int64_t start, int64_t end, std::vector<Rip>* rips, JTCliProgress* progress)
     {
         const QString extension = QString::fromUtf8(preset.getExtension());
         QSet<QString> taken;
         int succeeded = 0;
         for (Rip& rip : *rips) {
-            if (g_interrupted) {
+            if (JTCliInterrupt::stopRequested()) {
                 rip.failure = QStringLiteral("not started");
                 continue;
             }
@@ -483,8 +478,9 @@ private:
             // encoder fed, as the DVD-rip page does.
             rip.source->setDecodeCacheEnabled(true);
             rip.source->seekTo(start);
-            rip.job = new JTCliConvertJob(rip.source, label, JTOutputNaming::outputPath(folder, label, extension, &taken), preset,
-                                          start, end);
+            const QString name = JTOutputNaming::dvdTitleName(volume, rip.number);
+            rip.job = new JTCliConvertJob(rip.source, label, JTOutputNaming::outputPath(folder, name, extension, &taken),
+                                          preset, start, end);
             runRip(&rip, progress);
             succeeded += rip.succeeded ? 1 : 0;
         }

@@ -270,6 +270,7 @@ void JTConversionJob::settle()
         m_media->unuse();
     }
     m_warning = QString::fromStdString(m_task->warning());
+    m_copyNote = QString::fromStdString(m_task->copyNote());
     const ASTranscodingCompleteResult result = m_result.load();
     if (m_abandoned || m_task->isAbandoned()) {
         m_media->discardOutput();

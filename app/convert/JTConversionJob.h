@@ -62,6 +62,9 @@ public:
     double workSeconds() const;
     // What the user should know about a run that succeeded anyway.
     const QString& warning() const { return m_warning; }
+    // Which streams were copied as they are and where a copied cut starts;
+    // empty when everything was encoded. Final once the job ended.
+    const QString& copyNote() const { return m_copyNote; }
 
     // Jobs started and not ended yet (their source opening, or their task's
     // thread running), in the whole program.
@@ -123,6 +126,7 @@ private:
     qint64 m_pausedMs = 0;
     QElapsedTimer m_pauseClock;
     QString m_warning;
+    QString m_copyNote;
     // Written on the task's thread before the queued completion.
     std::atomic<ASTranscodingCompleteResult> m_result{ASTranscodingCompleteFailed};
     // The task's thread's; reset before the task starts.

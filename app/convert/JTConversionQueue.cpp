@@ -218,6 +218,7 @@ void JTConversionQueue::jobFinished(JTConversionJob* job)
         if (job->outcome() == JTConversionJob::Abandoned)
             media->setState(JTMediaStateReady);
         media->setWarning(job->warning());
+    media->setCopyNote(job->copyNote());
         media->setWorkSeconds(job->workSeconds());
         job->deleteLater();
         emit mergeChanged();
@@ -228,6 +229,7 @@ void JTConversionQueue::jobFinished(JTConversionJob* job)
     if (job->outcome() == JTConversionJob::Abandoned)
         media->setState(JTMediaStateReady);
     media->setWarning(job->warning());
+    media->setCopyNote(job->copyNote());
     media->setWorkSeconds(job->workSeconds());
     job->deleteLater();
     emit mediaChanged(media);

@@ -230,12 +230,19 @@ void JTConvertItemWidget::updateUI()
         const QString name = QFileInfo(m_media->outputPath()).fileName();
         const QString took = m_media->workSeconds() > 0 ? tr("Done in %1: %2").arg(clockText(m_media->workSeconds()), name)
                                                         : tr("Done: %1").arg(name);
-        if (m_media->warning().isEmpty()) {
+        if (m_media->warning().isEmpty())
             showStatus(took, kGreen);
-        } else {
+        else
             showStatus(took + QStringLiteral(" · ") + m_media->warning(), kAmber);
-            ui->statusLabel->setToolTip(m_media->warning());
-        }
+        // What was copied rather than encoded, and where a copied cut starts,
+        // is worth knowing but too long for the line.
+        QStringList notes{took};
+        if (!m_media->warning().isEmpty())
+            notes << m_media->warning();
+        if (!m_media->copyNote().isEmpty())
+            notes << m_media->copyNote();
+        if (notes.size() > 1 || !ui->statusLabel->toolTip().isEmpty())
+            ui->statusLabel->setToolTip(notes.join(QLatin1Char('\n')));
         break;
     }
     case JTMediaStateFailed:

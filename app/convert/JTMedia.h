@@ -170,6 +170,10 @@ public:
     // succeeded ("the source ended early: ..."); empty otherwise.
     QString warning() const { return m_warning; }
     void setWarning(const QString& warning) { m_warning = warning; }
+    // Which streams the last conversion copied as they are, and where a
+    // copied cut really starts; empty when everything was encoded.
+    QString copyNote() const { return m_copyNote; }
+    void setCopyNote(const QString& note) { m_copyNote = note; }
     // Seconds of work the last conversion took, pauses left out.
     double workSeconds() const { return m_workSeconds; }
     void setWorkSeconds(double seconds) { m_workSeconds = seconds; }
@@ -266,6 +270,7 @@ private:
     Info m_info;
     QString m_failure;
     QString m_warning;
+    QString m_copyNote;
     double m_workSeconds = 0;
     // What the list asks of a closed source, kept from prepare().
     uint64_t m_duration = 0;

@@ -35,6 +35,13 @@ QString numberedPath(const QString& folder, const QString& name, const QString& 
 
 } // namespace
 
+QString JTOutputNaming::dvdTitleName(const QString& volume, int number)
+{
+    const QString title = QStringLiteral("title %1").arg(number);
+    const QString trimmed = volume.trimmed();
+    return trimmed.isEmpty() ? title : trimmed + QStringLiteral(" - ") + title;
+}
+
 QString JTOutputNaming::outputPath(const QString& folder, const QString& name, const QString& extension,
                                    QSet<QString>* taken)
 {

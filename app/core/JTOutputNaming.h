@@ -15,6 +15,10 @@ public:
     // "[/:*?<>]" and control characters) and without leading dots, which
     // would hide the file; the time suffix when nothing is left.
     static QString baseName(const QString& name);
+    // The name a DVD title's output gets: "VOLUME - title 3", or "title 3"
+    // for a disc without a name. `number` counts from 1, as titles are
+    // listed.
+    static QString dvdTitleName(const QString& volume, int number);
     // The path for `name` in `folder` (made absolute, which also keeps FFmpeg
     // from reading a name as a protocol): folder/base.ext, or when any entry
     // has that name (a dangling link too), or this run already handed it

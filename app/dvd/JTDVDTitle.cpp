@@ -5,6 +5,7 @@
 #include "ASDemuxerSource.h"
 #include "ASVideoFrame.h"
 #include "ASVideoFrameToolQT.h"
+#include "JTOutputNaming.h"
 
 JTDVDTitle::JTDVDTitle(ASDVDContext* context, ASDemuxerSource* source)
     : m_context(context)
@@ -55,8 +56,12 @@ QString JTDVDTitle::sizeText()
 
 QString JTDVDTitle::defaultOutputName()
 {
-    ASDVDTitle* title = dvdTitle();
-    return title ? QString::fromUtf8(title->sourceName()) : QStringLiteral("title");
+    int number = 1;
+    for (int i = 0; i < m_context->GetTitleDemuxingSourceCount(); ++i) {
+        if (m_context->GetTitleDemuxingSource(i) == m_demuxer)
+            number = i + 1;
+    }
+    return JTOutputNaming::dvdTitleName(QString::fromStdString(m_context->volumeName()), number);
 }
 
 int JTDVDTitle::audioCount() const

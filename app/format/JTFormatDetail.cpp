@@ -16,6 +16,7 @@ extern "C" {
 #include "ASAudioDescription.h"
 #include "ASBitRatePlan.h"
 #include "ASChannelDescription.h"
+#include "JTChannelLayoutName.h"
 #include "ASCodecMeta.h"
 #include "ASFormatDescription.h"
 #include "ASFrameRateDescription.h"
@@ -183,7 +184,9 @@ void JTFormatDetail::fillAudio()
         ui->aSampleRateComboBox->addItem(QString::fromUtf8(audio->getSamplerateListWith(i)->description()));
     ui->aSampleRateComboBox->setCurrentIndex(audio->samplerateSelectIdx());
     for (int i = 0; i < audio->getChannelLayoutListMaxNum(); ++i)
-        ui->audioChannelComboBox->addItem(QString::fromUtf8(audio->getChannelLayoutListWith(i)->description()));
+        ui->audioChannelComboBox->addItem(
+            JTChannelLayoutName::of(audio->getChannelLayoutListWith(i)->layout(),
+                                    QString::fromUtf8(audio->getChannelLayoutListWith(i)->description())));
     ui->audioChannelComboBox->setCurrentIndex(audio->channelSelectIdx());
 }
 

@@ -240,6 +240,8 @@ int main(int argc, char** argv)
     auto* editButton = garden ? garden->findChild<QPushButton*>(QStringLiteral("editButton")) : nullptr;
     if (editButton && editButton->isVisible() && editButton->isEnabled()) {
         editButton->click();
+        // The editor shows once the clip's source is open again.
+        waitUntil([] { return JTEditor::instance()->form() && JTEditor::instance()->form()->isVisible(); }, 30000);
         if (ASVideoEditorForm* form = JTEditor::instance()->form()) {
             form->move(centred(form).topLeft());
             settle(600);
@@ -329,7 +331,8 @@ int main(int argc, char** argv)
         folderWindow.openPaths({holiday});
         waitUntil([folderList] { return !folderList->isLoading() && folderList->medias().size() == 4; }, 60000);
         if (JTConvertItemWidget* summit = itemNamed(folderList, QStringLiteral("Summit"))) {
-            QToolTip::showText(summit->mapToGlobal(QPoint(260, 70)), summit->toolTip(), summit);
+            // Placed where the whole path fits inside the window.
+            QToolTip::showText(folderWindow.mapToGlobal(QPoint(40, 320)), summit->toolTip(), summit);
             shootScreen(&folderWindow, QStringLiteral("converter-folder.png"));
             QToolTip::hideText();
         }
@@ -337,6 +340,8 @@ int main(int argc, char** argv)
 
     JTAbout about(&window);
     about.show();
+    // yt-dlp tells its version from a process of its own.
+    settle(2500);
     shoot(&about, QStringLiteral("about.png"));
     about.close();
 

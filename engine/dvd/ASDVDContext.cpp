@@ -21,6 +21,8 @@ void ASDVDContext::AddSource(ASDemuxerSource* source)
         m_sources.push_back(source);
 }
 
+std::string ASDVDContext::volumeName() const { return m_private ? m_private->GetVolumeName() : std::string(); }
+
 int ASDVDContext::GetTitleDemuxingSourceCount() const { return static_cast<int>(m_sources.size()); }
 
 ASDemuxerSource* ASDVDContext::GetTitleDemuxingSource(int i) const

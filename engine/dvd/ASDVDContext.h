@@ -21,6 +21,9 @@ public:
     const std::string& GetDVDPath() const { return m_path; }
     // Borrowed.
     ASDVDContextPrivate* GetPrivate() const { return m_private; }
+    // The disc's volume name ("HOLIDAY_2023"), or the folder or image name
+    // when the disc has none.
+    std::string volumeName() const;
     int GetTitleDemuxingSourceCount() const;
     // Borrowed source i, or null when i is out of range.
     ASDemuxerSource* GetTitleDemuxingSource(int i) const;

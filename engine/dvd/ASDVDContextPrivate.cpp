@@ -168,10 +168,20 @@ void ASDVDContextPrivate::readVolumeName()
 
 std::string ASDVDContextPrivate::VolumeNameFromPath(const std::string& path)
 {
-    const size_t slash = path.find_last_of("\\/");
-    if (slash == std::string::npos)
-        return "unknown";
-    return path.substr(slash);
+    // "/discs/Holiday/", "/discs/Holiday/VIDEO_TS" and "Holiday.iso" are all
+    // the disc "Holiday".
+    std::string name = fs::path(path).lexically_normal().generic_string();
+    while (name.size() > 1 && name.back() == '/')
+        name.pop_back();
+    fs::path entry(name);
+    std::string last = entry.filename().string();
+    if ((last == "VIDEO_TS" || last == "video_ts") && entry.has_parent_path() && entry.parent_path() != entry.root_path())
+        last = entry.parent_path().filename().string();
+    const std::string stem = fs::path(last).stem().string();
+    const std::string extension = fs::path(last).extension().string();
+    if (!stem.empty() && (extension == ".iso" || extension == ".ISO"))
+        last = stem;
+    return last.empty() || last == "/" ? "unknown" : last;
 }
 
 std::string ASDVDContextPrivate::InputProblem(const std::string& path)

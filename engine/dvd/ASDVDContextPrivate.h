@@ -43,8 +43,8 @@ public:
     std::mutex& readLock() { return m_readLock; }
 
     // The volume name: the UDF volume identifier, else the ISO 9660 one,
-    // else the part of `path` from its last separator (included), else
-    // "unknown".
+    // else the disc's own name in `path` (the folder holding VIDEO_TS, or the
+    // image without ".iso"), else "unknown".
     static std::string VolumeNameFromPath(const std::string& path);
     // Why `path` cannot be a disc without being opened, or empty: a FIFO,
     // socket or character device (opening one would wait for a writer or

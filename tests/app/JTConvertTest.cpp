@@ -445,6 +445,12 @@ void JTConvertTest::cutFromTenToTwentySecondsConvertsTenSeconds()
     QCOMPARE(media->state(), JTMediaStateCompleted);
     const double seconds = JTTestSupport::probeDuration(media->outputPath());
     QVERIFY2(seconds > 9.5 && seconds < 10.6, qPrintable(QString::number(seconds)));
+    // The sound already is what the preset asks for and is kept as it is;
+    // the card's status says so when pointed at.
+    QCOMPARE(media->copyNote(), QStringLiteral("audio copied as it is"));
+    auto* status = list->items()[0]->findChild<QLabel*>(QStringLiteral("statusLabel"));
+    QVERIFY(status && status->isVisible());
+    QVERIFY2(status->toolTip().contains(QStringLiteral("audio copied as it is")), qPrintable(status->toolTip()));
 }
 
 void JTConvertTest::failedItemSaysWhyAndFreesItsSlot()

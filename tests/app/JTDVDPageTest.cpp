@@ -236,7 +236,7 @@ void JTDVDPageTest::checkedTitleRipsWithTheChosenTrack()
         QCOMPARE(items[i]->media()->state(), JTMediaStateReady);
     const QString output = chosen->media()->outputPath();
     QVERIFY(QFileInfo::exists(output));
-    QVERIFY2(QFileInfo(output).fileName().startsWith(QStringLiteral("title 3 in set 1")), qPrintable(output));
+    QVERIFY2(QFileInfo(output).fileName().startsWith(QStringLiteral("disc - title 2")), qPrintable(output));
     QVERIFY(qAbs(JTTestSupport::probeDuration(output) - 15) < 1.0);
     const double tone = toneOf(output);
     QVERIFY2(qAbs(tone - 660) < 30, qPrintable(QString::number(tone)));

@@ -144,6 +144,8 @@ void JTListTest::listComesBackAfterTheProgramWasKilled()
         JTMedia* first = page->medias()[0];
         first->setFormat(mkv);
         first->setCut(0, ASTimebase / 2);
+        // Encoded, not copied: a copy of the clip would be done in a blink.
+        page->medias()[1]->formatDescription()->setReencodeAlways(true);
         page->queue()->convertAll();
         // Until the file says the long one converts under a temporary name.
         QVERIFY(JTTestSupport::waitUntil([&] {

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
@@ -75,9 +76,12 @@ TEST(JTCliDvdDamage, EachDamageEndsAsTheUserIsTold)
         EXPECT_EQ(run.exitCode, c.exitCode) << said;
         EXPECT_TRUE((run.out + run.err).contains(c.said)) << said;
         EXPECT_EQ(run.out.contains("warning:"), c.warned) << said;
-        const QString output = out.filePath("title 1 in set 1.mp4");
         if (c.longest == 0)
             continue;
+        // Named after the disc: its folder, or the image's volume name.
+        const QStringList written = QDir(out.path()).entryList({"* - title 1.mp4"}, QDir::Files);
+        ASSERT_EQ(written.size(), 1) << said;
+        const QString output = out.filePath(written[0]);
         const double length = lengthOf(output);
         EXPECT_GE(length, c.shortest) << said;
         EXPECT_LE(length, c.longest) << said;

@@ -9,7 +9,9 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QThread>
 
+#include <csignal>
 #include <cstdlib>
 
 #include "QuenraTestCli.h"
@@ -118,7 +120,7 @@ TEST(JTCliDvd, ConvertTakesTheChosenAudioTrack)
     const CliRun run = cli({"dvd", "convert", disc(QuenraTestDvd::TwoTitleSets), "--title", "2", "--audio", "2",
                             "--preset", "0/0", "--out", dir.path()});
     ASSERT_EQ(run.exitCode, 0) << run.out.toStdString() << run.err.toStdString();
-    const QString output = dir.filePath("title 3 in set 1.mp4");
+    const QString output = dir.filePath("disc - title 2.mp4");
     ASSERT_TRUE(QFileInfo::exists(output)) << run.out.toStdString();
     const QJsonObject probed = probe(output);
     const QJsonObject audio = streamOfType(probed, "audio");
@@ -143,9 +145,10 @@ TEST(JTCliDvd, SeveralTitlesInTurnWithoutReplacingFiles)
     const CliRun again = cli({"dvd", "convert", path, "--title", "3", "--end", "1", "--preset", "0/0", "--out", dir.path()});
     ASSERT_EQ(again.exitCode, 0) << again.err.toStdString();
     const QStringList files = QDir(dir.path()).entryList(QDir::Files, QDir::Name);
-    EXPECT_EQ(files, (QStringList{"title 1 in set 2 1.mp4", "title 1 in set 2.mp4", "title 2 in set 2.mp4"}));
-    EXPECT_NEAR(number(probe(dir.filePath("title 1 in set 2.mp4")).value("format").toObject(), "duration"), 2.0, 0.1);
-    EXPECT_NEAR(number(probe(dir.filePath("title 1 in set 2 1.mp4")).value("format").toObject(), "duration"), 1.0, 0.1);
+    // Named after the image's volume name and the titles' numbers.
+    EXPECT_EQ(files, (QStringList{"QUENRA_TEST - title 3 1.mp4", "QUENRA_TEST - title 3.mp4", "QUENRA_TEST - title 4.mp4"}));
+    EXPECT_NEAR(number(probe(dir.filePath("QUENRA_TEST - title 3.mp4")).value("format").toObject(), "duration"), 2.0, 0.1);
+    EXPECT_NEAR(number(probe(dir.filePath("QUENRA_TEST - title 3 1.mp4")).value("format").toObject(), "duration"), 1.0, 0.1);
 }
 
 namespace {
@@ -179,8 +182,8 @@ TEST(JTCliDvd, ConvertBurnsTheChosenSubtitle)
 
     for (const double at : {3.0, 4.5}) {
         int width = 0, height = 0;
-        const QByteArray a = lumaAt(plainDir.filePath("title 1 in set 1.mp4"), at, &width, &height);
-        const QByteArray b = lumaAt(burntDir.filePath("title 1 in set 1.mp4"), at, &width, &height);
+        const QByteArray a = lumaAt(plainDir.filePath("disc - title 1.mp4"), at, &width, &height);
+        const QByteArray b = lumaAt(burntDir.filePath("disc - title 1.mp4"), at, &width, &height);
         ASSERT_EQ(a.size(), width * height);
         ASSERT_EQ(b.size(), a.size());
         const double sx = width / 352.0, sy = height / 288.0;
@@ -206,5 +209,44 @@ TEST(JTCliDvd, ConvertBurnsTheChosenSubtitle)
         else
             EXPECT_LT(inside / insideCount, 4.0) << "the block is still shown at " << at;
         EXPECT_LT(outside / outsideCount, 4.0) << "pixels away from the block changed at " << at;
+    }
+}
+
+// Ctrl-C during a rip finishes a shorter, playable file; a second one gives
+// the rip up at once and keeps nothing, as for files.
+TEST(JTCliDvd, InterruptsStopThenGiveTheRipUp)
+{
+    for (const int presses : {1, 2}) {
+        SCOPED_TRACE(presses);
+        QTemporaryDir dir;
+        QProcess process;
+        process.setProcessChannelMode(QProcess::MergedChannels);
+        process.start(QuenraTestCli::program(), {"dvd", "convert", disc(QuenraTestDvd::TwoTitleSets), "--title", "1",
+                                                 "--preset", "0/0", "--out", dir.path()});
+        ASSERT_TRUE(process.waitForStarted());
+        QByteArray seen;
+        while (!seen.contains("%") && process.state() == QProcess::Running) {
+            process.waitForReadyRead(1000);
+            seen += process.peek(1 << 20);
+        }
+        ASSERT_EQ(process.state(), QProcess::Running) << seen.toStdString();
+        for (int i = 0; i < presses; ++i) {
+            ::kill(static_cast<pid_t>(process.processId()), SIGINT);
+            // Two presses, not one coalesced signal.
+            QThread::msleep(50);
+        }
+        const CliRun run = QuenraTestCli::finish(&process);
+        EXPECT_EQ(run.exitCode, 130) << run.out.toStdString();
+        const QStringList files = QDir(dir.path()).entryList(QDir::Files);
+        if (presses == 1) {
+            EXPECT_TRUE(run.out.contains("stopped by Ctrl-C; the file is valid, only shorter")) << run.out.toStdString();
+            ASSERT_EQ(files, QStringList{"disc - title 1.mp4"});
+            const double seconds = number(probe(dir.filePath(files[0])).value("format").toObject(), "duration");
+            EXPECT_GT(seconds, 0.0);
+            EXPECT_LT(seconds, 35.0);
+        } else {
+            EXPECT_TRUE(run.out.contains("given up after a second Ctrl-C; nothing was kept")) << run.out.toStdString();
+            EXPECT_TRUE(files.isEmpty()) << files.join(", ").toStdString();
+        }
     }
 }

@@ -14,6 +14,7 @@
 #include <set>
 
 #include "ASFormatDescription.h"
+#include "JTChannelLayoutName.h"
 #include "JTOutputNaming.h"
 #include "JTPresetCatalogue.h"
 #include "JTUtility.h"
@@ -88,6 +89,10 @@ TEST(JTOutputNamingTest, NamesLikeTheProgramAndNeverATakenOne)
         { "characters a name cannot hold", QStringLiteral("a/b:c*d?e<f>.vob"), QStringLiteral("abcdef.vob.mkv") },
         { "control characters", QStringLiteral("line\nbreak\t.avi"), QStringLiteral("linebreak.avi.mkv") },
         { "leading dots would hide it", QStringLiteral(".hidden.mov"), QStringLiteral("hidden.mov.mkv") },
+        { "a DVD title", JTOutputNaming::dvdTitleName(QStringLiteral("HOLIDAY_23"), 3),
+          QStringLiteral("HOLIDAY_23 - title 3.mkv") },
+        { "a DVD title of a nameless disc", JTOutputNaming::dvdTitleName(QStringLiteral(" "), 2),
+          QStringLiteral("title 2.mkv") },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -104,6 +109,28 @@ TEST(JTOutputNamingTest, NamesLikeTheProgramAndNeverATakenOne)
     const QString second = JTOutputNaming::outputPath(dir.path(), QStringLiteral("same.mp4"), QStringLiteral("mkv"), &taken);
     EXPECT_EQ(first, folder.filePath(QStringLiteral("same.mp4.mkv")));
     EXPECT_EQ(second, folder.filePath(QStringLiteral("same.mp4 1.mkv")));
+}
+
+// Layouts are shown by the names people use; the preset's own word where
+// there is no such name.
+TEST(JTChannelLayoutNameTest, LayoutsByTheirCommonNames)
+{
+    const struct {
+        int64_t mask;
+        const char* stored;
+        const char* shown;
+    } cases[] = {
+        {0, "Auto", "Auto"},
+        {4, "MONO", "Mono"},
+        {3, "STEREO", "Stereo"},
+        {7, "SURROUND", "3.0"},
+        {0x60f, "5.1", "5.1"},
+        {0x63f, "7.1", "7.1"},
+        {0x3, "stereo", "Stereo"},
+        {int64_t(1) << 40, "ODD", "ODD"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(JTChannelLayoutName::of(c.mask, QString::fromUtf8(c.stored)), QString::fromUtf8(c.shown)) << c.mask;
 }
 
 TEST(JTPresetCatalogueTest, PresetsByAddressKeyAndName)

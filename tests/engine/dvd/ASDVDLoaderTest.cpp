@@ -3,6 +3,7 @@
 #include "DvdTestSupport.h"
 #include "QuenraTestDvd.h"
 
+#include "ASDVDContextPrivate.h"
 #include "ASDVDTitle.h"
 #include "ASDemuxerSource.h"
 #include "ASTimebase.h"
@@ -82,6 +83,28 @@ INSTANTIATE_TEST_SUITE_P(BadInputs, NotADvdTest,
                                          NotADvdCase{"OversizedTitleSetTable",
                                                      QuenraTestDvd::OversizedTitleSetTable}),
                          [](const testing::TestParamInfo<NotADvdCase>& info) { return std::string(info.param.name); });
+
+// A disc without a volume name is named after its folder or image, which
+// then names its titles' outputs.
+TEST(ASDVDLoaderTest, DiscWithoutAVolumeNameIsNamedAfterItsFolderOrImage)
+{
+    const struct {
+        const char* path;
+        const char* name;
+    } cases[] = {
+        {"/discs/Holiday", "Holiday"},
+        {"/discs/Holiday/", "Holiday"},
+        {"/discs/Holiday/VIDEO_TS", "Holiday"},
+        {"/discs/Holiday/video_ts/", "Holiday"},
+        {"/discs/Holiday.iso", "Holiday"},
+        {"Holiday.ISO", "Holiday"},
+        {"/discs/Holiday.img", "Holiday.img"},
+        {"/", "unknown"},
+        {"", "unknown"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ASDVDContextPrivate::VolumeNameFromPath(c.path), c.name) << c.path;
+}
 
 TEST(ASDVDLoaderTest, MissingPathIsNoDvd)
 {
