@@ -14,6 +14,7 @@
 #include "JTCliShard.h"
 #include "JTCliInterrupt.h"
 #include "JTCliAudioTrack.h"
+#include "JTCliTrackOptions.h"
 #include "JTCliOutputFile.h"
 #include "JTOutputNaming.h"
 #include "JTCliEditOptions.h"
@@ -59,6 +60,7 @@ struct ConvertOptions {
     QString folder;
     QString outputFile;
     int audioTrack = -1;
+    JTCliTrackOptions tracks;
     QString catalogue;
     bool verbose = false;
     JTCliOutputOptions print;
@@ -128,6 +130,16 @@ public:
             "  --audio-track N     convert audio stream #N of the input, numbered as\n"
             "                      \"quenra-cli probe\" lists the streams (default: the\n"
             "                      engine's choice)\n"
+            "  --audio-tracks A    the audio tracks the output keeps: first (the default: one\n"
+            "                      track), all (in the input's order), or stream numbers\n"
+            "                      N,M,... (the first is the one --audio-track names); each\n"
+            "                      keeps its language\n"
+            "  --subtitles S       none (the default), keep (every text subtitle track, as\n"
+            "                      the container's text format: MKV SubRip or ASS, MP4\n"
+            "                      mov_text; a container without text subtitles or a\n"
+            "                      picture track is named in a warning), or burn:N (burn\n"
+            "                      picture subtitle stream #N into the video; text tracks\n"
+            "                      are burnt in with --subtitle-stream)\n"
             "  --recursive         a FOLDER's subfolders too; their outputs go to the same\n"
             "                      subfolders of the output folder (in/a/b/c.mp4 ->\n"
             "                      OUT/a/b/c.mp4.mkv), made as needed; links to folders are\n"
@@ -209,6 +221,7 @@ public:
         std::unique_ptr<ASFormatDescription, void (*)(ASFormatDescription*)> preset(
             new ASFormatDescription(*shipped), [](ASFormatDescription* p) { p->release(); });
         preset->setReencodeAlways(options.reencode);
+        preset->trackSelection() = options.tracks.selection();
         if (!options.choices.applyTo(preset.get(), &problem)) {
             err << "quenra-cli convert: " << problem << "\n";
             return 2;
@@ -355,6 +368,8 @@ private:
         };
         QString jobs;
         QString audioTrack;
+        QString audioTracks;
+        QString subtitles;
         QString shard;
         for (int i = 0; i < args.size(); ++i) {
             const QString& arg = args.at(i);
@@ -387,6 +402,10 @@ private:
                 target = &shard;
             if (arg == QLatin1String("--audio-track"))
                 target = &audioTrack;
+            if (arg == QLatin1String("--audio-tracks"))
+                target = &audioTracks;
+            if (arg == QLatin1String("--subtitles"))
+                target = &subtitles;
             for (const ValueOption& option : valued) {
                 if (arg == QLatin1String(option.name))
                     target = option.target;
@@ -417,6 +436,8 @@ private:
             *problem = QStringLiteral("--audio-track needs a stream number as \"quenra-cli probe\" shows it");
             return false;
         }
+        if (!options->tracks.parse(audioTracks, subtitles, &options->audioTrack, problem))
+            return false;
         if (!options->jobList.isEmpty())
             return jobListFits(*options, problem);
         if (!shard.isEmpty()) {

@@ -3,6 +3,15 @@
 #include "ui_JTFormatDetail.h"
 
 #include <QApplication>
+#include <QListWidget>
+
+#include "ASIOSource.h"
+#include "ASTrackSelection.h"
+#include "JTMedia.h"
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+}
 
 #include "ASAudioDescription.h"
 #include "ASBitRatePlan.h"
@@ -37,6 +46,44 @@ void showBitRate(QLabel* label, int64_t bits)
         : QStringLiteral("%1 kbit/s").arg((bits + 500) / 1000);
     label->setText(QCoreApplication::translate("JTFormatDetail", "Bit rate: about %1").arg(amount));
 }
+// One of the item's tracks, as the lists show it: "#2  fre  mp3  1 channel".
+struct Track {
+    int stream;
+    QString text;
+    bool picture;
+};
+
+std::vector<Track> tracksOf(ASIOSource* io, AVMediaType type)
+{
+    std::vector<Track> tracks;
+    const unsigned count = io ? io->getNumberOfStream() : 0;
+    for (unsigned i = 0; i < count; ++i) {
+        const AVCodecParameters* parameters = io->codecParametersAtIndex(i);
+        if (!parameters || parameters->codec_type != type)
+            continue;
+        const char* language = io->getStreamTag(i, "language");
+        if (!language)
+            language = io->getStreamLanguage(i);
+        QStringList parts{ QStringLiteral("#%1").arg(i) };
+        if (language && language[0])
+            parts << QString::fromUtf8(language);
+        parts << QString::fromUtf8(avcodec_get_name(parameters->codec_id));
+        const int channels = parameters->ch_layout.nb_channels;
+        if (type == AVMEDIA_TYPE_AUDIO && channels > 0)
+            parts << QCoreApplication::translate("JTFormatDetail", channels == 1 ? "%1 channel" : "%1 channels")
+                         .arg(channels);
+        const AVCodecDescriptor* descriptor = avcodec_descriptor_get(parameters->codec_id);
+        const bool picture = !descriptor || (descriptor->props & AV_CODEC_PROP_BITMAP_SUB);
+        tracks.push_back({ static_cast<int>(i), parts.join(QStringLiteral("  ")), picture });
+    }
+    return tracks;
+}
+
+void selectData(QComboBox* box, int value)
+{
+    const int index = box->findData(value);
+    box->setCurrentIndex(index < 0 ? 0 : index);
+}
 } // namespace
 
 JTFormatDetail* JTFormatDetail::instance()
@@ -63,6 +110,9 @@ JTFormatDetail::~JTFormatDetail()
 
 void JTFormatDetail::setSource(ASTranscodingSource* source)
 {
+    if (m_using)
+        m_using->unuse();
+    m_using = nullptr;
     if (source)
         source->retain();
     if (m_source)
@@ -93,6 +143,8 @@ void JTFormatDetail::show(const ASFormatDescription* preset, Callback callback, 
     ui->audioGroup->setEnabled(m_preset->getMaxSupportAudioNum() > 0);
     ui->reencodeCheckBox->setChecked(m_preset->reencodeAlways());
     showBitRates();
+    fillTracks();
+    openItemTracks();
 
     const QWidget* main = nullptr;
     for (QWidget* w : QApplication::topLevelWidgets()) {
@@ -138,6 +190,113 @@ void JTFormatDetail::fillAudio()
     ui->audioChannelComboBox->setCurrentIndex(audio->channelSelectIdx());
 }
 
+void JTFormatDetail::openItemTracks()
+{
+    auto* media = dynamic_cast<JTMedia*>(m_source);
+    if (!media || media->isOpen())
+        return;
+    m_using = media;
+    media->use(this, [this, media](bool) {
+        if (m_source == media)
+            fillTracks();
+    });
+}
+
+void JTFormatDetail::fillTracks()
+{
+    const ASTrackSelection& tracks = m_preset->trackSelection();
+    ASIOSource* io = m_source ? m_source->ioSource() : nullptr;
+    const std::vector<Track> audio = tracksOf(io, AVMEDIA_TYPE_AUDIO);
+    std::vector<Track> pictures;
+    for (const Track& track : tracksOf(io, AVMEDIA_TYPE_SUBTITLE)) {
+        if (track.picture)
+            pictures.push_back(track);
+    }
+    ui->audioTracksComboBox->clear();
+    ui->audioTracksComboBox->addItem(tr("First"), ASTrackSelection::kFirstAudio);
+    ui->audioTracksComboBox->addItem(tr("All"), ASTrackSelection::kAllAudio);
+    if (audio.size() > 1)
+        ui->audioTracksComboBox->addItem(tr("Choose…"), ASTrackSelection::kChosenAudio);
+    selectData(ui->audioTracksComboBox, tracks.audioTracks());
+
+    const QSignalBlocker blocker(ui->audioTracksListWidget);
+    ui->audioTracksListWidget->clear();
+    const int current = io ? io->getCurrentAudioStream() : -1;
+    for (const Track& track : audio) {
+        auto* item = new QListWidgetItem(track.text, ui->audioTracksListWidget);
+        item->setData(Qt::UserRole, track.stream);
+        const bool own = track.stream == current;
+        item->setFlags(own ? Qt::ItemIsUserCheckable : Qt::ItemIsUserCheckable | Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+        item->setCheckState(own || tracks.keepsExtraAudio(track.stream) ? Qt::Checked : Qt::Unchecked);
+    }
+
+    ui->subtitlesComboBox->clear();
+    ui->subtitlesComboBox->addItem(tr("None"), ASTrackSelection::kNoSubtitles);
+    ui->subtitlesComboBox->addItem(tr("Keep as text track"), ASTrackSelection::kKeepSubtitles);
+    if (!pictures.empty())
+        ui->subtitlesComboBox->addItem(tr("Burn one in"), ASTrackSelection::kBurnSubtitle);
+    selectData(ui->subtitlesComboBox, tracks.subtitleTracks());
+    ui->burnSubtitleComboBox->clear();
+    for (const Track& track : pictures)
+        ui->burnSubtitleComboBox->addItem(track.text, track.stream);
+    selectData(ui->burnSubtitleComboBox, tracks.burntSubtitle());
+    showTrackChoices();
+}
+
+// The list and the track to burn in only while they are what is chosen.
+void JTFormatDetail::showTrackChoices()
+{
+    const bool choosing = ui->audioTracksComboBox->currentData().toInt() == ASTrackSelection::kChosenAudio;
+    ui->audioTracksListWidget->setVisible(choosing);
+    const bool burning = ui->subtitlesComboBox->currentData().toInt() == ASTrackSelection::kBurnSubtitle;
+    ui->burnSubtitleComboBox->setVisible(burning);
+    ui->burnSubtitleComboBoxLabel->setVisible(burning);
+}
+
+std::vector<int> JTFormatDetail::checkedAudioTracks() const
+{
+    std::vector<int> streams;
+    for (int i = 0; i < ui->audioTracksListWidget->count(); ++i) {
+        const QListWidgetItem* item = ui->audioTracksListWidget->item(i);
+        if ((item->flags() & Qt::ItemIsEnabled) && item->checkState() == Qt::Checked)
+            streams.push_back(item->data(Qt::UserRole).toInt());
+    }
+    return streams;
+}
+
+void JTFormatDetail::on_audioTracksComboBox_activated(int index)
+{
+    ASTrackSelection& tracks = m_preset->trackSelection();
+    switch (ui->audioTracksComboBox->itemData(index).toInt()) {
+    case ASTrackSelection::kAllAudio: tracks.keepAllAudio(); break;
+    case ASTrackSelection::kChosenAudio: tracks.keepChosenAudio(checkedAudioTracks()); break;
+    default: tracks.keepFirstAudio(); break;
+    }
+    showTrackChoices();
+}
+
+void JTFormatDetail::on_audioTracksListWidget_itemChanged(QListWidgetItem*)
+{
+    if (m_preset->trackSelection().audioTracks() == ASTrackSelection::kChosenAudio)
+        m_preset->trackSelection().keepChosenAudio(checkedAudioTracks());
+}
+
+void JTFormatDetail::on_subtitlesComboBox_activated(int index)
+{
+    ASTrackSelection& tracks = m_preset->trackSelection();
+    switch (ui->subtitlesComboBox->itemData(index).toInt()) {
+    case ASTrackSelection::kKeepSubtitles: tracks.keepSubtitles(); break;
+    case ASTrackSelection::kBurnSubtitle: tracks.burnSubtitle(ui->burnSubtitleComboBox->currentData().toInt()); break;
+    default: tracks.keepNoSubtitles(); break;
+    }
+    showTrackChoices();
+}
+
+void JTFormatDetail::on_burnSubtitleComboBox_activated(int index)
+{
+    m_preset->trackSelection().burnSubtitle(ui->burnSubtitleComboBox->itemData(index).toInt());
+}
+
 void JTFormatDetail::showBitRates()
 {
     showBitRate(ui->vBitRateLabel, m_source ? ASBitRatePlan::video(*m_preset, m_source) : 0);
@@ -153,6 +312,15 @@ void JTFormatDetail::on_okButton_clicked()
 }
 
 void JTFormatDetail::on_cancelButton_clicked() { close(); }
+
+void JTFormatDetail::hideEvent(QHideEvent* event)
+{
+    // The item need not stay open for a closed dialog.
+    if (m_using)
+        m_using->unuse();
+    m_using = nullptr;
+    QDialog::hideEvent(event);
+}
 
 void JTFormatDetail::on_vCodecComboBox_activated(int index)
 {

@@ -2,12 +2,17 @@
 
 #include <QDialog>
 
+#include <QPointer>
+
 #include <functional>
+#include <vector>
 
 class ASAudioDescription;
 class ASFormatDescription;
 class ASTranscodingSource;
 class ASVideoDescription;
+class JTMedia;
+class QListWidgetItem;
 
 namespace Ui {
 class JTFormatDetailUI;
@@ -15,7 +20,11 @@ class JTFormatDetailUI;
 
 // Advanced settings of one preset: codec, resolution, quality and frame
 // rate of the video, codec, sample rate, quality and channels of the audio,
-// and whether to re-encode streams the source already has as wanted. Every
+// the audio and subtitle tracks the output keeps, and whether to re-encode
+// streams the source already has as wanted. Choosing single audio tracks
+// and burning a subtitle in are offered for an item (its source given):
+// its audio tracks are listed with language, codec and channels, its own
+// track checked for good. Every
 // box writes straight into an owned copy; OK hands the copy to the callback
 // (borrowed for the call), Cancel only closes. With the item's source the
 // bit rates the conversion will use are shown under each group. GUI thread
@@ -45,6 +54,13 @@ private slots:
     void on_aSampleRateComboBox_activated(int index);
     void on_audioChannelComboBox_activated(int index);
     void on_reencodeCheckBox_toggled(bool checked);
+    void on_audioTracksComboBox_activated(int index);
+    void on_audioTracksListWidget_itemChanged(QListWidgetItem* item);
+    void on_subtitlesComboBox_activated(int index);
+    void on_burnSubtitleComboBox_activated(int index);
+
+protected:
+    void hideEvent(QHideEvent* event) override;
 
 private:
     JTFormatDetail();
@@ -54,9 +70,17 @@ private:
     // "Bit rate: about 5.5 Mbit/s" under each group, for the item's source.
     void showBitRates();
     void setSource(ASTranscodingSource* source);
+    // The item's tracks, once its source is open (an item opens it on a
+    // worker when asked).
+    void openItemTracks();
+    void fillTracks();
+    void showTrackChoices();
+    std::vector<int> checkedAudioTracks() const;
 
     Ui::JTFormatDetailUI* ui;
     ASFormatDescription* m_preset = nullptr;
     ASTranscodingSource* m_source = nullptr;
+    // The item opened for its tracks; ended with unuse().
+    QPointer<JTMedia> m_using;
     Callback m_callback;
 };

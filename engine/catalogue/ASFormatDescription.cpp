@@ -87,7 +87,8 @@ ASFormatDescription::ASFormatDescription(const ASFormatDescription& other)
       m_formatID(other.m_formatID),
       m_audioQuality(other.m_audioQuality),
       m_videoQuality(other.m_videoQuality),
-      m_reencodeAlways(other.m_reencodeAlways)
+      m_reencodeAlways(other.m_reencodeAlways),
+      m_tracks(other.m_tracks)
 {
     memcpy(m_name, other.m_name, sizeof(m_name));
     memcpy(m_description, other.m_description, sizeof(m_description));
@@ -105,6 +106,7 @@ ASFormatDescription& ASFormatDescription::operator=(const ASFormatDescription& o
     m_audioQuality = other.m_audioQuality;
     m_videoQuality = other.m_videoQuality;
     m_reencodeAlways = other.m_reencodeAlways;
+    m_tracks = other.m_tracks;
     m_currentAudioIdx = 0;
     m_currentVideoIdx = 0;
     if (m_fixedVideo)

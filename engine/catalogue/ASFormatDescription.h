@@ -6,6 +6,7 @@
 #include "ASFormatID.h"
 #include "ASObject.h"
 #include "ASStorageObject.h"
+#include "ASTrackSelection.h"
 
 class ASAudioDescription;
 class ASVideoDescription;
@@ -70,6 +71,10 @@ public:
     // with it but neither stored nor compared.
     bool reencodeAlways() const { return m_reencodeAlways; }
     void setReencodeAlways(bool always) { m_reencodeAlways = always; }
+    // Which audio and subtitle tracks of the source the output keeps. A
+    // choice of the copy an item converts with, like reencodeAlways.
+    const ASTrackSelection& trackSelection() const { return m_tracks; }
+    ASTrackSelection& trackSelection() { return m_tracks; }
     // The setters do not check the range.
     int getCurrentAudioIdx() const { return m_currentAudioIdx; }
     void setCurrentAudioIdx(int index) { m_currentAudioIdx = index; }
@@ -127,4 +132,5 @@ private:
     int m_audioQuality = 0;
     int m_videoQuality = 0;
     bool m_reencodeAlways = false;
+    ASTrackSelection m_tracks;
 };

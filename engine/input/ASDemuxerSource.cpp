@@ -675,6 +675,7 @@ int ASDemuxerSource::currentStream(ASMediaType type) const
 // Text subtitles are never drawn onto the pictures, bitmap ones are.
 bool ASDemuxerSource::burnsPictureSubtitles() const
 {
+    m_subtitles.follow(m_ioSource);
     const AVCodecContext* subtitles = m_subtitles.context();
     if (m_ioSource->getCurrentSubtitleStream() < 0 || !subtitles)
         return false;

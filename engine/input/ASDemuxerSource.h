@@ -178,7 +178,9 @@ private:
     std::atomic<bool> m_audioSeekPending{true};
     std::atomic<bool> m_hasAudioDecoder{false};
     std::atomic<bool> m_hasVideoDecoder{false};
-    ASSubtitleTrack m_subtitles{this};
+    // Mutable: asking whether pictures are burnt in first follows a stream
+    // selected on the I/O source.
+    mutable ASSubtitleTrack m_subtitles{this};
     // Held while a decoder context is used or replaced, so that a stream
     // switch never frees a context under a decoding thread.
     ASCriticalSection m_videoDecodeLock;

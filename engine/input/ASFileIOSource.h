@@ -85,6 +85,7 @@ public:
     unsigned convertAllIndexToSubStream(unsigned stream) override;
     const char* inputFormatName() override;
     const char* getStreamTag(unsigned stream, const char* key) override;
+    bool keepsOtherStreams() const override { return true; }
     // The AV_DISPOSITION_* flags of `stream` (default track, cover picture
     // ...); 0 when it is out of range.
     int getStreamDisposition(unsigned stream);

@@ -4,7 +4,11 @@ extern "C" {
 #include <libavcodec/packet.h>
 }
 
-ASIOSource::~ASIOSource() { clearAllStreamPacketVector(); }
+ASIOSource::~ASIOSource()
+{
+    clearAllStreamPacketVector();
+    stopKeepingStreams();
+}
 
 const AVPacket* ASIOSource::seekMarker()
 {
@@ -98,6 +102,8 @@ void ASIOSource::attachPacketAtIndex(unsigned stream, const AVPacket* packet)
             return;
         }
     }
+    if (parkKeptPacket(stream, packet))
+        return;
     // Nobody decodes this stream: the packet would otherwise be lost unfreed.
     if (!isSeekPacket(packet)) {
         AVPacket* owned = const_cast<AVPacket*>(packet);
@@ -123,6 +129,43 @@ void ASIOSource::clearAllStreamPacketVector()
     clearVideoStreamPacketVector();
     clearAudioStreamPacketVector();
     clearSubtitleStreamPacketVector();
+    ASCriticalSectionLocker locker(m_keptLock);
+    for (auto& kept : m_kept)
+        clearQueue(*kept.second);
+}
+
+void ASIOSource::keepStream(unsigned stream)
+{
+    ASCriticalSectionLocker locker(m_keptLock);
+    if (!m_kept.count(stream))
+        m_kept[stream].reset(new PacketQueue);
+}
+
+void ASIOSource::stopKeepingStreams()
+{
+    ASCriticalSectionLocker locker(m_keptLock);
+    for (auto& kept : m_kept)
+        clearQueue(*kept.second);
+    m_kept.clear();
+}
+
+bool ASIOSource::parkKeptPacket(unsigned stream, const AVPacket* packet)
+{
+    if (isSeekPacket(packet))
+        return false;
+    ASCriticalSectionLocker locker(m_keptLock);
+    const auto kept = m_kept.find(stream);
+    if (kept == m_kept.end())
+        return false;
+    appendToQueue(*kept->second, packet);
+    return true;
+}
+
+AVPacket* ASIOSource::takeKeptPacket(unsigned stream)
+{
+    ASCriticalSectionLocker locker(m_keptLock);
+    const auto kept = m_kept.find(stream);
+    return kept == m_kept.end() ? nullptr : const_cast<AVPacket*>(takeFront(*kept->second));
 }
 
 void ASIOSource::clearVideoStreamPacketVector() { clearQueue(m_videoQueue); }

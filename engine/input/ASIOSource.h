@@ -3,6 +3,8 @@
 #include <atomic>
 #include <cstdint>
 #include <deque>
+#include <map>
+#include <memory>
 #include <string>
 
 #include "ASCriticalSection.h"
@@ -136,7 +138,20 @@ public:
     void attachPacketAtIndex(unsigned stream, const AVPacket* packet);
     // Appends the seek marker to the subtitle, video and audio queues.
     void attachSeekPacket();
-    // Empty the queues, freeing real packets.
+    // Whether keepStream() gets the packets of streams that are not
+    // current (a DVD title demultiplexes its current streams only).
+    virtual bool keepsOtherStreams() const { return false; }
+    // Keeps the packets of `stream`, which no decoder of this source reads
+    // (an extra track a conversion writes), in a queue of its own instead of
+    // dropping them. They are parked as the current streams are read; the
+    // input is never read for them alone. Any thread.
+    void keepStream(unsigned stream);
+    // Drops the kept queues and keeps nothing any more. Any thread.
+    void stopKeepingStreams();
+    // The oldest packet parked for kept `stream` (new; the caller frees it
+    // with av_packet_free), or null when none is waiting. Any thread.
+    AVPacket* takeKeptPacket(unsigned stream);
+    // Empty the queues (kept ones included), freeing real packets.
     void clearAllStreamPacketVector();
     void clearVideoStreamPacketVector();
     void clearAudioStreamPacketVector();
@@ -163,6 +178,7 @@ private:
     static void appendToQueue(PacketQueue& queue, const AVPacket* packet);
     const AVPacket* currentPacket(PacketQueue& queue, int stream, std::atomic<bool>* ended);
     PacketQueue* queueForStream(unsigned stream);
+    bool parkKeptPacket(unsigned stream, const AVPacket* packet);
 
     PacketQueue m_videoQueue;
     PacketQueue m_audioQueue;
@@ -170,4 +186,7 @@ private:
     std::atomic<int> m_currentVideoStream{-1};
     std::atomic<int> m_currentAudioStream{-1};
     std::atomic<int> m_currentSubtitleStream{-1};
+    // Guards the map; each queue has its own lock as well.
+    ASCriticalSection m_keptLock;
+    std::map<unsigned, std::unique_ptr<PacketQueue>> m_kept;
 };

@@ -45,6 +45,15 @@ void ASSubtitleTrack::select(ASIOSource* io, unsigned stream)
     openLocked(io);
 }
 
+void ASSubtitleTrack::follow(ASIOSource* io)
+{
+    ASCriticalSectionLocker locker(m_lock);
+    if (io->getCurrentSubtitleStream() == m_stream)
+        return;
+    dropLocked();
+    openLocked(io);
+}
+
 void ASSubtitleTrack::drop()
 {
     ASCriticalSectionLocker locker(m_lock);
@@ -60,6 +69,7 @@ int ASSubtitleTrack::codecID() const
 int ASSubtitleTrack::openLocked(ASIOSource* io)
 {
     closeLocked();
+    m_stream = io->getCurrentSubtitleStream();
     AVCodecContext* context = io->getSubtitleCodecContext();
     if (!context)
         return -1;
@@ -160,6 +170,7 @@ ASVideoFrame* ASSubtitleTrack::blend(ASIOSource* io, const ASVideoFrame* frame)
 {
     if (io->getCurrentSubtitleStream() < 0)
         return nullptr;
+    follow(io);
     const int64_t time = frame->getFramePts();
     for (;;) {
         {

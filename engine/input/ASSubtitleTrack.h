@@ -27,6 +27,10 @@ public:
     int open(ASIOSource* io);
     // Selects container stream `stream` and reopens the decoder.
     void select(ASIOSource* io, unsigned stream);
+    // Reopens the decoder when the I/O source's current subtitle stream is
+    // no longer the one it was opened for (it was selected on the I/O
+    // source itself, as a conversion that burns a track in does).
+    void follow(ASIOSource* io);
     // Forgets the pending packet and the subtitle being shown (after a seek).
     void drop();
 
@@ -48,6 +52,8 @@ private:
     const void* m_owner;
     mutable ASCriticalSection m_lock;
     AVCodecContext* m_context = nullptr;
+    // The stream the decoder was opened for; -1 for none.
+    int m_stream = -1;
     AVPacket* m_pendingPacket = nullptr;
     ASSubtitleFrame* m_current = nullptr;
 };

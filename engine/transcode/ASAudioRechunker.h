@@ -28,6 +28,9 @@ public:
     // The samples still held go out as a short last frame where the encoder
     // takes one, otherwise padded with silence to a whole frame.
     int flush(AVCodecContext* encoder, const Write& write);
+    // The running count starts at `samples` instead of 0 (a track that
+    // begins later than the output).
+    void startAt(int64_t samples) { m_audioPts = samples; }
     // Forgets held samples and the running count.
     void reset();
 

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "ASIOSource.h"
+#include "ASLanguageCode.h"
 
 extern "C" {
 #include <libavformat/avformat.h>
@@ -36,11 +37,20 @@ void ASStreamTags::carry(const ASTranscodingSource* source, ASMediaType type, co
     const int stream = type == ASMediaTypeVideo ? io->getCurrentVideoStream() : io->getCurrentAudioStream();
     if (stream < 0)
         return;
-    const unsigned index = static_cast<unsigned>(stream);
-    if (const char* language = io->getStreamTag(index, "language")) {
-        if (std::strcmp(language, "und") != 0)
-            av_dict_set(&out->metadata, "language", language, 0);
-    }
+    carryStream(io, static_cast<unsigned>(stream), output, out);
+}
+
+void ASStreamTags::carryStream(ASIOSource* io, unsigned index, const AVFormatContext* output, AVStream* out)
+{
+    if (!io || !out)
+        return;
+    const char* language = io->getStreamTag(index, "language");
+    if (!language)
+        language = io->getStreamLanguage(index);
+    if (language && std::strlen(language) == 2)
+        language = ASLanguageCode::iso639_2(language);
+    if (language && language[0] && std::strcmp(language, "und") != 0)
+        av_dict_set(&out->metadata, "language", language, 0);
     if (const char* title = io->getStreamTag(index, "title")) {
         av_dict_set(&out->metadata, "title", title, 0);
         if (writesHandlerName(output))

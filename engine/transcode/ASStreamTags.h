@@ -2,6 +2,7 @@
 
 #include "ASTranscodingSource.h"
 
+class ASIOSource;
 struct AVFormatContext;
 struct AVStream;
 
@@ -16,4 +17,7 @@ public:
     // Nothing happens without a source, its I/O source or such a stream.
     static void carry(const ASTranscodingSource* source, ASMediaType type, const AVFormatContext* output,
                       AVStream* out);
+    // The same for container stream `stream` of `io`. A two-letter
+    // language code (a DVD's) becomes the three-letter one outputs carry.
+    static void carryStream(ASIOSource* io, unsigned stream, const AVFormatContext* output, AVStream* out);
 };

@@ -18,6 +18,7 @@
 #include "ASBufferSrcParameter.h"
 #include "ASDisposer.h"
 #include "ASFormatDescription.h"
+#include "ASIOSource.h"
 #include "ASLosslessAudio.h"
 #include "ASMetadata.h"
 #include "ASResampleFilterGraph.h"
@@ -32,6 +33,7 @@ extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
 #include <libavutil/channel_layout.h>
+#include <libavutil/mathematics.h>
 #include <libavutil/samplefmt.h>
 }
 
@@ -98,6 +100,7 @@ ASTranscodingDestination::~ASTranscodingDestination()
     m_audioCodecCtx.reset();
     m_videoCodecCtx.reset();
     m_subtitleCodecCtx.reset();
+    m_kept.clear();
     m_cover.reset();
     m_formatContext.reset();
 }
@@ -139,6 +142,9 @@ bool ASTranscodingDestination::checkParameter(const ASFormatDescription* preset)
         return false;
     }
     m_cover.openEncoder(m_formatContext.get());
+    // Before the copies: the extra audio tracks take the main encoder's
+    // settings.
+    openKeptTracks();
     chooseCopies();
     return true;
 }
@@ -194,6 +200,8 @@ void ASTranscodingDestination::resetOutput()
     m_audioCodecCtx.reset();
     m_videoCodecCtx.reset();
     m_subtitleCodecCtx.reset();
+    m_kept.clear();
+    m_trackNote.clear();
     m_cover.reset();
     m_formatContext.reset();
     m_audioStream = m_videoStream = m_subtitleStream = nullptr;
@@ -378,12 +386,9 @@ int ASTranscodingDestination::openOutput()
         else if (isOpen(m_videoCodecCtx.get()))
             m_videoStream = allocStream(m_videoCodecCtx.get());
     }
-    if (m_formatDescription->getAudioDes() && format != ASFormatIDDPG) {
-        if (m_copies[ASMediaTypeAudio])
-            m_audioStream = allocCopiedStream(ASMediaTypeAudio);
-        else if (isOpen(m_audioCodecCtx.get()))
-            m_audioStream = allocStream(m_audioCodecCtx.get());
-    }
+    if (m_formatDescription->getAudioDes() && format != ASFormatIDDPG)
+        addAudioStreams();
+    addSubtitleStreams();
     ASStreamTags::carry(m_source, ASMediaTypeVideo, context, m_videoStream);
     ASStreamTags::carry(m_source, ASMediaTypeAudio, context, m_audioStream);
     ASMetadata* metadata = m_source ? m_source->metaData() : nullptr;
@@ -586,6 +591,200 @@ int ASTranscodingDestination::addSubtitleFrame(ASSubtitleFrame*)
     return -1;
 }
 
+// ---------------------------------------------------------------------------
+// Extra tracks
+
+void ASTranscodingDestination::noteTrack(const std::string& note)
+{
+    if (!m_trackNote.empty())
+        m_trackNote += "; ";
+    m_trackNote += note;
+    ASLog::error("transcode", this, "%s\n", note.c_str());
+}
+
+void ASTranscodingDestination::openKeptTracks()
+{
+    const ASTrackSelection& selection = m_formatDescription->trackSelection();
+    if (!selection.asksForMore())
+        return;
+    // ioSource() only hands out the source's I/O layer; the kept queues
+    // are set up by the task.
+    ASIOSource* io = m_source ? const_cast<ASTranscodingSource*>(m_source)->ioSource() : nullptr;
+    if (!io) {
+        noteTrack("a merged output keeps one audio track and no subtitle track");
+        return;
+    }
+    if (!io->keepsOtherStreams()) {
+        noteTrack("this input gives one audio track at a time: only the chosen one is kept");
+        return;
+    }
+    const int currentAudio = io->getCurrentAudioStream();
+    const unsigned count = io->getNumberOfStream();
+    for (int chosen : selection.chosenAudio()) {
+        const AVCodecParameters* parameters = io->codecParametersAtIndex(static_cast<unsigned>(chosen));
+        if (!parameters || parameters->codec_type != AVMEDIA_TYPE_AUDIO)
+            noteTrack("stream #" + std::to_string(chosen) + " is no audio track of the input");
+    }
+    for (unsigned stream = 0; stream < count; ++stream) {
+        const AVCodecParameters* parameters = io->codecParametersAtIndex(stream);
+        if (!parameters)
+            continue;
+        if (parameters->codec_type == AVMEDIA_TYPE_AUDIO && static_cast<int>(stream) != currentAudio
+            && selection.keepsExtraAudio(static_cast<int>(stream)))
+            openKeptAudio(io, stream, parameters);
+        else if (parameters->codec_type == AVMEDIA_TYPE_SUBTITLE
+                 && selection.subtitleTracks() == ASTrackSelection::kKeepSubtitles)
+            openKeptSubtitle(io, stream, parameters);
+    }
+}
+
+// Timestamps of a stream lose the start its frames lose: an audio track its
+// own, a subtitle the video's, whose clock it shares.
+int64_t ASTranscodingDestination::clockStartOf(ASIOSource* io, unsigned stream) const
+{
+    const AVCodecParameters* parameters = io->codecParametersAtIndex(stream);
+    const int video = io->getCurrentVideoStream();
+    const unsigned clock = parameters && parameters->codec_type == AVMEDIA_TYPE_SUBTITLE && video >= 0
+        ? static_cast<unsigned>(video)
+        : stream;
+    const AVRational* timeBase = io->getTimeBase(clock);
+    const int64_t start = io->getStreamStartTime(clock);
+    if (!timeBase || timeBase->num <= 0 || timeBase->den <= 0 || start == AV_NOPTS_VALUE)
+        return 0;
+    return av_rescale_q(start, *timeBase, AVRational{ 1, int(ASTimebase) });
+}
+
+void ASTranscodingDestination::openKeptAudio(ASIOSource* io, unsigned stream, const AVCodecParameters* parameters)
+{
+    const std::string name = "audio track #" + std::to_string(stream);
+    if (!isOpen(m_audioCodecCtx.get()) || m_formatDescription->getFormatID() == ASFormatIDDPG) {
+        noteTrack(name + " is left out: the output has no audio");
+        return;
+    }
+    const AVRational* timeBase = io->getTimeBase(stream);
+    std::unique_ptr<ASKeptTrack> track(new ASKeptTrack(this, stream, timeBase ? *timeBase : AVRational{ 0, 1 },
+                                                       clockStartOf(io, stream)));
+    std::string reason;
+    const bool globalHeader = m_formatContext->oformat->flags & AVFMT_GLOBALHEADER;
+    if (!track->openAudio(parameters, m_audioCodecCtx.get(), globalHeader, &reason)) {
+        noteTrack(name + " is left out: " + reason);
+        return;
+    }
+    m_kept.push_back(std::move(track));
+}
+
+void ASTranscodingDestination::openKeptSubtitle(ASIOSource* io, unsigned stream, const AVCodecParameters* parameters)
+{
+    const std::string name = "subtitle #" + std::to_string(stream) + " (" + avcodec_get_name(parameters->codec_id) + ")";
+    if (!ASKeptTrack::isTextSubtitle(parameters->codec_id)) {
+        noteTrack(name + " is a picture track and cannot be kept as text; it can be burnt in");
+        return;
+    }
+    const AVOutputFormat* muxer = m_formatContext->oformat;
+    const int format = ASKeptTrack::textFormatFor(muxer, parameters->codec_id);
+    if (format == AV_CODEC_ID_NONE) {
+        noteTrack(name + " is left out: the " + muxer->name + " container takes no text subtitles");
+        return;
+    }
+    const AVRational* timeBase = io->getTimeBase(stream);
+    std::unique_ptr<ASKeptTrack> track(new ASKeptTrack(this, stream, timeBase ? *timeBase : AVRational{ 0, 1 },
+                                                       clockStartOf(io, stream)));
+    std::string reason;
+    if (!track->openSubtitle(parameters, format, muxer->flags & AVFMT_GLOBALHEADER, &reason)) {
+        noteTrack(name + " is left out: " + reason);
+        return;
+    }
+    m_kept.push_back(std::move(track));
+}
+
+// The audio tracks go into the output in the source's order, the main one
+// among them.
+void ASTranscodingDestination::addAudioStreams()
+{
+    ASIOSource* io = m_source ? const_cast<ASTranscodingSource*>(m_source)->ioSource() : nullptr;
+    const int main = io ? io->getCurrentAudioStream() : -1;
+    bool mainAdded = false;
+    for (const auto& track : m_kept) {
+        if (track->type() != ASMediaTypeAudio)
+            continue;
+        if (!mainAdded && static_cast<int>(track->sourceStream()) > main) {
+            addMainAudioStream();
+            mainAdded = true;
+        }
+        track->setStream(allocStream(track->encoder()));
+        ASStreamTags::carryStream(io, track->sourceStream(), m_formatContext.get(), track->stream());
+    }
+    if (!mainAdded)
+        addMainAudioStream();
+}
+
+void ASTranscodingDestination::addSubtitleStreams()
+{
+    ASIOSource* io = m_source ? const_cast<ASTranscodingSource*>(m_source)->ioSource() : nullptr;
+    for (const auto& track : m_kept) {
+        if (track->type() != ASMediaTypeSubtitle)
+            continue;
+        track->setStream(allocStream(track->encoder()));
+        ASStreamTags::carryStream(io, track->sourceStream(), m_formatContext.get(), track->stream());
+    }
+}
+
+void ASTranscodingDestination::addMainAudioStream()
+{
+    if (m_copies[ASMediaTypeAudio])
+        m_audioStream = allocCopiedStream(ASMediaTypeAudio);
+    else if (isOpen(m_audioCodecCtx.get()))
+        m_audioStream = allocStream(m_audioCodecCtx.get());
+}
+
+std::vector<unsigned> ASTranscodingDestination::keptStreams() const
+{
+    std::vector<unsigned> streams;
+    for (const auto& track : m_kept)
+        streams.push_back(track->sourceStream());
+    return streams;
+}
+
+ASKeptTrack::EncodeFrame ASTranscodingDestination::encoderOf(ASKeptTrack* track)
+{
+    return [this, track](AVFrame* frame) { return encodeFrame(track->encoder(), track->stream(), frame); };
+}
+
+ASKeptTrack::WritePacket ASTranscodingDestination::muxerPath()
+{
+    return [this](AVPacketPtr packet) {
+        MuxerJob job;
+        job.packet = std::move(packet);
+        return passPacket(std::move(job));
+    };
+}
+
+int ASTranscodingDestination::addKeptPacket(size_t index, const AVPacket* packet, int64_t start, int64_t end)
+{
+    if (m_writeError < 0)
+        return m_writeError;
+    ASKeptTrack* track = index < m_kept.size() ? m_kept[index].get() : nullptr;
+    if (!track || !track->stream() || !packet)
+        return 0;
+    const int fed = track->feed(packet, start, end, encoderOf(track), muxerPath());
+    if (fed < 0 && m_writeError == 0)
+        return failOutput(fed, encodingFailed(track->encoder(), fed));
+    return fed;
+}
+
+void ASTranscodingDestination::finishKeptTracks()
+{
+    for (const auto& track : m_kept) {
+        if (!track->stream() || m_writeError != 0 || givenUp())
+            continue;
+        const int rest = track->finish(encoderOf(track.get()));
+        if (rest < 0 && m_writeError == 0)
+            failOutput(rest, encodingFailed(track->encoder(), rest));
+        if (track->type() == ASMediaTypeAudio && m_writeError == 0)
+            encodeFrame(track->encoder(), track->stream(), nullptr);
+    }
+}
+
 int ASTranscodingDestination::finalizeTranscoding()
 {
     if (m_finalized || !m_headerWritten)
@@ -603,6 +802,7 @@ int ASTranscodingDestination::finalizeTranscoding()
     }
     if (isOpen(m_videoCodecCtx.get()) && m_videoStream && m_writeError == 0 && !givenUp())
         encodeFrame(m_videoCodecCtx.get(), m_videoStream, nullptr);
+    finishKeptTracks();
     if (m_cover.hasEncodedStream() && isOpen(m_cover.encoder()) && m_writeError == 0)
         encodeFrame(m_cover.encoder(), m_cover.stream(), nullptr);
     finishStages();
@@ -650,7 +850,12 @@ void ASTranscodingDestination::discardOutput()
     encoders->push_back(std::move(m_videoCodecCtx));
     encoders->push_back(std::move(m_audioCodecCtx));
     encoders->push_back(std::move(m_subtitleCodecCtx));
-    ASDisposer::dispose([encoders] { encoders->clear(); });
+    auto kept = std::make_shared<std::vector<std::unique_ptr<ASKeptTrack>>>(std::move(m_kept));
+    m_kept.clear();
+    ASDisposer::dispose([encoders, kept] {
+        encoders->clear();
+        kept->clear();
+    });
     m_scaleGraph.reset();
     m_resampleGraph.reset();
     m_cover.reset();
@@ -823,6 +1028,7 @@ std::string ASTranscodingDestination::encodingFailed(const AVCodecContext* conte
 {
     const char* kind = context->codec_type == AVMEDIA_TYPE_VIDEO ? "the picture"
         : context->codec_type == AVMEDIA_TYPE_AUDIO             ? "the sound"
+        : context->codec_type == AVMEDIA_TYPE_SUBTITLE          ? "the subtitles"
                                                                  : "the cover";
     return std::string("encoding ") + kind + " failed: " + errorText(error);
 }

@@ -11,6 +11,7 @@
 #include "ASCodecID.h"
 #include "ASCoverArt.h"
 #include "ASFFmpegPointers.h"
+#include "ASKeptTrack.h"
 #include "ASObject.h"
 #include "ASStageThread.h"
 #include "ASTranscodingSource.h"
@@ -22,6 +23,7 @@ extern "C" {
 class ASAudioDescription;
 class ASAudioFrame;
 class ASFormatDescription;
+class ASIOSource;
 class ASMetadata;
 class ASResampleFilterGraph;
 class ASScaleFilterGraph;
@@ -31,6 +33,7 @@ class ASVideoFrame;
 struct AVChannelLayout;
 struct AVCodec;
 struct AVCodecContext;
+struct AVCodecParameters;
 struct AVFormatContext;
 struct AVFrame;
 struct AVPacket;
@@ -79,6 +82,8 @@ public:
     // deduced from the path or no candidate encoder opens; the reason is
     // printed and kept (failureReason).
     bool checkParameter(const ASFormatDescription* preset);
+    // The preset (borrowed).
+    const ASFormatDescription* formatDescription() const { return m_formatDescription; }
     // Creates the streams, opens the file and writes the header. 0 or more on
     // success, kOpenFileFailed or kWriteHeaderFailed.
     int readyToReceive();
@@ -112,8 +117,25 @@ public:
     // Writes an already encoded cover picture (the caller keeps `packet`).
     // -1 without a cover stream; else the write result.
     int addMetaPacket(const AVPacket* packet);
-    // Subtitle streams are never muxed: always -1.
+    // Decoded subtitles are never muxed: always -1 (text subtitle tracks
+    // are kept through addKeptPacket).
     int addSubtitleFrame(ASSubtitleFrame* frame);
+
+    // Extra tracks the preset's track selection keeps (further audio
+    // tracks, text subtitle tracks), decided by checkParameter: the source's
+    // container index of each, in output order. A merge keeps none.
+    std::vector<unsigned> keptStreams() const;
+    // Decodes, encodes and writes a packet of kept track `track` (an index
+    // into keptStreams); its timestamps in the source stream's time base.
+    // What lies outside [start, end) of the source's timeline (end 0: no
+    // end) is left out; the output starts at `start`. 0, or negative as
+    // addVideoFrame. The caller keeps `packet`.
+    int addKeptPacket(size_t track, const AVPacket* packet, int64_t start, int64_t end);
+    // What the user should know about the tracks asked for that the output
+    // cannot hold ("subtitle #3 (dvd_subtitle) is a picture track and
+    // cannot be kept as text"); empty when all are kept. Decided by
+    // checkParameter.
+    std::string trackNote() const { return m_trackNote; }
     // Writes the audio still waiting for a whole encoder frame, drains the
     // encoders (waiting for their threads to finish) and writes the trailer. Negative when anything of the output
     // could not be written (including earlier packet writes); 0 otherwise.
@@ -169,6 +191,18 @@ private:
     bool createOutputContext();
     bool openVideoEncoder();
     bool openAudioEncoder();
+    // The extra tracks of the preset's track selection.
+    void openKeptTracks();
+    void openKeptAudio(ASIOSource* io, unsigned stream, const AVCodecParameters* parameters);
+    void openKeptSubtitle(ASIOSource* io, unsigned stream, const AVCodecParameters* parameters);
+    int64_t clockStartOf(ASIOSource* io, unsigned stream) const;
+    void noteTrack(const std::string& note);
+    void addAudioStreams();
+    void addMainAudioStream();
+    void addSubtitleStreams();
+    ASKeptTrack::EncodeFrame encoderOf(ASKeptTrack* track);
+    ASKeptTrack::WritePacket muxerPath();
+    void finishKeptTracks();
     // Keeps a stream as it is where it already fits; frees its encoder then.
     void chooseCopies();
     bool fitsEncoder(ASMediaType type, const AVCodecContext* encoder) const;
@@ -238,6 +272,10 @@ private:
     AVRational m_copiedFrameRate{ 0, 1 };
     // Set to false when a header with copied streams was refused.
     bool m_copyAllowed = true;
+    // Extra tracks, in output order; their encoders are freed before the
+    // muxer.
+    std::vector<std::unique_ptr<ASKeptTrack>> m_kept;
+    std::string m_trackNote;
     // Null until startStages(); the encoder stage feeds the muxer stage.
     std::unique_ptr<ASStageThread<EncoderJob>> m_encoderStage;
     std::unique_ptr<ASStageThread<MuxerJob>> m_muxerStage;

@@ -12,6 +12,8 @@
 #include "ASAudioFrame.h"
 #include "ASFormatDescription.h"
 #include "ASFFmpegPointers.h"
+#include "ASIOSource.h"
+#include "ASKeptTrack.h"
 #include "ASMetadata.h"
 #include "ASSourceReader.h"
 #include "ASTimebase.h"
@@ -20,6 +22,7 @@
 #include "ASVideoFrame.h"
 
 extern "C" {
+#include <libavcodec/codec_par.h>
 #include <libavcodec/packet.h>
 #include <libavutil/mathematics.h>
 }
@@ -87,6 +90,8 @@ int ASTranscodingTask::startTranscoding()
         setFailureReason(m_started.load() ? "the job has already run" : "there is nothing to convert");
         return kNoEncoder;
     }
+    if (!chooseBurntSubtitle())
+        return kNoEncoder;
     if (!m_destination->checkParameter(nullptr)) {
         const std::string reason = m_destination->failureReason();
         setFailureReason(reason.empty() ? "no encoder for the preset could be opened" : reason);
@@ -98,6 +103,7 @@ int ASTranscodingTask::startTranscoding()
         return kOutputFailed;
     }
     m_destination->setGiveUpFlag(&m_abandoned);
+    keepExtraTracks();
     for (ASMediaType type : { ASMediaTypeVideo, ASMediaTypeAudio }) {
         if (m_destination->copiesStream(type))
             m_source->streamParameters(type, &m_packetTimeBase[type]);
@@ -241,6 +247,10 @@ void ASTranscodingTask::execute(void*)
                 videoDone = true;
             sendProgress(videoTime, total, &lastProgress);
         }
+        // Copied video moves the output's start to a key frame, which the
+        // extra tracks wait for.
+        if ((m_copyStarted || !copyVideo) && !drainKeptTracks())
+            step = kStepRefused;
         // A source whose edits failed ends its streams; the job ends with it.
         if (step == kStepFinished && !m_source->sourceFailureReason().empty()) {
             result = ASTranscodingCompleteFailed;
@@ -268,6 +278,9 @@ void ASTranscodingTask::execute(void*)
         m_pendingAudio = nullptr;
     }
 
+    if (!m_abandoned.load() && !drainKeptTracks())
+        result = ASTranscodingCompleteFailed;
+    stopKeepingTracks();
     if (m_abandoned.load()) {
         // Draining a 1080p encoder and writing the index take seconds, all
         // for a file about to be deleted.
@@ -313,7 +326,10 @@ bool ASTranscodingTask::noteEarlyEnd(int64_t written)
 std::string ASTranscodingTask::warning() const
 {
     std::lock_guard<std::mutex> lock(m_reasonMutex);
-    return m_warning;
+    const std::string tracks = m_destination ? m_destination->trackNote() : std::string();
+    if (m_warning.empty() || tracks.empty())
+        return m_warning + tracks;
+    return m_warning + "; " + tracks;
 }
 
 ASTranscodingCompleteResult ASTranscodingTask::judgeResult(ASTranscodingCompleteResult result)
@@ -690,6 +706,72 @@ void ASTranscodingTask::sendStateWith(ASTranscodingState state, ASTranscodingCom
     } else if (state == ASTranscodingStateRunning) {
         m_delegate->taskStart();
     }
+}
+
+// ---------------------------------------------------------------------------
+// Track selection
+
+bool ASTranscodingTask::chooseBurntSubtitle()
+{
+    const ASFormatDescription* preset = m_destination->formatDescription();
+    const int stream = preset ? preset->trackSelection().burntSubtitle() : -1;
+    if (stream < 0)
+        return true;
+    ASIOSource* io = m_source->ioSource();
+    const AVCodecParameters* parameters = io ? io->codecParametersAtIndex(static_cast<unsigned>(stream)) : nullptr;
+    const std::string name = "subtitle #" + std::to_string(stream);
+    if (!parameters || parameters->codec_type != AVMEDIA_TYPE_SUBTITLE) {
+        setFailureReason(io ? "stream #" + std::to_string(stream) + " is no subtitle track of the input"
+                            : std::string("subtitles cannot be burnt into a merged output"));
+        return false;
+    }
+    if (ASKeptTrack::isTextSubtitle(parameters->codec_id)) {
+        setFailureReason(name + " is a text track: keep it as a text track, or burn it in with the editor's "
+                                "subtitle setting");
+        return false;
+    }
+    if (io->getCurrentSubtitleStream() != stream)
+        io->setCurrentSubtitleStream(static_cast<unsigned>(stream));
+    return true;
+}
+
+void ASTranscodingTask::keepExtraTracks()
+{
+    m_keptStreams = m_destination->keptStreams();
+    m_keptIO = m_keptStreams.empty() ? nullptr : m_source->ioSource();
+    if (!m_keptIO)
+        return;
+    for (unsigned stream : m_keptStreams) {
+        // A current stream's packets go to its decoder, not to the kept
+        // queue; a text subtitle track is never burnt in by it anyway.
+        if (static_cast<int>(stream) == m_keptIO->getCurrentSubtitleStream())
+            m_keptIO->setCurrentSubtitleStream(static_cast<unsigned>(-1));
+        m_keptIO->keepStream(stream);
+    }
+    // What was read ahead since the window's seek went past the kept
+    // queues: reading starts at the window again.
+    m_source->seekTo(m_convertStartTime);
+}
+
+bool ASTranscodingTask::drainKeptTracks()
+{
+    if (!m_keptIO)
+        return true;
+    for (size_t track = 0; track < m_keptStreams.size(); ++track) {
+        while (AVPacket* parked = m_keptIO->takeKeptPacket(m_keptStreams[track])) {
+            AVPacketPtr packet(parked);
+            if (m_destination->addKeptPacket(track, packet.get(), m_windowStart, m_convertTime) < 0)
+                return false;
+        }
+    }
+    return true;
+}
+
+void ASTranscodingTask::stopKeepingTracks()
+{
+    if (m_keptIO)
+        m_keptIO->stopKeepingStreams();
+    m_keptIO = nullptr;
 }
 
 void ASTranscodingTask::addMetaData()

@@ -5,6 +5,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "ASEvent.h"
 #include "ASObject.h"
@@ -18,6 +19,7 @@ extern "C" {
 
 class ASAudioFrame;
 class ASFormatDescription;
+class ASIOSource;
 class ASSourceReader;
 class ASTranscodingDestination;
 class ASVideoFrame;
@@ -76,7 +78,9 @@ public:
     void setPipelined(bool pipelined) { m_pipelined = pipelined; }
     bool isPipelined() const { return m_pipelined; }
 
-    // Opens the encoders (kNoEncoder when none opens), creates the output
+    // Burns in the subtitle track the preset's track selection names (a
+    // picture track; a text track refuses the job with kNoEncoder and its
+    // reason), opens the encoders (kNoEncoder when none opens), creates the output
     // file and writes its header (kOutputFailed when that fails), then starts
     // the worker and returns 0. Nothing reaches the delegate on failure.
     int startTranscoding();
@@ -121,8 +125,10 @@ public:
     // taskCompleteWithResultCode, and when startTranscoding fails. Any thread.
     std::string failureReason() const;
     // What the user should know about a job that succeeded anyway ("the
-    // source ended early: 5.8 s of 20.0 s converted"); empty otherwise. Set
-    // before taskCompleteWithResultCode. Any thread.
+    // source ended early: 5.8 s of 20.0 s converted"), and about tracks the
+    // preset's track selection asked for that the output cannot hold
+    // (ASTranscodingDestination::trackNote); empty otherwise. Set before
+    // taskCompleteWithResultCode. Any thread.
     std::string warning() const;
 
     // Whether `preset` can be applied to `source` at all: an audio-only
@@ -170,6 +176,14 @@ private:
     void sendProgress(int64_t done, int64_t total, float* last);
     void sendStateWith(ASTranscodingState state, ASTranscodingCompleteResult result);
     void addMetaData();
+    // The preset's track selection: the subtitle track burnt in, and the
+    // kept queues of the extra tracks the destination writes.
+    bool chooseBurntSubtitle();
+    void keepExtraTracks();
+    // Hands the extra tracks' parked packets to the destination; false
+    // when it refused one.
+    bool drainKeptTracks();
+    void stopKeepingTracks();
     void waitWhilePaused();
     static constexpr long kPausedWaitLimitMs = 1000;
     // The verdict on a loop that ended: a job may only succeed when its
@@ -195,6 +209,10 @@ private:
     int64_t m_windowStart = 0;
     bool m_copyStarted = false;
     std::atomic<int64_t> m_outputStart{0};
+    // Source streams of the destination's extra tracks, and the I/O source
+    // their packets are parked in (borrowed from the source).
+    std::vector<unsigned> m_keptStreams;
+    ASIOSource* m_keptIO = nullptr;
     ASTranscodingTaskDelegate* m_delegate = nullptr;
     ASEvent m_event;
     std::atomic<bool> m_paused{false};

@@ -24,6 +24,7 @@
 #include "JTTestSupport.h"
 #include "JTUtility.h"
 #include "QuenraTestClick.h"
+#include "QuenraTestMedia.h"
 
 class JTFormatTest : public QObject {
     Q_OBJECT
@@ -37,6 +38,8 @@ private slots:
     void advancedSettingsOkHandsBackAnEditedCopy();
     void advancedSettingsShowTheBitRatesTheItemGets();
     void reencodeAlwaysGoesIntoTheEditedCopy();
+    void tracksOfAnItemAreChosenInTheEditedCopy();
+    void tracksForAllItemsOfferFirstAllNoneAndKeep();
     void presetsHaveIcons();
 
 private:
@@ -263,6 +266,97 @@ void JTFormatTest::reencodeAlwaysGoesIntoTheEditedCopy()
     QT_CLICK(detail->findChild<QPushButton*>(QStringLiteral("okButton")));
     QVERIFY(always);
     QVERIFY2(!preset->reencodeAlways(), "the catalogue's preset stays as it is");
+}
+
+namespace {
+
+QStringList entriesOf(const QComboBox* box)
+{
+    QStringList entries;
+    for (int i = 0; i < box->count(); ++i)
+        entries << box->itemText(i);
+    return entries;
+}
+
+} // namespace
+
+// An item with two audio tracks and a text subtitle: "Choose…" lists its
+// tracks, its own checked for good; the choice goes into the edited copy.
+void JTFormatTest::tracksOfAnItemAreChosenInTheEditedCopy()
+{
+    const std::string clip = QuenraTestMedia::path(QuenraTestMedia::MkvTwoAudioSubtitle);
+    ASDemuxerSource* source = new ASDemuxerSource(clip.c_str());
+    QCOMPARE(source->openIOSource(true), 0);
+    ASFormatDescription* preset = JTFormat::instance()->findFormat({0}, 0);
+    QVERIFY(preset);
+    ASTrackSelection chosen;
+    JTFormatDetail* detail = JTFormatDetail::instance();
+    detail->show(preset, [&](ASFormatDescription* edited) { chosen = edited->trackSelection(); }, source);
+    auto* audio = detail->findChild<QComboBox*>(QStringLiteral("audioTracksComboBox"));
+    auto* list = detail->findChild<QListWidget*>(QStringLiteral("audioTracksListWidget"));
+    auto* subtitles = detail->findChild<QComboBox*>(QStringLiteral("subtitlesComboBox"));
+    QCOMPARE(entriesOf(audio), (QStringList{ "First", "All", "Choose…" }));
+    // No picture subtitle to burn in.
+    QCOMPARE(entriesOf(subtitles), (QStringList{ "None", "Keep as text track" }));
+    QVERIFY(!list->isVisible());
+
+    QT_KEY(audio, Qt::Key_Down, Qt::NoModifier);
+    QT_KEY(audio, Qt::Key_Down, Qt::NoModifier);
+    QCOMPARE(audio->currentText(), QStringLiteral("Choose…"));
+    QVERIFY(list->isVisible());
+    QCOMPARE(list->count(), 2);
+    QCOMPARE(list->item(0)->text(), QStringLiteral("#1  eng  aac  2 channels"));
+    QCOMPARE(list->item(1)->text(), QStringLiteral("#2  fre  mp3  1 channel"));
+    QCOMPARE(list->item(0)->checkState(), Qt::Checked);
+    QVERIFY2(!(list->item(0)->flags() & Qt::ItemIsEnabled), "the item's own track is always kept");
+    QCOMPARE(list->item(1)->checkState(), Qt::Unchecked);
+    const QRect second = list->visualItemRect(list->item(1));
+    QT_CLICK_AT(list->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(second.right() - 8, second.center().y()));
+    QT_KEY(list, Qt::Key_Space, Qt::NoModifier);
+    QCOMPARE(list->item(1)->checkState(), Qt::Checked);
+
+    QT_KEY(subtitles, Qt::Key_Down, Qt::NoModifier);
+    QCOMPARE(subtitles->currentText(), QStringLiteral("Keep as text track"));
+    QT_CLICK(detail->findChild<QPushButton*>(QStringLiteral("okButton")));
+    QCOMPARE(chosen.audioTracks(), ASTrackSelection::kChosenAudio);
+    QCOMPARE(chosen.chosenAudio(), std::vector<int>{ 2 });
+    QCOMPARE(chosen.subtitleTracks(), ASTrackSelection::kKeepSubtitles);
+    QVERIFY2(!preset->trackSelection().asksForMore(), "the catalogue's preset stays as it is");
+
+    // A picture subtitle can be burnt in.
+    ASDemuxerSource* pictures = new ASDemuxerSource(QuenraTestMedia::path(QuenraTestMedia::MkvDvdSubtitle).c_str());
+    QCOMPARE(pictures->openIOSource(true), 0);
+    detail->show(preset, [&](ASFormatDescription* edited) { chosen = edited->trackSelection(); }, pictures);
+    auto* burn = detail->findChild<QComboBox*>(QStringLiteral("burnSubtitleComboBox"));
+    QVERIFY(!burn->isVisible());
+    QT_KEY(subtitles, Qt::Key_Down, Qt::NoModifier);
+    QT_KEY(subtitles, Qt::Key_Down, Qt::NoModifier);
+    QCOMPARE(subtitles->currentText(), QStringLiteral("Burn one in"));
+    QVERIFY(burn->isVisible());
+    QCOMPARE(entriesOf(burn), QStringList{ "#1  dvd_subtitle" });
+    QT_CLICK(detail->findChild<QPushButton*>(QStringLiteral("okButton")));
+    QCOMPARE(chosen.burntSubtitle(), 1);
+    source->release();
+    pictures->release();
+}
+
+// Opened for all items there is no source to choose from.
+void JTFormatTest::tracksForAllItemsOfferFirstAllNoneAndKeep()
+{
+    ASFormatDescription* preset = JTFormat::instance()->findFormat({0}, 0);
+    ASTrackSelection chosen;
+    JTFormatDetail* detail = JTFormatDetail::instance();
+    detail->show(preset, [&](ASFormatDescription* edited) { chosen = edited->trackSelection(); });
+    auto* audio = detail->findChild<QComboBox*>(QStringLiteral("audioTracksComboBox"));
+    auto* subtitles = detail->findChild<QComboBox*>(QStringLiteral("subtitlesComboBox"));
+    QCOMPARE(entriesOf(audio), (QStringList{ "First", "All" }));
+    QCOMPARE(entriesOf(subtitles), (QStringList{ "None", "Keep as text track" }));
+    QVERIFY(!detail->findChild<QListWidget*>(QStringLiteral("audioTracksListWidget"))->isVisible());
+    QT_KEY(audio, Qt::Key_Down, Qt::NoModifier);
+    QT_KEY(subtitles, Qt::Key_Down, Qt::NoModifier);
+    QT_CLICK(detail->findChild<QPushButton*>(QStringLiteral("okButton")));
+    QCOMPARE(chosen.audioTracks(), ASTrackSelection::kAllAudio);
+    QCOMPARE(chosen.subtitleTracks(), ASTrackSelection::kKeepSubtitles);
 }
 
 void JTFormatTest::presetsHaveIcons()

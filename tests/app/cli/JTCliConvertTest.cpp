@@ -205,3 +205,62 @@ TEST(JTCliConvert, InterruptStopsRunningJobsAndKeepsValidFiles)
     EXPECT_GT(duration, 1.0);
     EXPECT_LT(duration, 110.0);
 }
+
+// --audio-tracks and --subtitles choose the tracks an output keeps; the
+// first stream of a list is the converted one; wrong values are usage
+// errors that say what is taken.
+TEST(JTCliConvert, TrackOptionsChooseTheKeptTracks)
+{
+    QTemporaryDir dir;
+    const QString source = dir.filePath("two.mkv");
+    QFile::copy(QString::fromStdString(QuenraTestMedia::path(QuenraTestMedia::MkvTwoAudioSubtitle)), source);
+    struct Case {
+        QStringList options;
+        // codec_type:language of each output stream, in order.
+        QStringList expected;
+    };
+    const Case cases[] = {
+        { {}, { "video:", "audio:eng" } },
+        { { "--audio-tracks", "all", "--subtitles", "keep" }, { "video:", "audio:eng", "audio:fre", "subtitle:" } },
+        { { "--audio-tracks", "2,1" }, { "video:", "audio:eng", "audio:fre" } },
+        { { "--audio-tracks", "2" }, { "video:", "audio:fre" } },
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.options.join(' ').toStdString());
+        const QString output = dir.filePath(QString("out%1.mkv").arg(n++));
+        const CliRun run = cli(QStringList{ "convert", "--preset", "MKV Video", "-o", output } + c.options
+                               + QStringList{ source });
+        ASSERT_EQ(run.exitCode, 0) << run.out.toStdString() << run.err.toStdString();
+        QStringList streams;
+        for (const QJsonValue& value : probe(output.toStdString()).value("streams").toArray()) {
+            const QJsonObject stream = value.toObject();
+            streams << stream.value("codec_type").toString() + ":"
+                    + stream.value("tags").toObject().value("language").toString();
+        }
+        EXPECT_EQ(streams, c.expected);
+    }
+
+    const struct {
+        QStringList options;
+        const char* message;
+    } wrong[] = {
+        { { "--audio-tracks", "some" }, "--audio-tracks takes first, all or stream numbers" },
+        { { "--subtitles", "burn:x" }, "--subtitles takes none, keep or burn:N" },
+        { { "--audio-track", "1", "--audio-tracks", "2,1" }, "name different first tracks" },
+    };
+    for (const auto& w : wrong) {
+        const CliRun run = cli(QStringList{ "convert", "--preset", "MKV Video", "--out", dir.path() } + w.options
+                               + QStringList{ source });
+        EXPECT_EQ(run.exitCode, 2) << w.message;
+        EXPECT_TRUE(run.err.contains(w.message)) << run.err.toStdString();
+    }
+
+    // A picture subtitle cannot be kept: the job succeeds and says so.
+    const QString pictures = dir.filePath("pictures.mkv");
+    QFile::copy(QString::fromStdString(QuenraTestMedia::path(QuenraTestMedia::MkvDvdSubtitle)), pictures);
+    const CliRun kept = cli({ "convert", "--preset", "MKV Video", "--subtitles", "keep", "--out", dir.path(), pictures });
+    EXPECT_EQ(kept.exitCode, 0) << kept.err.toStdString();
+    EXPECT_TRUE((kept.out + kept.err).contains("is a picture track and cannot be kept as text"))
+        << kept.out.toStdString() << kept.err.toStdString();
+}

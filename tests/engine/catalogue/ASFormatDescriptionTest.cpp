@@ -211,3 +211,33 @@ TEST(FormatDescription, TextsAreCutToTheirBuffers)
 }
 
 } // namespace
+
+// The tracks an item keeps are the item copy's choice: copies and
+// assignments carry them, the stored preset knows nothing of them.
+TEST_F(TwoCandidates, TrackSelectionGoesWithCopiesButIsNeverStored)
+{
+    TempFolder folder;
+    const auto stored = [&](const ASFormatDescription& description, const char* name) {
+        const std::string path = folder.path(name);
+        writeStorageFile(path, [&](ASStorage* storage) {
+            const_cast<ASFormatDescription&>(description).writeToStorage(storage, 0);
+        });
+        return fileBytes(path);
+    };
+    const std::vector<char> plain = stored(*preset, "plain.fcfg");
+    preset->trackSelection().keepChosenAudio({ 3, 1, 3, -2 });
+    preset->trackSelection().burnSubtitle(4);
+
+    const ASFormatDescription copy(*preset);
+    EXPECT_TRUE(copy.trackSelection() == preset->trackSelection());
+    EXPECT_EQ(copy.trackSelection().chosenAudio(), (std::vector<int>{ 1, 3 }));
+    EXPECT_EQ(copy.trackSelection().summary(), "audio tracks: the current one, #1, #3; subtitle #4 burnt in");
+    Ref<ASFormatDescription> assigned(new ASFormatDescription());
+    *assigned = *preset;
+    EXPECT_EQ(assigned->trackSelection().burntSubtitle(), 4);
+    EXPECT_TRUE(copy == *preset) << "presets compare without their track selection";
+
+    EXPECT_EQ(stored(*preset, "chosen.fcfg"), plain);
+    EXPECT_FALSE(ASFormatDescription().trackSelection().asksForMore());
+    EXPECT_EQ(ASFormatDescription().trackSelection().summary(), "");
+}
