@@ -156,8 +156,14 @@ void JTConvertItemWidget::updateFormatIcon()
     const ASFormatDescription* preset = m_media->formatDescription();
     const QPixmap icon = JTFormat::instance()->iconFor(preset);
     ui->formatButton->setIcon(QIcon(icon));
-    ui->formatButton->setToolTip(preset ? tr("Output format: %1").arg(QString::fromUtf8(preset->getDescription()))
-                                        : tr("Choose an output format"));
+    QString tip = preset ? tr("Output format: %1").arg(QString::fromUtf8(preset->getDescription()))
+                         : tr("Choose an output format");
+    // Tracks kept beyond the first, or a subtitle burnt in, are chosen in the
+    // advanced settings and easy to forget.
+    const QString tracks = preset ? QString::fromStdString(preset->trackSelection().summary()) : QString();
+    if (!tracks.isEmpty())
+        tip += QLatin1Char('\n') + tracks;
+    ui->formatButton->setToolTip(tip);
 }
 
 QString JTConvertItemWidget::progressText() const

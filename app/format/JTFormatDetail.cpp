@@ -251,6 +251,8 @@ void JTFormatDetail::showTrackChoices()
     const bool burning = ui->subtitlesComboBox->currentData().toInt() == ASTrackSelection::kBurnSubtitle;
     ui->burnSubtitleComboBox->setVisible(burning);
     ui->burnSubtitleComboBoxLabel->setVisible(burning);
+    // The window grows and shrinks with them, leaving no empty space.
+    adjustSize();
 }
 
 std::vector<int> JTFormatDetail::checkedAudioTracks() const

@@ -6,7 +6,7 @@
 //   (b) adding 100 files until every item shows its thumbnail and texts,
 //       beside ffprobe + one `ffmpeg -ss duration/3 -frames:v 1` per file,
 //       one after the other; and the longest stall of the GUI thread meanwhile;
-//   (c) converting 3 files from the list, beside `quenra-cli convert --jobs 2`
+//   (c) converting 3 files from the list, beside `quenra-cli convert --reencode --jobs 2`
 //       on the same files: rounds of each taken in turn (3 unless given),
 //       the median wall time and the CPU time of each;
 //   (d) removing an item while it converts a 1080p file: the time from the
@@ -37,6 +37,7 @@
 
 #include <sys/resource.h>
 
+#include "ASFormatDescription.h"
 #include "BenchArguments.h"
 #include "BenchMeasure.h"
 #include "BenchReport.h"
@@ -118,6 +119,17 @@ bool allConverted(JTConvertWidget* list)
     return true;
 }
 
+// The generated clips already are what the default preset asks for, and
+// their streams would be copied in a blink: each job here encodes, as the
+// figures are about conversions.
+void encodeEveryItem(JTConvertWidget* list)
+{
+    for (JTMedia* media : list->medias()) {
+        if (media->formatDescription())
+            media->formatDescription()->setReencodeAlways(true);
+    }
+}
+
 // One round of (c) in the program: a fresh window with the three files,
 // timed from Convert until every item has ended and its file is named.
 Round convertInProgram(const QStringList& files)
@@ -128,6 +140,7 @@ Round convertInProgram(const QStringList& files)
     JTConvertWidget* list = window->converterPage();
     window->addVideoSlot(files);
     waitUntil([&] { return !list->isLoading(); }, 60000);
+    encodeEveryItem(list);
     QElapsedTimer clock;
     clock.start();
     const double cpuBefore = cpuSeconds(RUSAGE_SELF);
@@ -144,8 +157,8 @@ Round convertByCli(const QString& cli, const QString& folder, const QStringList&
     QDir(folder).removeRecursively();
     const double cpuBefore = cpuSeconds(RUSAGE_CHILDREN);
     const Measured run
-        = measure(QStringList{cli, QStringLiteral("convert"), QStringLiteral("--jobs"), QStringLiteral("2"),
-                              QStringLiteral("--out"), folder}
+        = measure(QStringList{cli, QStringLiteral("convert"), QStringLiteral("--reencode"), QStringLiteral("--jobs"),
+                              QStringLiteral("2"), QStringLiteral("--out"), folder}
                       + files,
                   BenchOutput::ErrorsShown);
     if (!run.ok)
@@ -164,6 +177,7 @@ double removalAnswerMs(const QString& clip)
     JTConvertWidget* list = window->converterPage();
     window->addVideoSlot({clip});
     waitUntil([&] { return !list->isLoading() && list->medias().size() == 1; }, 60000);
+    encodeEveryItem(list);
     JTMedia* media = list->medias().first();
     list->startConvert();
     // Far enough for the encoder to hold a full look-ahead.
@@ -199,11 +213,13 @@ double interruptToExit(const QString& cli, const QString& folder, const QString&
     QDir(folder).removeRecursively();
     QProcess process;
     process.setProcessChannelMode(QProcess::MergedChannels);
-    process.start(cli, {QStringLiteral("convert"), QStringLiteral("--out"), folder, clip});
-    QByteArray seen;
-    while (!seen.contains(" 5.") && !seen.contains(" 6.") && process.state() == QProcess::Running) {
-        process.waitForReadyRead(1000);
-        seen += process.readAll();
+    process.start(cli, {QStringLiteral("convert"), QStringLiteral("--reencode"), QStringLiteral("--out"), folder, clip});
+    // Its progress reaches a pipe only in blocks; three seconds into the 30 s
+    // clip (about a tenth of it) the encoder holds its full look-ahead.
+    process.waitForFinished(3000);
+    if (process.state() != QProcess::Running) {
+        std::fprintf(stderr, "quenra-cli ended before it could be interrupted\n");
+        return -1;
     }
     ::kill(static_cast<pid_t>(process.processId()), SIGINT);
     if (twice) {

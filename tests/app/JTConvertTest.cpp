@@ -723,9 +723,15 @@ void JTConvertTest::cardSaysWhichFileItWillWriteAndThePickerWhichItemItIsFor()
     QVERIFY(picker->isVisible());
     QCOMPARE(picker->caption(), QStringLiteral("Output format for two.mp4"));
     ASFormatDescription* mkv = presetWithExtension("mkv");
-    picker->customFormatChosen(mkv);
+    // As the advanced settings hand it over: a copy that keeps every audio
+    // track, which the format button's tool tip then mentions.
+    ASFormatDescription edited(*mkv);
+    edited.trackSelection().keepAllAudio();
+    picker->customFormatChosen(&edited);
     QVERIFY(!picker->isVisible());
     QCOMPARE(item->toolTip(), QStringLiteral("Will be written to %1/two.mp4.mkv").arg(folder));
+    const QString formatTip = item->findChild<QPushButton*>(QStringLiteral("formatButton"))->toolTip();
+    QVERIFY2(formatTip.endsWith(QStringLiteral("\naudio tracks: all")), qPrintable(formatTip));
 }
 
 void JTConvertTest::mergeJoinsTheCheckedItemsInOrder()
