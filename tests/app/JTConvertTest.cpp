@@ -533,6 +533,8 @@ void JTConvertTest::removingAConvertingItemKeepsTheWindowAnswering()
     auto list = listWith({clip});
     QCOMPARE(list->medias().size(), 1);
     JTMedia* media = list->medias()[0];
+    // Encoded, not copied: the clip already is what the preset asks for.
+    media->formatDescription()->setReencodeAlways(true);
     list->startConvert();
     // Far enough for the encoder to hold a full look-ahead.
     JTConversionJob* job = list->queue()->jobOf(media);

@@ -145,8 +145,13 @@ void JTListTest::listComesBackAfterTheProgramWasKilled()
         first->setFormat(mkv);
         first->setCut(0, ASTimebase / 2);
         // Encoded, not copied: a copy of the clip would be done in a blink.
-        page->medias()[1]->formatDescription()->setReencodeAlways(true);
+        JTMedia* second = page->medias()[1];
+        second->formatDescription()->setReencodeAlways(true);
         page->queue()->convertAll();
+        // Held paused, so that the tiny clip is still under way when the
+        // list is next written.
+        QVERIFY(JTTestSupport::waitUntil([&] { return second->state() == JTMediaStateConverting; }, 60000));
+        page->queue()->pause(second);
         // Until the file says the long one converts under a temporary name.
         QVERIFY(JTTestSupport::waitUntil([&] {
             QFile file(listFile);
