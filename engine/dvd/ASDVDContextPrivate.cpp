@@ -11,6 +11,7 @@
 
 #include "ASDVDIfoCheck.h"
 #include "ASDVDTitleSet.h"
+#include "ASLocalFile.h"
 #include "ASLog.h"
 
 namespace {
@@ -47,23 +48,6 @@ bool readTable(ifo_handle_t* ifo, int (*read)(ifo_handle_t*), Table* ifo_handle_
 
 namespace fs = std::filesystem;
 
-// The kind of an entry that no disc can be, or null.
-const char* refusedKind(fs::file_type type, bool deviceAllowed)
-{
-    switch (type) {
-    case fs::file_type::fifo:
-        return "a FIFO";
-    case fs::file_type::socket:
-        return "a socket";
-    case fs::file_type::character:
-        return "a character device";
-    case fs::file_type::block:
-        return deviceAllowed ? nullptr : "a block device";
-    default:
-        return nullptr;
-    }
-}
-
 // The names libdvdread opens in a disc folder: VIDEO_TS itself, VIDEO_TS.*
 // and VTS_*, in either case.
 bool isDiscEntryName(std::string name)
@@ -82,10 +66,7 @@ std::string refusedEntry(const fs::path& folder, const std::string& shownFolder)
         const std::string name = it->path().filename().string();
         if (!isDiscEntryName(name))
             continue;
-        std::error_code statusError;
-        const fs::file_status status = fs::status(it->path(), statusError);
-        const char* kind = statusError ? nullptr : refusedKind(status.type(), false);
-        if (kind)
+        if (const char* kind = ASLocalFile::streamingKind(it->path().string().c_str()))
             return shownFolder + name + " is " + kind + ", not a regular file";
     }
     return {};
@@ -190,7 +171,7 @@ std::string ASDVDContextPrivate::InputProblem(const std::string& path)
     const fs::file_status status = fs::status(path, error);
     if (error)
         return {};
-    if (const char* kind = refusedKind(status.type(), true))
+    if (const char* kind = ASLocalFile::streamingKind(path.c_str(), true))
         return std::string("it is ") + kind + ", not a DVD folder, image or disc device";
     if (status.type() != fs::file_type::directory)
         return {};

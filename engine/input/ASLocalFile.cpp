@@ -14,6 +14,22 @@ fs::file_status statusOf(const char* path, std::error_code* error)
     return fs::status(fs::u8path(path), *error);
 }
 
+const char* streamingKindOf(fs::file_type type)
+{
+    switch (type) {
+    case fs::file_type::fifo:
+        return "a FIFO";
+    case fs::file_type::socket:
+        return "a socket";
+    case fs::file_type::character:
+        return "a character device";
+    case fs::file_type::block:
+        return "a block device";
+    default:
+        return nullptr;
+    }
+}
+
 } // namespace
 
 std::string ASLocalFile::problem(const char* path)
@@ -21,21 +37,16 @@ std::string ASLocalFile::problem(const char* path)
     if (!path || !*path)
         return "an empty name is no file";
     std::error_code error;
-    switch (statusOf(path, &error).type()) {
+    const fs::file_type type = statusOf(path, &error).type();
+    if (const char* kind = streamingKindOf(type))
+        return std::string("is ") + kind + ", not a regular file";
+    switch (type) {
     case fs::file_type::regular:
         return std::string();
     case fs::file_type::not_found:
         return "does not exist";
     case fs::file_type::directory:
         return "is a folder, not a file";
-    case fs::file_type::fifo:
-        return "is a FIFO, not a regular file";
-    case fs::file_type::character:
-        return "is a character device, not a regular file";
-    case fs::file_type::block:
-        return "is a block device, not a regular file";
-    case fs::file_type::socket:
-        return "is a socket, not a regular file";
     default:
         return error ? error.message() : "is not a regular file";
     }
@@ -46,4 +57,13 @@ bool ASLocalFile::isOtherThanFile(const char* path)
     std::error_code error;
     const fs::file_type type = statusOf(path, &error).type();
     return type != fs::file_type::regular && type != fs::file_type::not_found && type != fs::file_type::none;
+}
+
+const char* ASLocalFile::streamingKind(const char* path, bool blockDeviceAllowed)
+{
+    std::error_code error;
+    const fs::file_type type = statusOf(path, &error).type();
+    if (error || (blockDeviceAllowed && type == fs::file_type::block))
+        return nullptr;
+    return streamingKindOf(type);
 }

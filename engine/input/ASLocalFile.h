@@ -15,4 +15,8 @@ public:
     // Whether an entry of that name is there and is no regular file (a
     // folder, a FIFO, a device, a socket); a missing name is not.
     static bool isOtherThanFile(const char* path);
+    // The kind of entry `path` is when reading it would wait or never end
+    // ("a FIFO", "a socket", "a character device", "a block device", unless
+    // `blockDeviceAllowed`); null for a file, a folder or a missing name.
+    static const char* streamingKind(const char* path, bool blockDeviceAllowed = false);
 };
