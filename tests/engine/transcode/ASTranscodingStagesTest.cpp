@@ -50,29 +50,10 @@ double processorSeconds()
     return usage.ru_utime.tv_sec + usage.ru_utime.tv_usec / 1e6 + usage.ru_stime.tv_sec + usage.ru_stime.tv_usec / 1e6;
 }
 
-bool waitFor(const std::function<bool()>& condition, std::chrono::seconds limit = std::chrono::seconds(60))
-{
-    const auto end = std::chrono::steady_clock::now() + limit;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return true;
-}
-
 // Pictures no encoder can squeeze: the encoder is the slowest stage, so the
 // queues before it fill up.
-struct LoadedJob {
-    LoadedJob()
-        : source(new SyntheticSource(plan()))
-        , preset(makePreset(presetPlan()))
-        , output(QuenraTestMedia::scratchPath("loaded.mkv"))
-        , task(new ASTranscodingTask(source.get(), new ASTranscodingDestination(output.c_str(), preset.get(),
-                                                                               source.get())))
-    {
-        task->setDelegate(&delegate);
-    }
+struct LoadedJob : LongJob {
+    LoadedJob() : LongJob(plan(), presetPlan(), "loaded.mkv") {}
     static SyntheticPlan plan()
     {
         SyntheticPlan plan;
@@ -90,16 +71,6 @@ struct LoadedJob {
         plan.height = 240;
         return plan;
     }
-    bool startAndWaitForPictures(int count)
-    {
-        return task->startTranscoding() == 0 && waitFor([&] { return task->videoFramesWritten() >= count; });
-    }
-
-    RecordingDelegate delegate;
-    Ref<SyntheticSource> source;
-    Ref<ASFormatDescription> preset;
-    std::string output;
-    Ref<ASTranscodingTask> task;
 };
 
 } // namespace

@@ -230,16 +230,8 @@ TEST(ASTranscodingTaskNotifications, StartProgressAndCompletionInOrder)
 namespace {
 
 // A job long enough to be caught while it runs.
-struct LongJob {
-    LongJob()
-        : source(new SyntheticSource(longPlan()))
-        , preset(makePreset(PresetPlan{}))
-        , output(QuenraTestMedia::scratchPath("long.mkv"))
-    {
-        auto* destination = new ASTranscodingDestination(output.c_str(), preset.get(), source.get());
-        task.reset(new ASTranscodingTask(source.get(), destination));
-        task->setDelegate(&delegate);
-    }
+struct TenMinuteJob : LongJob {
+    TenMinuteJob() : LongJob(longPlan(), PresetPlan{}, "long.mkv") {}
     static SyntheticPlan longPlan()
     {
         SyntheticPlan plan;
@@ -247,33 +239,13 @@ struct LongJob {
         plan.audioLength = 600 * kSecond;
         return plan;
     }
-    bool waitFor(const std::function<bool()>& condition)
-    {
-        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        while (!condition()) {
-            if (std::chrono::steady_clock::now() > limit)
-                return false;
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-        return true;
-    }
-    bool waitUntilProgressing()
-    {
-        return waitFor([this] { return !delegate.progress().empty(); });
-    }
-
-    RecordingDelegate delegate;
-    Ref<SyntheticSource> source;
-    Ref<ASFormatDescription> preset;
-    std::string output;
-    Ref<ASTranscodingTask> task;
 };
 
 } // namespace
 
 TEST(ASTranscodingTaskControls, PausingTwiceKeepsThePauseAndStoppingWhilePausedCancels)
 {
-    LongJob job;
+    TenMinuteJob job;
     EXPECT_EQ(job.task->getState(), ASTranscodingStateIdle);
     ASSERT_EQ(job.task->startTranscoding(), 0);
     ASSERT_TRUE(job.waitUntilProgressing());
@@ -282,7 +254,7 @@ TEST(ASTranscodingTaskControls, PausingTwiceKeepsThePauseAndStoppingWhilePausedC
     testing::internal::CaptureStdout();
     job.task->pauseTranscoding();
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "the transport suspend already/n");
-    ASSERT_TRUE(job.waitFor([&] { return job.task->getState() == ASTranscodingStatePaused; }));
+    ASSERT_TRUE(waitFor([&] { return job.task->getState() == ASTranscodingStatePaused; }));
     const size_t progressWhilePaused = job.delegate.progress().size();
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     EXPECT_EQ(job.delegate.progress().size(), progressWhilePaused) << "a paused job does not advance";
@@ -325,13 +297,13 @@ public:
 
 TEST(ASTranscodingTaskControls, PausedTaskSleeps)
 {
-    LongJob job;
+    TenMinuteJob job;
     ThreadClockDelegate delegate;
     job.task->setDelegate(&delegate);
     ASSERT_EQ(job.task->startTranscoding(), 0);
-    ASSERT_TRUE(job.waitFor([&] { return delegate.known.load() && !delegate.progress().empty(); }));
+    ASSERT_TRUE(waitFor([&] { return delegate.known.load() && !delegate.progress().empty(); }));
     job.task->pauseTranscoding();
-    ASSERT_TRUE(job.waitFor([&] { return job.task->getState() == ASTranscodingStatePaused; }));
+    ASSERT_TRUE(waitFor([&] { return job.task->getState() == ASTranscodingStatePaused; }));
     const double before = delegate.cpuSeconds();
     std::this_thread::sleep_for(std::chrono::seconds(2));
     const double used = delegate.cpuSeconds() - before;
@@ -345,7 +317,7 @@ TEST(ASTranscodingTaskControls, PausedTaskSleeps)
 
 TEST(ASTranscodingTaskControls, ResumingARunningJobChangesNothing)
 {
-    LongJob job;
+    TenMinuteJob job;
     ASSERT_EQ(job.task->startTranscoding(), 0);
     ASSERT_TRUE(job.waitUntilProgressing());
     testing::internal::CaptureStdout();
@@ -354,12 +326,12 @@ TEST(ASTranscodingTaskControls, ResumingARunningJobChangesNothing)
     EXPECT_NE(job.task->getState(), ASTranscodingStatePaused);
 
     job.task->pauseTranscoding();
-    ASSERT_TRUE(job.waitFor([&] { return job.task->getState() == ASTranscodingStatePaused; }));
+    ASSERT_TRUE(waitFor([&] { return job.task->getState() == ASTranscodingStatePaused; }));
     testing::internal::CaptureStdout();
     job.task->resumeTranscoding();
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "------transport resume------/n");
     const size_t before = job.delegate.progress().size();
-    EXPECT_TRUE(job.waitFor([&] { return job.delegate.progress().size() > before; })) << "the job goes on";
+    EXPECT_TRUE(waitFor([&] { return job.delegate.progress().size() > before; })) << "the job goes on";
 
     job.task->stopTranscoding();
     ASSERT_TRUE(job.delegate.waitForCompletion());
@@ -369,7 +341,7 @@ TEST(ASTranscodingTaskControls, ResumingARunningJobChangesNothing)
 
 TEST(ASTranscodingTaskControls, StopBeforeTheLoopRunsStillCancels)
 {
-    LongJob job;
+    TenMinuteJob job;
     ASSERT_EQ(job.task->startTranscoding(), 0);
     job.task->stopTranscoding();
     ASSERT_TRUE(job.delegate.waitForCompletion());

@@ -22,6 +22,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <thread>
 #include <string>
 #include <utility>
 #include <vector>
@@ -370,6 +371,46 @@ public:
 private:
     std::mutex m_mutex;
     std::condition_variable m_done;
+};
+
+// Polls `condition` until it holds or `limit` has passed.
+inline bool waitFor(const std::function<bool()>& condition, std::chrono::seconds limit = std::chrono::seconds(60))
+{
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+}
+
+// A task over a synthetic source long enough to be caught while it runs,
+// writing `name` in the scratch folder; the test starts it.
+struct LongJob {
+    LongJob(const SyntheticPlan& plan, const PresetPlan& presetPlan, const char* name)
+        : source(new SyntheticSource(plan))
+        , preset(makePreset(presetPlan))
+        , output(QuenraTestMedia::scratchPath(name))
+        , task(new ASTranscodingTask(source.get(), new ASTranscodingDestination(output.c_str(), preset.get(),
+                                                                               source.get())))
+    {
+        task->setDelegate(&delegate);
+    }
+    bool waitUntilProgressing()
+    {
+        return waitFor([this] { return !delegate.progress().empty(); });
+    }
+    bool startAndWaitForPictures(int count)
+    {
+        return task->startTranscoding() == 0 && waitFor([&] { return task->videoFramesWritten() >= count; });
+    }
+
+    RecordingDelegate delegate;
+    Ref<SyntheticSource> source;
+    Ref<ASFormatDescription> preset;
+    std::string output;
+    Ref<ASTranscodingTask> task;
 };
 
 struct RunResult {
