@@ -11,8 +11,9 @@
 // H.264 and AAC following the source, which the input already fits.
 //
 // Usage: convert-vs-ffmpeg [work folder [rounds]]   (default: a temporary
-// folder, 1 round). With several rounds the two conversions alternate and
-// the fastest run of each counts, which damps other load on the machine.
+// folder, 1 round). With several rounds the two conversions alternate, and
+// so do --jobs 2 and --jobs 1; the fastest run of each counts, which damps
+// other load on the machine.
 // Targets: wall time <= 0.92 x ffmpeg's, peak memory <= 1.10 x, two parallel
 // jobs <= 0.88 x the same two one after the other, and the copied change
 // of container <= 0.05 x its re-encode. Measure on a quiet machine (see
@@ -173,18 +174,26 @@ int main(int argc, char* argv[])
     const QString sampleRate = audio.value("sample_rate").toString();
     const QString channels = QString::number(audio.value("channels").toInt());
     const QString audioBits = "128000";
-    std::printf("Our destination chose: libx264 %s %s fps %s %ld bit/s, aac %s Hz %s channels %s bit/s\n",
-                qPrintable(size), qPrintable(rate), qPrintable(pixelFormat), videoBits, qPrintable(sampleRate),
-                qPrintable(channels), qPrintable(audioBits));
+    // The input's AAC already fits the preset's audio, so our side copies it;
+    // ffmpeg must then copy it too, or it would be timed for an extra encode.
+    const bool audioCopied = sameStream(audio, streamOf(probeStreams(input), "audio"));
+    const QStringList audioArguments = audioCopied
+        ? QStringList{ "-c:a", "copy" }
+        : QStringList{ "-c:a", "aac", "-b:a", audioBits, "-ar", sampleRate, "-ac", channels };
+    std::printf("Our destination chose: libx264 %s %s fps %s %ld bit/s, %s\n", qPrintable(size), qPrintable(rate),
+                qPrintable(pixelFormat), videoBits,
+                audioCopied ? "audio copied as it is"
+                            : qPrintable(QString("aac %1 Hz %2 channels %3 bit/s").arg(sampleRate, channels, audioBits)));
     if (videoBits <= 0) {
         std::fprintf(stderr, "convert-vs-ffmpeg: could not read the video bit rate back\n");
         return 1;
     }
 
     const QString theirOutput = work.filePath("ffmpeg.mp4");
-    const QStringList ffmpeg = { "ffmpeg", "-y", "-v", "error", "-i", input, "-vf", "scale=" + size, "-r", rate,
-                                 "-pix_fmt", pixelFormat, "-c:v", "libx264", "-b:v", QString::number(videoBits),
-                                 "-c:a", "aac", "-b:a", audioBits, "-ar", sampleRate, "-ac", channels, theirOutput };
+    const QStringList ffmpeg = QStringList{ "ffmpeg", "-y", "-v", "error", "-i", input, "-vf", "scale=" + size,
+                                            "-r", rate, "-pix_fmt", pixelFormat, "-c:v", "libx264", "-b:v",
+                                            QString::number(videoBits) }
+        + audioArguments + QStringList{ theirOutput };
     const auto runTheirs = [&]() {
         announce("Converting with ffmpeg ...\n");
         return measure(ffmpeg);
@@ -205,11 +214,17 @@ int main(int argc, char* argv[])
     const QString second = work.filePath("input2.mp4");
     QFile::remove(second);
     QFile::copy(input, second);
-    announce("Two conversions with --jobs 2, then with --jobs 1 ...\n");
-    QDir(oursFolder).removeRecursively();
-    const Measured parallel = measure(quenra + QStringList{ "--jobs", "2", input, second });
-    QDir(oursFolder).removeRecursively();
-    const Measured serial = measure(quenra + QStringList{ "--jobs", "1", input, second });
+    const auto runBoth = [&](const QString& jobs) {
+        QDir(oursFolder).removeRecursively();
+        announce("Two conversions with --jobs %s ...\n", qPrintable(jobs));
+        return measure(quenra + QStringList{ "--jobs", jobs, input, second });
+    };
+    Measured parallel = runBoth("2");
+    Measured serial = runBoth("1");
+    for (int round = 1; round < rounds; ++round) {
+        keepFaster(&serial, runBoth("1"));
+        keepFaster(&parallel, runBoth("2"));
+    }
 
     // The same change of container, streams copied and re-encoded.
     const QString copyFolder = work.filePath("copy");

@@ -35,3 +35,14 @@ long x264BitRate(const QString& path)
         return 0;
     return bytes.mid(key + 9, 12).split(' ').first().toLong() * 1000;
 }
+
+bool sameStream(const QJsonObject& one, const QJsonObject& other)
+{
+    if (one.isEmpty() || other.isEmpty())
+        return false;
+    for (const char* key : { "codec_name", "bit_rate", "sample_rate", "channels" }) {
+        if (one.value(key) != other.value(key))
+            return false;
+    }
+    return true;
+}

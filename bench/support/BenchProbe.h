@@ -13,6 +13,11 @@ QJsonObject probeStreams(const QString& path);
 // empty where there is none.
 QJsonObject streamOf(const QJsonObject& probed, const QString& type);
 
+// Whether two probed streams carry the same coded data as far as ffprobe
+// tells: codec, bit rate, and for audio sample rate and channels. A stream
+// copied as it is passes; one encoded again almost never matches its bit rate.
+bool sameStream(const QJsonObject& one, const QJsonObject& other);
+
 // The rate x264 was configured with (bit/s), from the settings it writes
 // into the stream ("... rc=abr ... bitrate=3250 ..." in kbit/s); 0 where the
 // file has no such header.
