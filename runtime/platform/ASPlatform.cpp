@@ -61,26 +61,25 @@ bool ASPlatform::showInFileManager(const QString& path)
                                    {QStringLiteral("/select,") + QDir::toNativeSeparators(info.absoluteFilePath())});
 #else
     // The freedesktop file-manager interface selects the file where a file
-    // manager offers it; otherwise the folder that holds it is opened.
-    if (info.exists() && !info.isDir()) {
-        const QString dbusSend = QStandardPaths::findExecutable(QStringLiteral("dbus-send"));
-        if (!dbusSend.isEmpty()) {
-            QProcess call;
-            call.start(dbusSend, {QStringLiteral("--session"), QStringLiteral("--print-reply"),
-                                  QStringLiteral("--reply-timeout=2000"),
-                                  QStringLiteral("--dest=org.freedesktop.FileManager1"),
-                                  QStringLiteral("--type=method_call"), QStringLiteral("/org/freedesktop/FileManager1"),
-                                  QStringLiteral("org.freedesktop.FileManager1.ShowItems"),
-                                  QStringLiteral("array:string:") + QUrl::fromLocalFile(info.absoluteFilePath()).toString(),
-                                  QStringLiteral("string:")});
-            if (call.waitForFinished(2500) && call.exitStatus() == QProcess::NormalExit && call.exitCode() == 0)
-                return true;
-            call.kill();
-            call.waitForFinished(500);
-        }
-    }
+    // manager offers it; otherwise the folder that holds it is opened. Asking
+    // may start the file manager first, which takes seconds, so the question
+    // and its fallback run in a detached shell and the caller never waits.
     const QString folder = info.isDir() ? info.absoluteFilePath() : info.absolutePath();
-    return QProcess::startDetached(QStringLiteral("xdg-open"), {QUrl::fromLocalFile(folder).toString()});
+    const QString folderUri = QUrl::fromLocalFile(folder).toString();
+    const QString dbusSend = QStandardPaths::findExecutable(QStringLiteral("dbus-send"));
+    if (!info.exists() || info.isDir() || dbusSend.isEmpty())
+        return QProcess::startDetached(QStringLiteral("xdg-open"), {folderUri});
+    // dbus-send splits an array at its commas, so a comma in the name is
+    // written the way a URI may write it anyway.
+    const QString fileUri = QUrl::fromLocalFile(info.absoluteFilePath()).toString().replace(QLatin1Char(','),
+                                                                                         QLatin1String("%2C"));
+    // The paths reach the shell as arguments, never as part of its script.
+    const QString script = QStringLiteral(
+        "\"$0\" --session --print-reply --reply-timeout=2000 --dest=org.freedesktop.FileManager1 "
+        "--type=method_call /org/freedesktop/FileManager1 org.freedesktop.FileManager1.ShowItems "
+        "\"array:string:$1\" string: >/dev/null 2>&1 || exec xdg-open \"$2\"");
+    return QProcess::startDetached(QStringLiteral("/bin/sh"),
+                                   {QStringLiteral("-c"), script, dbusSend, fileUri, folderUri});
 #endif
 }
 

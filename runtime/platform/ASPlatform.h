@@ -18,9 +18,10 @@ public:
     // Empty when it is found nowhere.
     static QString findTool(const QString& baseName);
     // Opens the system file manager with the file selected (freedesktop
-    // FileManager1.ShowItems on Linux, waiting up to 2.5 s for its answer), or
-    // else the folder that holds it.
-    // Returns false when no file manager could be started.
+    // FileManager1.ShowItems on Linux), or else the folder that holds it.
+    // Returns at once: the file manager is asked, and the folder opened in
+    // its stead, by a process of its own. False when that process could not
+    // be started.
     static bool showInFileManager(const QString& path);
     // One line for an attached debugger (Windows) or nothing elsewhere.
     static void debuggerOutput(const QString& line);
