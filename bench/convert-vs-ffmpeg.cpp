@@ -7,7 +7,8 @@
 // Input: a 20 s 1920x1080 25 fps H.264/AAC clip made here. Output: 1280x720
 // H.264 at 2.5 Mbit/s (the preset's choice, which the encoder side raises
 // by 30 %) with AAC at 128 kbit/s, through a catalogue written here and
-// handed to quenra-cli with --catalogue. Its second preset is Matroska with
+// handed to quenra-cli with --catalogue. The input's AAC already fits that
+// preset and is copied, on both sides. Its second preset is Matroska with
 // H.264 and AAC following the source, which the input already fits.
 //
 // Usage: convert-vs-ffmpeg [work folder [rounds]]   (default: a temporary
