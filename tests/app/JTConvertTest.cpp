@@ -16,6 +16,7 @@
 #include <QTimer>
 
 #include <memory>
+#include <optional>
 
 #include "ASFormatDescriptionCategory.h"
 #include "ASFormatDescription.h"
@@ -478,14 +479,26 @@ void JTConvertTest::itemThatCannotStartHandsItsSlotOnOnce()
 {
     const QString audio = JTTestSupport::media(QStringLiteral("voice.m4a"), 2, QString());
     const QString clip = JTTestSupport::media(QStringLiteral("two.mp4"), 2, QStringLiteral("red"));
+    // What the second item was doing when the third one started; it outlives
+    // the list, whose end may still tell of its items.
+    std::optional<JTMediaState> secondWhenThirdStarted;
     auto list = listWith({audio, clip, clip, clip});
     list->medias()[0]->setFormat(list->globalFormat());
+    connect(list->queue(), &JTConversionQueue::mediaChanged, this, [&](JTMedia* media) {
+        if (media == list->medias()[2] && started(media->state()) && !secondWhenThirdStarted)
+            secondWhenThirdStarted = list->medias()[1]->state();
+    });
     list->startConvert();
     QVERIFY(started(list->medias()[1]->state()));
     QCOMPARE(list->medias()[2]->state(), JTMediaStateWaiting);
-    // The failed item's slot goes to the next waiting one: two run at once.
+    // The second item, paused, keeps its slot however fast it would convert.
+    list->queue()->pause(list->medias()[1]);
+    // The failed item's slot goes to the next waiting one, on the next turn
+    // of the event loop: two run at once.
     QVERIFY(JTTestSupport::waitUntil([&] { return list->medias()[0]->state() == JTMediaStateFailed; }, 30000));
-    QVERIFY(started(list->medias()[2]->state()));
+    QVERIFY(JTTestSupport::waitUntil([&] { return secondWhenThirdStarted.has_value(); }, 30000));
+    QCOMPARE(*secondWhenThirdStarted, JTMediaStatePaused);
+    list->queue()->resume(list->medias()[1]);
     QVERIFY(JTTestSupport::waitUntil([&] { return allDone(*list); }, 120000));
     QCOMPARE(states(*list), (QList<JTMediaState>{JTMediaStateFailed, JTMediaStateCompleted, JTMediaStateCompleted,
                                                  JTMediaStateCompleted}));

@@ -8,6 +8,7 @@
 #include <QTest>
 
 #include <climits>
+#include <memory>
 
 #include "ASDemuxerSource.h"
 #include "ASTimebase.h"
@@ -130,12 +131,19 @@ void JTPlayerTest::sliderSeeksIntoTheCut()
     QCOMPARE(timeLabel()->text(), QStringLiteral("00:00:15/00:00:30"));
 
     // The window's seeks skip what lies before their target; once the window
-    // lets go, a conversion of the item gets every frame again.
+    // lets go, a conversion of the item gets every frame again. The
+    // conversion holds the item, so its source stays open when the window
+    // lets go.
     auto* file = dynamic_cast<ASDemuxerSource*>(media->source());
     QVERIFY(file);
     QVERIFY(file->skipsFramesBeforeSeekTarget());
+    auto conversionReady = std::make_shared<bool>(false);
+    media->use(this, [conversionReady](bool opened) { *conversionReady = opened; });
+    QVERIFY(*conversionReady);
     JTPlayer::releaseMedia(media);
+    QCOMPARE(media->source(), file);
     QVERIFY(!file->skipsFramesBeforeSeekTarget());
+    media->unuse();
     media->release();
 }
 
