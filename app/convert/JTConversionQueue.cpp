@@ -213,25 +213,19 @@ void JTConversionQueue::jobFinished(JTConversionJob* job)
 {
     JTMedia* media = job->media();
     const bool wasStopped = m_stopping.remove(media);
-    if (job == m_mergeJob) {
-        m_mergeJob = nullptr;
-        if (job->outcome() == JTConversionJob::Abandoned)
-            media->setState(JTMediaStateReady);
-        media->setWarning(job->warning());
-    media->setCopyNote(job->copyNote());
-        media->setWorkSeconds(job->workSeconds());
-        job->deleteLater();
-        emit mergeChanged();
-        noteIdle();
-        return;
-    }
-    m_jobs.remove(media);
     if (job->outcome() == JTConversionJob::Abandoned)
         media->setState(JTMediaStateReady);
     media->setWarning(job->warning());
     media->setCopyNote(job->copyNote());
     media->setWorkSeconds(job->workSeconds());
     job->deleteLater();
+    if (job == m_mergeJob) {
+        m_mergeJob = nullptr;
+        emit mergeChanged();
+        noteIdle();
+        return;
+    }
+    m_jobs.remove(media);
     emit mediaChanged(media);
     startNext(wasStopped ? media : nullptr);
 }
