@@ -1,7 +1,8 @@
 // convert-vs-ffmpeg: one conversion through quenra-cli and through the ffmpeg
 // command line given the very settings our destination chose, in the same
-// run; prints wall-time, processor-time and peak-memory ratios. Then two
-// conversions with --jobs 2 against --jobs 1, and a change of container
+// run; prints wall-time, processor-time and peak-memory ratios, and whether
+// both wrote the same video packets. Then two conversions with --jobs 2
+// against --jobs 1, with the cores each kept busy, and a change of container
 // whose streams are copied as they are against the same job re-encoded.
 //
 // Input: a 20 s 1920x1080 25 fps H.264/AAC clip made here. Output: 1280x720
@@ -25,6 +26,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonObject>
+#include <QThread>
 
 #include <cstdio>
 
@@ -211,6 +213,11 @@ int main(int argc, char* argv[])
         keepFaster(&ours, runOurs());
     }
 
+    // Same settings and same frames in give x264 the very same work, and the
+    // very same packets out.
+    const QByteArray ourVideo = videoPacketDigest(ourOutput);
+    const bool sameVideo = !ourVideo.isEmpty() && ourVideo == videoPacketDigest(theirOutput);
+
     // Two inputs: in parallel, then one after the other.
     const QString second = work.filePath("input2.mp4");
     QFile::remove(second);
@@ -247,10 +254,16 @@ int main(int argc, char* argv[])
                 theirs.cpuSeconds > 0 ? ours.cpuSeconds / theirs.cpuSeconds : 0,
                 ours.seconds > 0 ? ours.cpuSeconds / ours.seconds : 0,
                 theirs.seconds > 0 ? theirs.cpuSeconds / theirs.seconds : 0);
+    std::printf("%-26s %s\n", "video stream", sameVideo ? "the same bytes as ffmpeg's: the same encoding work"
+                                                        : "differs from ffmpeg's: the two did not do the same job");
     printRatio(style, "peak memory", "ffmpeg", ours.peakKiB / 1024.0, theirs.peakKiB / 1024.0, 1.10, "MiB");
     const double twoJobs = parallel.ok && serial.ok && serial.seconds > 0 ? parallel.seconds / serial.seconds : 0;
     std::printf("%-26s --jobs 2 %7.2f s   --jobs 1 %7.2f s   ratio %.3f  (target <= 0.88: %s)\n", "two jobs",
                 parallel.seconds, serial.seconds, twoJobs, twoJobs > 0 && twoJobs <= 0.88 ? "met" : "MISSED");
+    // Running two at once can only win the cores one job leaves idle.
+    std::printf("%-26s --jobs 2 %7.2f      --jobs 1 %7.2f      of %d\n", "  cores busy",
+                parallel.seconds > 0 ? parallel.cpuSeconds / parallel.seconds : 0,
+                serial.seconds > 0 ? serial.cpuSeconds / serial.seconds : 0, QThread::idealThreadCount());
     printRatio(style, "copied container change", "re-encoded", copied.seconds, reencoded.ok ? reencoded.seconds : 0,
                0.05, "s ");
     return 0;

@@ -46,3 +46,13 @@ bool sameStream(const QJsonObject& one, const QJsonObject& other)
     }
     return true;
 }
+
+QByteArray videoPacketDigest(const QString& path)
+{
+    QProcess process;
+    process.start("ffmpeg", { "-v", "error", "-i", path, "-map", "0:v:0", "-c", "copy", "-f", "md5", "-" });
+    process.waitForFinished(60000);
+    if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
+        return {};
+    return process.readAllStandardOutput().trimmed();
+}

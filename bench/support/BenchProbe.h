@@ -22,3 +22,8 @@ bool sameStream(const QJsonObject& one, const QJsonObject& other);
 // into the stream ("... rc=abr ... bitrate=3250 ..." in kbit/s); 0 where the
 // file has no such header.
 long x264BitRate(const QString& path);
+
+// The MD5 of the first video stream's packets as they lie in the file, so
+// that two encoders' outputs can be compared without the container's
+// timestamps getting in the way; empty where it fails.
+QByteArray videoPacketDigest(const QString& path);
