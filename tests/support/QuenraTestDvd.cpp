@@ -306,6 +306,7 @@ const std::vector<Recipe>& recipes()
         {Q::Ntsc, "ntsc", -1, nullptr, "disc"},
         {Q::NtscIso, "ntsc", -1, nullptr, "disc.iso"},
         {Q::AllShort, "all-short", -1, nullptr, "disc"},
+        {Q::LpcmAndDts, "lpcm-dts", -1, nullptr, "disc"},
         {Q::Encrypted, "encrypted-v1", Q::Ntsc,
          [](const QString& from, const QString& folder, QString* result) {
              return changedCopy(from, folder, result, [](const QString& v) { return scrambleVob(v + "/VTS_01_1.VOB"); });

@@ -25,6 +25,10 @@ public:
         Ntsc,
         // PAL: titles of 3 s and 4 s only.
         AllShort,
+        // PAL 352x288, one 12 s title with an LPCM track "en" (stereo,
+        // 16 bit, a 220 Hz tone) and a DTS track "de" (5.1, a 440 Hz tone in
+        // the centre channel).
+        LpcmAndDts,
         // Ntsc with the scrambling bits set in every audio and video PES
         // header, as a CSS-protected disc reads without libdvdcss.
         Encrypted,

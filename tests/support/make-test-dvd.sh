@@ -13,8 +13,9 @@ work=$out/work
 mkdir -p "$work"
 cd "$work"
 
-# clip NAME SECONDS pal|ntsc|pal-full AUDIO...  where AUDIO is codec:channels
-# (ac3:2, ac3:6, mp2:2); each track plays its own tone.
+# clip NAME SECONDS pal|ntsc|pal-full AUDIO...  where AUDIO is
+# codec:channels[:bit rate] (ac3:2, ac3:6, mp2:2, pcm_dvd:2, dca:6:768k; the
+# bit rate defaults to 192k); each track plays its own tone.
 clip() {
     local name=$1 seconds=$2 standard=$3
     shift 3
@@ -28,9 +29,13 @@ clip() {
     local n=0
     for track in "$@"; do
         n=$((n + 1))
+        local codec channels audio_bits
+        IFS=: read -r codec channels audio_bits <<< "$track"
         inputs+=(-f lavfi -i "sine=frequency=$((220 * n)):sample_rate=48000:duration=$seconds")
         maps+=(-map "$n:a")
-        codecs+=(-c:a:$((n - 1)) "${track%%:*}" -ac:a:$((n - 1)) "${track##*:}" -b:a:$((n - 1)) 192k)
+        codecs+=(-c:a:$((n - 1)) "$codec" -ac:a:$((n - 1)) "$channels" -b:a:$((n - 1)) "${audio_bits:-192k}")
+        # FFmpeg's DTS encoder is still marked experimental.
+        if [ "$codec" = dca ]; then codecs+=(-strict experimental); fi
     done
     ffmpeg -hide_banner -nostdin -loglevel error -y "${inputs[@]}" "${maps[@]}" -target "$target" -s "$size" \
         -aspect 4:3 -b:v "$bits" -maxrate "$maxrate" -bufsize 1835k -g 12 "${codecs[@]}" "$name.mpg"
@@ -126,6 +131,23 @@ all-short)
    <audio lang="en"/>
    <pgc><vob file="h.mpg"/></pgc>
    <pgc><vob file="i.mpg"/></pgc>
+  </titles>
+ </titleset>
+</dvdauthor>
+XML
+    author PAL
+    ;;
+lpcm-dts)
+    # PAL, one 12 s title with an LPCM track (en, stereo, 220 Hz) and a DTS
+    # track (de, 5.1, 440 Hz, the tone in the centre channel).
+    clip n 12 pal pcm_dvd:2 dca:6:768k
+    cat > dvd.xml <<XML
+<dvdauthor>
+ <vmgm/>
+ <titleset>
+  <titles>
+   <audio lang="en"/><audio lang="de"/>
+   <pgc><vob file="n.mpg"/></pgc>
   </titles>
  </titleset>
 </dvdauthor>

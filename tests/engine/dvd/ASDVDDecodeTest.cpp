@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -17,6 +19,7 @@
 
 extern "C" {
 #include <libavutil/frame.h>
+#include <libavutil/samplefmt.h>
 }
 
 namespace {
@@ -211,4 +214,108 @@ TEST_F(DVDDecodeTest, SeeksWhileTheDecodeCacheReads)
         EXPECT_NEAR(frame->getFramePts() / double(ASTimebase), target, 1.0) << target;
     }
     source->setDecodeCacheEnabled(false);
+}
+
+namespace {
+
+// Sample `i` of every channel of `frame` added up, as a fraction of full scale.
+double mixedSample(const AVFrame* frame, int i)
+{
+    const AVSampleFormat format = static_cast<AVSampleFormat>(frame->format);
+    const bool planar = av_sample_fmt_is_planar(format);
+    const int channels = frame->ch_layout.nb_channels;
+    double sum = 0;
+    for (int c = 0; c < channels; ++c) {
+        const uint8_t* plane = frame->extended_data[planar ? c : 0];
+        const int at = planar ? i : i * channels + c;
+        switch (av_get_packed_sample_fmt(format)) {
+        case AV_SAMPLE_FMT_S16: sum += reinterpret_cast<const int16_t*>(plane)[at] / 32768.0; break;
+        case AV_SAMPLE_FMT_S32: sum += reinterpret_cast<const int32_t*>(plane)[at] / 2147483648.0; break;
+        case AV_SAMPLE_FMT_FLT: sum += reinterpret_cast<const float*>(plane)[at]; break;
+        case AV_SAMPLE_FMT_DBL: sum += reinterpret_cast<const double*>(plane)[at]; break;
+        default: ADD_FAILURE() << "sample format " << av_get_sample_fmt_name(format); return 0;
+        }
+    }
+    return sum;
+}
+
+struct Sound {
+    int channels = 0;
+    // From the first frame's start to the last one's end.
+    double seconds = 0;
+    // The samples delivered, at their rate.
+    double sampledSeconds = 0;
+    // From the sign changes of all channels mixed.
+    double hertz = 0;
+    // The lowest peak over any tenth of a second: a gap shows here.
+    double quietestTenth = 1;
+};
+
+Sound decodeSound(ASDemuxerSource* source)
+{
+    Sound sound;
+    int64_t first = -1, end = 0, samples = 0, signChanges = 0, window = 0;
+    int rate = 0;
+    double previous = 0, peak = 0;
+    for (;;) {
+        Ref<ASAudioFrame> audio(source->nextAudio());
+        if (!audio)
+            break;
+        const AVFrame* frame = audio->frame();
+        sound.channels = frame->ch_layout.nb_channels;
+        rate = frame->sample_rate;
+        if (first < 0)
+            first = audio->getFramePts();
+        end = audio->getFramePts() + audio->frameDuration();
+        for (int i = 0; i < frame->nb_samples; ++i, ++samples) {
+            const double value = mixedSample(frame, i);
+            signChanges += samples > 0 && (value < 0) != (previous < 0);
+            previous = value;
+            peak = std::max(peak, std::abs(value));
+            if (++window == rate / 10) {
+                sound.quietestTenth = std::min(sound.quietestTenth, peak);
+                window = 0;
+                peak = 0;
+            }
+        }
+    }
+    if (rate > 0 && samples > 0) {
+        sound.seconds = (end - first) / double(ASTimebase);
+        sound.sampledSeconds = samples / double(rate);
+        sound.hertz = signChanges / 2.0 / sound.sampledSeconds;
+    }
+    return sound;
+}
+
+}  // namespace
+
+// Music and concert discs often carry LPCM or DTS sound: each track is
+// listed as what it is and plays its own tone, unbroken, for the whole title.
+TEST(DVDAudioFormatsTest, LpcmAndDtsTracksPlayTheirOwnToneThroughTheTitle)
+{
+    Ref<ASDVDContext> context(loadContext(QuenraTestDvd::path(QuenraTestDvd::LpcmAndDts)));
+    ASSERT_TRUE(context);
+    ASSERT_EQ(context->GetTitleDemuxingSourceCount(), 1);
+    ASDVDTitle* title = context->GetTitleAtIndex(0);
+    ASDemuxerSource* source = context->GetTitleDemuxingSource(0);
+    ASSERT_EQ(title->getNumberOfAudioStream(), 2u);
+
+    const struct {
+        const char* codec;
+        int channels;
+        double hertz;
+    } tracks[] = {{"pcm_dvd", 2, 220.0}, {"dts", 6, 440.0}};
+    for (unsigned track = 0; track < 2; ++track) {
+        SCOPED_TRACE(tracks[track].codec);
+        EXPECT_EQ(title->GetAudioStreamCodecName(static_cast<int>(track)), tracks[track].codec);
+        EXPECT_EQ(title->GetAudioStreamChannelAtIndex(static_cast<int>(track)), tracks[track].channels);
+        source->setCurrentAudioStream(title->convertAudioStreamIndexToAll(track));
+        ASSERT_TRUE(source->seekTo(0));
+        const Sound sound = decodeSound(source);
+        EXPECT_EQ(sound.channels, tracks[track].channels);
+        EXPECT_NEAR(sound.seconds, 12.0, 0.2);
+        EXPECT_NEAR(sound.sampledSeconds, sound.seconds, 0.05);
+        EXPECT_NEAR(sound.hertz, tracks[track].hertz, tracks[track].hertz * 0.03);
+        EXPECT_GT(sound.quietestTenth, 0.05);
+    }
 }
