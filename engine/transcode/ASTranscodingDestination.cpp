@@ -262,6 +262,14 @@ bool ASTranscodingDestination::openAudioEncoder()
                      codec->long_name ? codec->long_name : "unknown");
     }
     m_audioCodecCtx.reset();
+    // Without sound in the source the audio stream would only ever be
+    // empty; an encoder refusing the settings guessed for it must not cost
+    // the picture.
+    if (m_source && !ASReleased<ASAudioDescription>(m_source->audioDescription())) {
+        ASLog::error("transcode", this, "The source has no audio and no audio encoder opened; writing the video alone.\n");
+        m_lastOpenError.clear();
+        return true;
+    }
     noteEncoderFailure(presetAudio->codecID());
     ASLog::error("transcode", this, "Can not find audio encoder for code %s. \n.",
                  avcodec_get_name(static_cast<AVCodecID>(avCodecIDFromCodecID(presetAudio->codecID()))));

@@ -307,6 +307,32 @@ TEST(ASTranscodingDestinationParameters, SilentSourceGetsAnEmptyAudioStreamAtThe
     EXPECT_EQ(number(audio, "nb_read_frames"), 0);
 }
 
+// Vorbis refuses the largest rate its list offers (96 kHz at its bit rate);
+// for a source without sound that costs nothing, and must not cost the
+// picture: the video is written alone.
+TEST(ASTranscodingDestinationParameters, SilentSourceKeepsItsPictureWhenTheAudioEncoderRefuses)
+{
+    SyntheticPlan plan = shortPlan();
+    plan.audio = false;
+    PresetPlan presetPlan;
+    presetPlan.audioCodec = ASCodecIDVorbis;
+    presetPlan.sampleRate = 0;
+    presetPlan.channels = 0;
+    const std::string out = QuenraTestMedia::scratchPath("silent-vorbis.mkv");
+    const RunResult run = convertSynthetic(plan, presetPlan, out);
+    ASSERT_EQ(run.started, 0);
+    EXPECT_EQ(run.result, ASTranscodingCompleteSuccess);
+    const QJsonObject probed = probe(out);
+    EXPECT_GT(number(streamOfType(probed, "video"), "nb_read_frames"), 0);
+    EXPECT_TRUE(streamOfType(probed, "audio").isEmpty());
+
+    // A source with sound still fails loudly when its encoder refuses.
+    plan.audio = true;
+    plan.sampleRate = 96000;
+    const RunResult refused = convertSynthetic(plan, presetPlan, QuenraTestMedia::scratchPath("loud-vorbis.mkv"));
+    EXPECT_NE(refused.started, 0);
+}
+
 // AAC takes 1024 samples a frame; 1152-sample input is re-chunked, and what
 // is left at the end goes out as a short last frame rather than being
 // dropped. MP4 keeps the exact sample count as the track's length.
