@@ -20,6 +20,7 @@
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavutil/channel_layout.h>
+#include <libavutil/opt.h>
 }
 
 namespace {
@@ -221,6 +222,12 @@ void ASEncoderPolicy::videoSpecialSetup(AVCodecContext* context)
         break;
     case AV_CODEC_ID_MPEG1VIDEO:
         context->mb_decision = 2;
+        break;
+    case AV_CODEC_ID_HEVC:
+        // x265 prints its banner and settings straight to the standard
+        // error, past FFmpeg's log and whatever quiet the user asked for.
+        if (context->codec && std::strcmp(context->codec->name, "libx265") == 0)
+            av_opt_set(context->priv_data, "x265-params", "log-level=error", 0);
         break;
     default:
         break;

@@ -180,6 +180,21 @@ TEST_F(JTCliOptions, CommandLinesGiveTheirOutcomes)
     }
 }
 
+// --quiet holds for every encoder, also for one that writes to the
+// standard error by itself.
+TEST_F(JTCliOptions, QuietConversionWritesNothingWhicheverTheEncoder)
+{
+    for (const char* codec : { "h264", "h265" }) {
+        SCOPED_TRACE(codec);
+        const CliRun run = cli({ "convert", "--quiet", "--preset", "0/0", "--video-codec", codec, "--out",
+                                 m_dir.filePath(codec), m_places.clip });
+        EXPECT_EQ(run.exitCode, 0);
+        EXPECT_EQ(run.out.toStdString(), "");
+        EXPECT_EQ(run.err.toStdString(), "");
+        EXPECT_EQ(QDir(m_dir.filePath(codec)).entryList(QDir::Files).size(), 1);
+    }
+}
+
 TEST_F(JTCliOptions, JsonLinesParseForScripts)
 {
     const CliRun converted = cli({ "convert", "--json", "--preset", "0/0", "--out", m_places.dir, m_places.clip,
