@@ -254,8 +254,9 @@ int main(int argc, char* argv[])
                 theirs.cpuSeconds > 0 ? ours.cpuSeconds / theirs.cpuSeconds : 0,
                 ours.seconds > 0 ? ours.cpuSeconds / ours.seconds : 0,
                 theirs.seconds > 0 ? theirs.cpuSeconds / theirs.seconds : 0);
-    std::printf("%-26s %s\n", "video stream", sameVideo ? "the same bytes as ffmpeg's: the same encoding work"
-                                                        : "differs from ffmpeg's: the two did not do the same job");
+    std::printf("%-26s %s\n", "video stream",
+                sameVideo ? "the same bytes as ffmpeg's: the same encoding work"
+                          : "differs from ffmpeg's: compare the settings or frames before trusting the ratios");
     printRatio(style, "peak memory", "ffmpeg", ours.peakKiB / 1024.0, theirs.peakKiB / 1024.0, 1.10, "MiB");
     const double twoJobs = parallel.ok && serial.ok && serial.seconds > 0 ? parallel.seconds / serial.seconds : 0;
     std::printf("%-26s --jobs 2 %7.2f s   --jobs 1 %7.2f s   ratio %.3f  (target <= 0.88: %s)\n", "two jobs",
