@@ -253,7 +253,7 @@ bool ASTranscodingDestination::openAudioEncoder()
         return true;
     m_lastOpenError.clear();
     for (const AVCodec* codec : ASEncoderChoice::encoders(presetAudio->codecID())) {
-        if (!ASEncoderChoice::cannotOpenHere(codec) && audioSetParameter(codec, presetAudio) >= 0) {
+        if (!ASEncoderChoice::cannotOpenHere(codec) && openAudioEncoderWith(codec, presetAudio)) {
             ASLog::error("transcode", this, "Using audio encoder %s - %s. \n", codec->name,
                          codec->long_name ? codec->long_name : "unknwon");
             return true;
@@ -287,6 +287,21 @@ int ASTranscodingDestination::avcodecOpen(AVCodecContext* context, const AVCodec
         return -1;
     }
     return 0;
+}
+
+// Some encoders take only a band of bit rates that moves with the sample
+// rate and the channels (libvorbis: none at all above 48 kHz); one that
+// refuses ours still encodes at a rate of its own choosing.
+bool ASTranscodingDestination::openAudioEncoderWith(const AVCodec* codec, const ASAudioDescription* presetAudio)
+{
+    if (audioSetParameter(codec, presetAudio) >= 0)
+        return true;
+    const int64_t refused = m_audioCodecCtx ? m_audioCodecCtx->bit_rate : 0;
+    if (refused <= 0)
+        return false;
+    ASLog::error("transcode", this, "The %s encoder refused %lld bit/s; it chooses its own bit rate.\n", codec->name,
+                 static_cast<long long>(refused));
+    return audioSetParameter(codec, presetAudio, true) >= 0;
 }
 
 // ---------------------------------------------------------------------------
@@ -329,7 +344,8 @@ int ASTranscodingDestination::videoSetParameter(const AVCodec* codec, const ASVi
 // ---------------------------------------------------------------------------
 // Audio parameters
 
-int ASTranscodingDestination::audioSetParameter(const AVCodec* codec, const ASAudioDescription* presetAudio)
+int ASTranscodingDestination::audioSetParameter(const AVCodec* codec, const ASAudioDescription* presetAudio,
+                                                bool ownBitRate)
 {
     m_audioCodecCtx.reset(avcodec_alloc_context3(codec));
     AVCodecContext* context = m_audioCodecCtx.get();
@@ -343,7 +359,9 @@ int ASTranscodingDestination::audioSetParameter(const AVCodec* codec, const ASAu
     const int64_t sourceRate = sourceAudio ? sourceAudio->sampleRate() : 0;
     const uint64_t sourceLayout = sourceAudio ? static_cast<uint64_t>(sourceAudio->channelLayout()) : 0;
     const int sourceChannels = sourceAudio ? sourceAudio->channel() : 0;
-    if (codec->id != AV_CODEC_ID_MP2) {
+    if (ownBitRate) {
+        context->bit_rate = 0;
+    } else if (codec->id != AV_CODEC_ID_MP2) {
         const int64_t chosen = ASEncoderPolicy::audioBitRate(*presetAudio, m_formatDescription->getAudioQuality(),
                                                              m_formatDescription->getFormatID(), sourceBitRate);
         context->bit_rate = ASEncoderPolicy::capAudioBitRate(chosen, codec->id,

@@ -210,7 +210,9 @@ private:
     void resetOutput();
     int avcodecOpen(AVCodecContext* context, const AVCodec* codec);
     int videoSetParameter(const AVCodec* codec, const ASVideoDescription* presetVideo);
-    int audioSetParameter(const AVCodec* codec, const ASAudioDescription* presetAudio);
+    // With `ownBitRate` the encoder is left to choose its bit rate.
+    int audioSetParameter(const AVCodec* codec, const ASAudioDescription* presetAudio, bool ownBitRate = false);
+    bool openAudioEncoderWith(const AVCodec* codec, const ASAudioDescription* presetAudio);
 
     // Streams and writing.
     // Creates the streams, opens the file and writes the header.

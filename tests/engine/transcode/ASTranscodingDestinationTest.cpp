@@ -307,30 +307,63 @@ TEST(ASTranscodingDestinationParameters, SilentSourceGetsAnEmptyAudioStreamAtThe
     EXPECT_EQ(number(audio, "nb_read_frames"), 0);
 }
 
-// Vorbis refuses the largest rate its list offers (96 kHz at its bit rate);
-// for a source without sound that costs nothing, and must not cost the
-// picture: the video is written alone.
-TEST(ASTranscodingDestinationParameters, SilentSourceKeepsItsPictureWhenTheAudioEncoderRefuses)
+// For a source without sound the audio stream would stay empty; when no
+// audio encoder opens at all (here: this FFmpeg has no AMR-WB encoder), that
+// must not cost the picture: the video is written alone.
+TEST(ASTranscodingDestinationParameters, SilentSourceKeepsItsPictureWhenNoAudioEncoderOpens)
 {
+    if (avcodec_find_encoder(AV_CODEC_ID_AMR_WB))
+        GTEST_SKIP() << "this FFmpeg can encode AMR-WB";
     SyntheticPlan plan = shortPlan();
     plan.audio = false;
     PresetPlan presetPlan;
-    presetPlan.audioCodec = ASCodecIDVorbis;
+    presetPlan.audioCodec = ASCodecIDAMRWB;
     presetPlan.sampleRate = 0;
     presetPlan.channels = 0;
-    const std::string out = QuenraTestMedia::scratchPath("silent-vorbis.mkv");
+    const std::string out = QuenraTestMedia::scratchPath("silent-amr.mkv");
     const RunResult run = convertSynthetic(plan, presetPlan, out);
     ASSERT_EQ(run.started, 0);
     EXPECT_EQ(run.result, ASTranscodingCompleteSuccess);
     const QJsonObject probed = probe(out);
     EXPECT_GT(number(streamOfType(probed, "video"), "nb_read_frames"), 0);
     EXPECT_TRUE(streamOfType(probed, "audio").isEmpty());
+}
 
-    // A source with sound still fails loudly when its encoder refuses.
-    plan.audio = true;
-    plan.sampleRate = 96000;
-    const RunResult refused = convertSynthetic(plan, presetPlan, QuenraTestMedia::scratchPath("loud-vorbis.mkv"));
-    EXPECT_NE(refused.started, 0);
+// libvorbis takes only a band of bit rates that depends on the sample rate
+// and the channels (none at all above 48 kHz); a rate it refuses must not
+// refuse the file. It then encodes at a quality of its own choosing.
+TEST(ASTranscodingDestinationParameters, VorbisOutsideItsBitRateBandStillEncodes)
+{
+    struct Case {
+        int sampleRate;
+        int channels;
+        int bitRate;
+    };
+    const Case cases[] = { { 8000, 1, 128000 }, { 22050, 2, 192000 }, { 96000, 2, 128000 }, { 48000, 2, 128000 } };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.sampleRate);
+        SyntheticPlan plan = shortPlan();
+        plan.video = false;
+        plan.sampleRate = c.sampleRate;
+        plan.channels = c.channels;
+        PresetPlan presetPlan;
+        presetPlan.format = ASFormatIDOGG;
+        presetPlan.video = false;
+        presetPlan.audioCodec = ASCodecIDVorbis;
+        presetPlan.sampleRate = 0;
+        presetPlan.channels = 0;
+        presetPlan.audioBitRate = c.bitRate;
+        const std::string out = QuenraTestMedia::scratchPath("vorbis-band.ogg");
+        const RunResult run = convertSynthetic(plan, presetPlan, out);
+        ASSERT_EQ(run.started, 0) << run.reason;
+        EXPECT_EQ(run.result, ASTranscodingCompleteSuccess);
+        const QJsonObject audio = streamOfType(probe(out), "audio");
+        EXPECT_EQ(audio.value("codec_name").toString(), "vorbis");
+        EXPECT_EQ(number(audio, "sample_rate"), c.sampleRate);
+        EXPECT_EQ(number(audio, "channels"), c.channels);
+        // The source hands out whole frames of 1024 samples.
+        EXPECT_NEAR(number(audio, "duration"), 0.5, 1024.0 / c.sampleRate + 0.02);
+    }
 }
 
 // AAC takes 1024 samples a frame; 1152-sample input is re-chunked, and what
