@@ -309,6 +309,18 @@ int ASEncoderPolicy::audioSampleRate(const AVCodec* codec, const ASAudioDescript
     return static_cast<int>(rate < sampleRateEntry(*meta, 1) ? largest : rate);
 }
 
+int ASEncoderPolicy::containerSampleRate(ASFormatID format, int codec, int rate)
+{
+    if (format != ASFormatIDFLV || codec == AV_CODEC_ID_AAC || rate <= 0)
+        return rate;
+    // Upwards, so that no sound the source has is cut away.
+    for (const int stored : { 11025, 22050, 44100 }) {
+        if (rate <= stored)
+            return stored;
+    }
+    return 44100;
+}
+
 uint64_t ASEncoderPolicy::audioLayout(const AVCodec* codec, const ASAudioDescription& preset, uint64_t sourceLayout,
                                       int sourceChannels)
 {

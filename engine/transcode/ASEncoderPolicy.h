@@ -52,6 +52,10 @@ public:
     static int64_t audioBitRate(const ASAudioDescription& preset, int quality, ASFormatID format, int64_t sourceBitRate);
     // `sourceRate` 0 when the source has no audio.
     static int audioSampleRate(const AVCodec* codec, const ASAudioDescription& preset, int64_t sourceRate);
+    // `rate` moved to one the container `format` can store for the encoder
+    // `codec` (AVCodecID): Flash Video holds 11025, 22050 and 44100 Hz only,
+    // except for AAC, which carries its own rate. Others take any rate.
+    static int containerSampleRate(ASFormatID format, int codec, int rate);
     // Channel mask; `sourceLayout` and `sourceChannels` 0 without audio.
     static uint64_t audioLayout(const AVCodec* codec, const ASAudioDescription& preset, uint64_t sourceLayout,
                                 int sourceChannels);

@@ -372,7 +372,8 @@ int ASTranscodingDestination::audioSetParameter(const AVCodec* codec, const ASAu
         context->sample_fmt = codec->sample_fmts[0];
     else if (!exact)
         context->sample_fmt = AV_SAMPLE_FMT_S16;
-    context->sample_rate = ASEncoderPolicy::audioSampleRate(codec, *presetAudio, sourceRate);
+    context->sample_rate = ASEncoderPolicy::containerSampleRate(
+        m_formatDescription->getFormatID(), codec->id, ASEncoderPolicy::audioSampleRate(codec, *presetAudio, sourceRate));
     context->strict_std_compliance = -2;
     const uint64_t layout = ASEncoderPolicy::audioLayout(codec, *presetAudio, sourceLayout, sourceChannels);
     av_channel_layout_uninit(&context->ch_layout);

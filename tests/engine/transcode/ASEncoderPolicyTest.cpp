@@ -206,6 +206,26 @@ TEST(ASEncoderPolicyTest, SampleRate)
         << "a rate the preset names still wins";
 }
 
+// Flash Video's audio header stores three rates only; AAC carries its own.
+TEST(ASEncoderPolicyTest, ContainerSampleRate)
+{
+    struct Case {
+        ASFormatID format;
+        AVCodecID codec;
+        int rate;
+        int expected;
+    };
+    const Case cases[] = {
+        { ASFormatIDFLV, AV_CODEC_ID_MP3, 8000, 11025 },   { ASFormatIDFLV, AV_CODEC_ID_MP3, 16000, 22050 },
+        { ASFormatIDFLV, AV_CODEC_ID_MP3, 22050, 22050 },  { ASFormatIDFLV, AV_CODEC_ID_MP3, 32000, 44100 },
+        { ASFormatIDFLV, AV_CODEC_ID_MP3, 48000, 44100 },  { ASFormatIDFLV, AV_CODEC_ID_AAC, 48000, 48000 },
+        { ASFormatIDMP4, AV_CODEC_ID_MP3, 8000, 8000 },    { ASFormatIDMKV, AV_CODEC_ID_MP3, 48000, 48000 },
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ASEncoderPolicy::containerSampleRate(c.format, c.codec, c.rate), c.expected)
+            << c.format << " " << avcodec_get_name(c.codec) << " " << c.rate;
+}
+
 TEST(ASEncoderPolicyTest, ChannelLayout)
 {
     const AVCodec* mp3 = avcodec_find_encoder_by_name("libmp3lame");

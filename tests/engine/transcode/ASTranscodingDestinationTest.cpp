@@ -366,6 +366,27 @@ TEST(ASTranscodingDestinationParameters, VorbisOutsideItsBitRateBandStillEncodes
     }
 }
 
+// A phone's 8 kHz sound into Flash Video, which cannot store that rate for
+// MP3: the file is written at the nearest rate above.
+TEST(ASTranscodingDestinationParameters, FlashVideoTakesEightKilohertzSoundAtARateItStores)
+{
+    SyntheticPlan plan = shortPlan();
+    plan.sampleRate = 8000;
+    plan.channels = 1;
+    PresetPlan presetPlan;
+    presetPlan.format = ASFormatIDFLV;
+    presetPlan.audioCodec = ASCodecIDMP3;
+    presetPlan.sampleRate = 0;
+    presetPlan.channels = 0;
+    const std::string out = QuenraTestMedia::scratchPath("phone.flv");
+    const RunResult run = convertSynthetic(plan, presetPlan, out);
+    ASSERT_EQ(run.started, 0) << run.reason;
+    EXPECT_EQ(run.result, ASTranscodingCompleteSuccess);
+    const QJsonObject audio = streamOfType(probe(out), "audio");
+    EXPECT_EQ(audio.value("codec_name").toString(), "mp3");
+    EXPECT_EQ(number(audio, "sample_rate"), 11025);
+}
+
 // AAC takes 1024 samples a frame; 1152-sample input is re-chunked, and what
 // is left at the end goes out as a short last frame rather than being
 // dropped. MP4 keeps the exact sample count as the track's length.
