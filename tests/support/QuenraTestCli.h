@@ -33,4 +33,9 @@ public:
 
     // Waits for a process the test started itself and collects it the same way.
     static Run finish(QProcess* process, int timeoutMs = 300000);
+
+    // Presses Ctrl-C `presses` times at the running `process`: each SIGINT
+    // goes once the one before has reached the program, so two presses never
+    // merge into one signal, yet follow each other as closely as they can.
+    static void pressCtrlC(QProcess* process, int presses);
 };

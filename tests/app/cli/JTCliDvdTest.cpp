@@ -9,9 +9,7 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QTemporaryDir>
-#include <QThread>
 
-#include <csignal>
 #include <cstdlib>
 
 #include "QuenraTestCli.h"
@@ -230,11 +228,7 @@ TEST(JTCliDvd, InterruptsStopThenGiveTheRipUp)
             seen += process.peek(1 << 20);
         }
         ASSERT_EQ(process.state(), QProcess::Running) << seen.toStdString();
-        for (int i = 0; i < presses; ++i) {
-            ::kill(static_cast<pid_t>(process.processId()), SIGINT);
-            // Two presses, not one coalesced signal.
-            QThread::msleep(50);
-        }
+        QuenraTestCli::pressCtrlC(&process, presses);
         const CliRun run = QuenraTestCli::finish(&process);
         EXPECT_EQ(run.exitCode, 130) << run.out.toStdString();
         const QStringList files = QDir(dir.path()).entryList(QDir::Files);

@@ -11,7 +11,6 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <QTemporaryDir>
-#include <QThread>
 
 #include <csignal>
 #include <functional>
@@ -200,10 +199,7 @@ TEST(JTCliReliability, SecondInterruptGivesTheConversionUp)
         seen += process.peek(1 << 20);
     }
     ASSERT_EQ(process.state(), QProcess::Running);
-    ::kill(static_cast<pid_t>(process.processId()), SIGINT);
-    // Two presses, not one coalesced signal.
-    QThread::msleep(50);
-    ::kill(static_cast<pid_t>(process.processId()), SIGINT);
+    QuenraTestCli::pressCtrlC(&process, 2);
     const CliRun run = finished(&process);
     EXPECT_EQ(run.exitCode, 130) << run.out.toStdString();
     EXPECT_TRUE(run.out.contains("Interrupted twice by Ctrl-C")) << run.out.toStdString();
