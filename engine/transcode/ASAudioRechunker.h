@@ -31,6 +31,8 @@ public:
     // The running count starts at `samples` instead of 0 (a track that
     // begins later than the output).
     void startAt(int64_t samples) { m_audioPts = samples; }
+    // The samples taken so far, handed out or held.
+    int64_t samplesTaken() const { return m_audioPts + m_remainSamples; }
     // Forgets held samples and the running count.
     void reset();
 

@@ -812,6 +812,42 @@ void ASTranscodingDestination::finishKeptTracks()
     }
 }
 
+// A DV frame carries its picture and its sound together, and the muxer
+// refuses the file when a picture's sound never comes: a source whose sound
+// ends a little before its picture, or one without sound. Silence fills the
+// sound up to the end of the picture.
+int ASTranscodingDestination::padSoundToPicture()
+{
+    AVCodecContext* audio = m_audioCodecCtx.get();
+    const AVCodecContext* video = m_videoCodecCtx.get();
+    if (m_formatDescription->getFormatID() != ASFormatIDDV || !isOpen(video) || !m_videoStream
+        || video->framerate.num <= 0 || video->framerate.den <= 0 || audio->sample_rate <= 0)
+        return 0;
+    const int64_t needed = av_rescale_rnd(m_videoFrameIndex, int64_t(audio->sample_rate) * video->framerate.den,
+                                          video->framerate.num, AV_ROUND_UP);
+    int64_t missing = needed - m_rechunker.samplesTaken();
+    while (missing > 0) {
+        AVFramePtr silence(av_frame_alloc());
+        if (!silence)
+            return AVERROR(ENOMEM);
+        silence->format = audio->sample_fmt;
+        silence->sample_rate = audio->sample_rate;
+        silence->nb_samples = static_cast<int>(std::min<int64_t>(missing, audio->sample_rate));
+        int result = av_channel_layout_copy(&silence->ch_layout, &audio->ch_layout);
+        if (result >= 0)
+            result = av_frame_get_buffer(silence.get(), 0);
+        if (result < 0)
+            return result;
+        av_samples_set_silence(silence->extended_data, 0, silence->nb_samples, audio->ch_layout.nb_channels,
+                               audio->sample_fmt);
+        missing -= silence->nb_samples;
+        result = writeAudioFrame(silence.get());
+        if (result < 0)
+            return result;
+    }
+    return 0;
+}
+
 int ASTranscodingDestination::finalizeTranscoding()
 {
     if (m_finalized || !m_headerWritten)
@@ -819,6 +855,9 @@ int ASTranscodingDestination::finalizeTranscoding()
     m_finalized = true;
     if (isOpen(m_audioCodecCtx.get()) && m_audioStream && m_writeError == 0) {
         AVCodecContext* context = m_audioCodecCtx.get();
+        const int padded = padSoundToPicture();
+        if (padded < 0 && m_writeError == 0)
+            failOutput(padded, "encoding the sound failed: " + errorText(padded));
         const int rest = m_rechunker.flush(context, [this, context](AVFrame* piece) {
             return encodeFrame(context, m_audioStream, piece);
         });

@@ -203,6 +203,7 @@ private:
     ASKeptTrack::EncodeFrame encoderOf(ASKeptTrack* track);
     ASKeptTrack::WritePacket muxerPath();
     void finishKeptTracks();
+    int padSoundToPicture();
     // Keeps a stream as it is where it already fits; frees its encoder then.
     void chooseCopies();
     bool fitsEncoder(ASMediaType type, const AVCodecContext* encoder) const;

@@ -387,6 +387,39 @@ TEST(ASTranscodingDestinationParameters, FlashVideoTakesEightKilohertzSoundAtARa
     EXPECT_EQ(number(audio, "sample_rate"), 11025);
 }
 
+// DV carries a picture and its sound in one frame; a picture whose sound
+// never comes made the muxer refuse the whole file. Silence fills the gap.
+TEST(ASTranscodingDestinationParameters, DvSoundReachesTheEndOfThePicture)
+{
+    struct Case {
+        const char* label;
+        bool audio;
+        int64_t audioLength;
+    };
+    const Case cases[] = { { "sound ending early", true, kSecond * 3 / 10 }, { "no sound", false, 0 } };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        SyntheticPlan plan = shortPlan();
+        plan.audio = c.audio;
+        plan.audioLength = c.audioLength;
+        PresetPlan presetPlan;
+        presetPlan.format = ASFormatIDDV;
+        presetPlan.videoCodec = ASCodecIDDVVideo;
+        presetPlan.width = 720;
+        presetPlan.height = 576;
+        presetPlan.audioCodec = ASCodecIDS16LE;
+        const std::string out = QuenraTestMedia::scratchPath("sound.dv");
+        const RunResult run = convertSynthetic(plan, presetPlan, out);
+        ASSERT_EQ(run.started, 0) << run.reason;
+        EXPECT_EQ(run.result, ASTranscodingCompleteSuccess) << run.reason;
+        const QJsonObject probed = probe(out);
+        EXPECT_EQ(number(streamOfType(probed, "video"), "nb_read_frames"), 12);
+        const QJsonObject audio = streamOfType(probed, "audio");
+        EXPECT_EQ(number(audio, "sample_rate"), 48000);
+        EXPECT_NEAR(number(audio, "duration"), 0.48, 0.021);
+    }
+}
+
 // AAC takes 1024 samples a frame; 1152-sample input is re-chunked, and what
 // is left at the end goes out as a short last frame rather than being
 // dropped. MP4 keeps the exact sample count as the track's length.
