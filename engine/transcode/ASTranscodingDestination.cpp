@@ -290,18 +290,28 @@ int ASTranscodingDestination::avcodecOpen(AVCodecContext* context, const AVCodec
 }
 
 // Some encoders take only a band of bit rates that moves with the sample
-// rate and the channels (libvorbis: none at all above 48 kHz); one that
-// refuses ours still encodes at a rate of its own choosing.
+// rate and the channels (libvorbis: none at all above 48 kHz), and some stop
+// at 48 kHz (the WMA encoders) without saying so beforehand. One that refuses
+// our settings gets, in turn, its own bit rate, then 48 kHz.
 bool ASTranscodingDestination::openAudioEncoderWith(const AVCodec* codec, const ASAudioDescription* presetAudio)
 {
     if (audioSetParameter(codec, presetAudio) >= 0)
         return true;
-    const int64_t refused = m_audioCodecCtx ? m_audioCodecCtx->bit_rate : 0;
-    if (refused <= 0)
+    const int64_t refusedBitRate = m_audioCodecCtx ? m_audioCodecCtx->bit_rate : 0;
+    const int refusedRate = m_audioCodecCtx ? m_audioCodecCtx->sample_rate : 0;
+    if (refusedBitRate > 0) {
+        ASLog::error("transcode", this, "The %s encoder refused %lld bit/s; it chooses its own bit rate.\n",
+                     codec->name, static_cast<long long>(refusedBitRate));
+        if (audioSetParameter(codec, presetAudio, true) >= 0)
+            return true;
+    }
+    constexpr int kCommonRate = 48000;
+    if (refusedRate <= kCommonRate)
         return false;
-    ASLog::error("transcode", this, "The %s encoder refused %lld bit/s; it chooses its own bit rate.\n", codec->name,
-                 static_cast<long long>(refused));
-    return audioSetParameter(codec, presetAudio, true) >= 0;
+    ASLog::error("transcode", this, "The %s encoder refused %d Hz; trying %d Hz.\n", codec->name, refusedRate,
+                 kCommonRate);
+    return audioSetParameter(codec, presetAudio, false, kCommonRate) >= 0
+        || (refusedBitRate > 0 && audioSetParameter(codec, presetAudio, true, kCommonRate) >= 0);
 }
 
 // ---------------------------------------------------------------------------
@@ -345,7 +355,7 @@ int ASTranscodingDestination::videoSetParameter(const AVCodec* codec, const ASVi
 // Audio parameters
 
 int ASTranscodingDestination::audioSetParameter(const AVCodec* codec, const ASAudioDescription* presetAudio,
-                                                bool ownBitRate)
+                                                bool ownBitRate, int rateCeiling)
 {
     m_audioCodecCtx.reset(avcodec_alloc_context3(codec));
     AVCodecContext* context = m_audioCodecCtx.get();
@@ -374,6 +384,8 @@ int ASTranscodingDestination::audioSetParameter(const AVCodec* codec, const ASAu
         context->sample_fmt = AV_SAMPLE_FMT_S16;
     context->sample_rate = ASEncoderPolicy::containerSampleRate(
         m_formatDescription->getFormatID(), codec->id, ASEncoderPolicy::audioSampleRate(codec, *presetAudio, sourceRate));
+    if (rateCeiling > 0)
+        context->sample_rate = std::min(context->sample_rate, rateCeiling);
     context->strict_std_compliance = -2;
     const uint64_t layout = ASEncoderPolicy::audioLayout(codec, *presetAudio, sourceLayout, sourceChannels);
     av_channel_layout_uninit(&context->ch_layout);

@@ -211,8 +211,10 @@ private:
     void resetOutput();
     int avcodecOpen(AVCodecContext* context, const AVCodec* codec);
     int videoSetParameter(const AVCodec* codec, const ASVideoDescription* presetVideo);
-    // With `ownBitRate` the encoder is left to choose its bit rate.
-    int audioSetParameter(const AVCodec* codec, const ASAudioDescription* presetAudio, bool ownBitRate = false);
+    // With `ownBitRate` the encoder is left to choose its bit rate; a
+    // positive `rateCeiling` caps the sample rate.
+    int audioSetParameter(const AVCodec* codec, const ASAudioDescription* presetAudio, bool ownBitRate = false,
+                          int rateCeiling = 0);
     bool openAudioEncoderWith(const AVCodec* codec, const ASAudioDescription* presetAudio);
 
     // Streams and writing.

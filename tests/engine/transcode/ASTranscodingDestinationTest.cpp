@@ -366,6 +366,28 @@ TEST(ASTranscodingDestinationParameters, VorbisOutsideItsBitRateBandStillEncodes
     }
 }
 
+// The WMA encoders stop at 48 kHz without listing their rates: a 96 kHz
+// recording into a Windows Media preset comes out at 48 kHz.
+TEST(ASTranscodingDestinationParameters, WmaTakesA96KilohertzSourceAt48)
+{
+    SyntheticPlan plan = shortPlan();
+    plan.video = false;
+    plan.sampleRate = 96000;
+    PresetPlan presetPlan;
+    presetPlan.format = ASFormatIDWMA;
+    presetPlan.video = false;
+    presetPlan.audioCodec = ASCodecIDWMAV2;
+    presetPlan.sampleRate = 0;
+    presetPlan.channels = 0;
+    const std::string out = QuenraTestMedia::scratchPath("hires.wma");
+    const RunResult run = convertSynthetic(plan, presetPlan, out);
+    ASSERT_EQ(run.started, 0) << run.reason;
+    EXPECT_EQ(run.result, ASTranscodingCompleteSuccess);
+    const QJsonObject audio = streamOfType(probe(out), "audio");
+    EXPECT_EQ(audio.value("codec_name").toString(), "wmav2");
+    EXPECT_EQ(number(audio, "sample_rate"), 48000);
+}
+
 // A phone's 8 kHz sound into Flash Video, which cannot store that rate for
 // MP3: the file is written at the nearest rate above.
 TEST(ASTranscodingDestinationParameters, FlashVideoTakesEightKilohertzSoundAtARateItStores)
