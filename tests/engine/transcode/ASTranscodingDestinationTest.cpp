@@ -329,84 +329,62 @@ TEST(ASTranscodingDestinationParameters, SilentSourceKeepsItsPictureWhenNoAudioE
     EXPECT_TRUE(streamOfType(probed, "audio").isEmpty());
 }
 
-// libvorbis takes only a band of bit rates that depends on the sample rate
-// and the channels (none at all above 48 kHz); a rate it refuses must not
-// refuse the file. It then encodes at a quality of its own choosing.
-TEST(ASTranscodingDestinationParameters, VorbisOutsideItsBitRateBandStillEncodes)
+// Settings an encoder or a container refuses must not refuse the file:
+// - libvorbis takes only a band of bit rates that depends on the sample rate
+//   and the channels (none at all above 48 kHz); it then encodes at a
+//   quality of its own choosing;
+// - the WMA encoders stop at 48 kHz without listing their rates;
+// - Flash Video cannot store a phone's 8 kHz for MP3, and gets the nearest
+//   rate above.
+TEST(ASTranscodingDestinationParameters, SoundEncodesWhereEncoderOrContainerRefusesTheFirstSettings)
 {
     struct Case {
+        const char* label;
+        ASFormatID format;
+        const char* extension;
+        bool video;
+        ASCodecID codec;
         int sampleRate;
         int channels;
         int bitRate;
+        const char* codecName;
+        int expectedRate;
     };
-    const Case cases[] = { { 8000, 1, 128000 }, { 22050, 2, 192000 }, { 96000, 2, 128000 }, { 48000, 2, 128000 } };
+    const Case cases[] = {
+        { "vorbis 8 kHz mono", ASFormatIDOGG, "ogg", false, ASCodecIDVorbis, 8000, 1, 128000, "vorbis", 8000 },
+        { "vorbis 22.05 kHz", ASFormatIDOGG, "ogg", false, ASCodecIDVorbis, 22050, 2, 192000, "vorbis", 22050 },
+        { "vorbis 96 kHz", ASFormatIDOGG, "ogg", false, ASCodecIDVorbis, 96000, 2, 128000, "vorbis", 96000 },
+        { "vorbis 48 kHz", ASFormatIDOGG, "ogg", false, ASCodecIDVorbis, 48000, 2, 128000, "vorbis", 48000 },
+        { "wma 96 kHz", ASFormatIDWMA, "wma", false, ASCodecIDWMAV2, 96000, 2, 0, "wmav2", 48000 },
+        { "flv 8 kHz", ASFormatIDFLV, "flv", true, ASCodecIDMP3, 8000, 1, 0, "mp3", 11025 },
+    };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.sampleRate);
+        SCOPED_TRACE(c.label);
         SyntheticPlan plan = shortPlan();
-        plan.video = false;
+        plan.video = c.video;
         plan.sampleRate = c.sampleRate;
         plan.channels = c.channels;
         PresetPlan presetPlan;
-        presetPlan.format = ASFormatIDOGG;
-        presetPlan.video = false;
-        presetPlan.audioCodec = ASCodecIDVorbis;
+        presetPlan.format = c.format;
+        presetPlan.video = c.video;
+        presetPlan.audioCodec = c.codec;
         presetPlan.sampleRate = 0;
         presetPlan.channels = 0;
         presetPlan.audioBitRate = c.bitRate;
-        const std::string out = QuenraTestMedia::scratchPath("vorbis-band.ogg");
+        const std::string out = QuenraTestMedia::scratchPath(std::string("refused.") + c.extension);
         const RunResult run = convertSynthetic(plan, presetPlan, out);
         ASSERT_EQ(run.started, 0) << run.reason;
         EXPECT_EQ(run.result, ASTranscodingCompleteSuccess);
-        const QJsonObject audio = streamOfType(probe(out), "audio");
-        EXPECT_EQ(audio.value("codec_name").toString(), "vorbis");
-        EXPECT_EQ(number(audio, "sample_rate"), c.sampleRate);
+        const QJsonObject probed = probe(out);
+        const QJsonObject audio = streamOfType(probed, "audio");
+        EXPECT_EQ(audio.value("codec_name").toString(), c.codecName);
+        EXPECT_EQ(number(audio, "sample_rate"), c.expectedRate);
         EXPECT_EQ(number(audio, "channels"), c.channels);
-        // The source hands out whole frames of 1024 samples.
-        EXPECT_NEAR(number(audio, "duration"), 0.5, 1024.0 / c.sampleRate + 0.02);
+        // The source hands out whole frames of 1024 samples. Flash Video
+        // keeps no length per stream, only the file's.
+        const QJsonObject timed = audio.contains("duration") ? audio : probed.value("format").toObject();
+        EXPECT_NEAR(number(timed, "duration"), 0.5, 1024.0 / c.sampleRate + 0.02);
     }
-}
-
-// The WMA encoders stop at 48 kHz without listing their rates: a 96 kHz
-// recording into a Windows Media preset comes out at 48 kHz.
-TEST(ASTranscodingDestinationParameters, WmaTakesA96KilohertzSourceAt48)
-{
-    SyntheticPlan plan = shortPlan();
-    plan.video = false;
-    plan.sampleRate = 96000;
-    PresetPlan presetPlan;
-    presetPlan.format = ASFormatIDWMA;
-    presetPlan.video = false;
-    presetPlan.audioCodec = ASCodecIDWMAV2;
-    presetPlan.sampleRate = 0;
-    presetPlan.channels = 0;
-    const std::string out = QuenraTestMedia::scratchPath("hires.wma");
-    const RunResult run = convertSynthetic(plan, presetPlan, out);
-    ASSERT_EQ(run.started, 0) << run.reason;
-    EXPECT_EQ(run.result, ASTranscodingCompleteSuccess);
-    const QJsonObject audio = streamOfType(probe(out), "audio");
-    EXPECT_EQ(audio.value("codec_name").toString(), "wmav2");
-    EXPECT_EQ(number(audio, "sample_rate"), 48000);
-}
-
-// A phone's 8 kHz sound into Flash Video, which cannot store that rate for
-// MP3: the file is written at the nearest rate above.
-TEST(ASTranscodingDestinationParameters, FlashVideoTakesEightKilohertzSoundAtARateItStores)
-{
-    SyntheticPlan plan = shortPlan();
-    plan.sampleRate = 8000;
-    plan.channels = 1;
-    PresetPlan presetPlan;
-    presetPlan.format = ASFormatIDFLV;
-    presetPlan.audioCodec = ASCodecIDMP3;
-    presetPlan.sampleRate = 0;
-    presetPlan.channels = 0;
-    const std::string out = QuenraTestMedia::scratchPath("phone.flv");
-    const RunResult run = convertSynthetic(plan, presetPlan, out);
-    ASSERT_EQ(run.started, 0) << run.reason;
-    EXPECT_EQ(run.result, ASTranscodingCompleteSuccess);
-    const QJsonObject audio = streamOfType(probe(out), "audio");
-    EXPECT_EQ(audio.value("codec_name").toString(), "mp3");
-    EXPECT_EQ(number(audio, "sample_rate"), 11025);
 }
 
 // DV carries a picture and its sound in one frame; a picture whose sound
